@@ -1,0 +1,24 @@
+#include "configframe.h"
+
+#include "hexcodec.h"
+
+quint8 FrameChecksum(const QByteArray& record)
+{
+    quint8 sum = FrameStart ^ FrameCommandWrite ^ FrameRecordLength;
+    for (const char b : record)
+        sum ^= static_cast<quint8>(b);
+    return sum;
+}
+
+ConfigFrame BuildConfigFrame(const QByteArray& record)
+{
+    QByteArray body;
+    body.append(static_cast<char>(FrameStart));
+    body.append(static_cast<char>(FrameCommandWrite));
+    body.append(static_cast<char>(FrameRecordLength));
+    body.append(record);
+    body.append(static_cast<char>(FrameChecksum(record)));
+    body.append(static_cast<char>(FrameEnd));
+    const QString hex = QString::fromLatin1(body.toHex().toUpper());
+    return {hex, HexToBytes(hex)};
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+constexpr int ConfigFrameSize = 26;
+constexpr quint8 FrameStart = 0xAA;
+constexpr quint8 FrameCommandWrite = 0x20;
+constexpr quint8 FrameRecordLength = 0x15;
+constexpr quint8 FrameEnd = 0x03;
+
+struct ConfigFrame
+{
+    QString hex;      // 52 upper-case digits, no blanks: what the log shows
+    QByteArray bytes; // 26 bytes: what goes on the wire
+};
+
+// Start, command, length, the record, XOR checksum over everything before it, end.
+ConfigFrame BuildConfigFrame(const QByteArray& record);
+
+// XOR of start, command, length and the record bytes.
+quint8 FrameChecksum(const QByteArray& record);

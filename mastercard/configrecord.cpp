@@ -1,0 +1,80 @@
+#include "configrecord.h"
+
+#include "hexcodec.h"
+
+namespace {
+
+const QString KeyRejected = QStringLiteral("密钥错误");
+const QString RangeRejected = QStringLiteral("数据块起始结束地址选择错误");
+const QString PasswordRejected = QStringLiteral("密码错误");
+
+constexpr int CardKeyDigits = 12;
+constexpr int PasswordDigits = 8;
+constexpr int MaxRangeSpan = 4; // the reader outputs at most five bytes of a block
+
+bool isHexOfLength(const QString& text, int length)
+{
+    return text.size() == length && IsHexString(text);
+}
+
+void put(QByteArray& record, int offset, int value)
+{
+    record[offset] = static_cast<char>(static_cast<quint8>(value));
+}
+
+} // namespace
+
+quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
+{
+    static constexpr quint8 wiegand[] = {0x02, 0x04, 0x05};
+    static constexpr quint8 aba[] = {0x06, 0x16, 0x08, 0x25, 0x24};
+    if (outModeIndex == 0)
+        return wiegandIndex >= 0 && wiegandIndex < 3 ? wiegand[wiegandIndex] : 0;
+    return abaIndex >= 0 && abaIndex < 5 ? aba[abaIndex] : 0;
+}
+
+int AbsoluteBlockNumber(int sectorIndex, int blockIndex)
+{
+    if (sectorIndex <= 31)
+        return 4 * sectorIndex + blockIndex;
+    return 128 + 16 * (sectorIndex - 32) + blockIndex;
+}
+
+ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
+{
+    QByteArray record(ConfigRecordSize, '\0');
+    const bool mode1 = c.dataModeIndex == 1;
+
+    put(record, RecordOffset::DataMode, mode1 ? RecordValue::Mode1 : RecordValue::Mode0);
+    if (mode1) {
+        put(record, RecordOffset::SectorNumber, c.sectorText.toInt());
+        put(record, RecordOffset::BlockNumber, AbsoluteBlockNumber(c.sectorIndex, c.blockIndex));
+    }
+    put(record, RecordOffset::OutputFormat, OutputFormatCode(c.outModeIndex, c.wiegandIndex, c.abaIndex));
+
+    if (!mode1) {
+        put(record, RecordOffset::KeyType, 0x00);
+        for (int i = 0; i < 6; ++i)
+            put(record, RecordOffset::CardKey + i, 0xFF);
+        put(record, RecordOffset::DataRange, 0x40);
+    } else {
+        put(record, RecordOffset::KeyType, c.keyTypeIndex == 1 ? 0x01 : 0x00);
+        if (!isHexOfLength(c.cardKey, CardKeyDigits))
+            return {{}, KeyRejected};
+        record.replace(RecordOffset::CardKey, 6, HexToBytes(c.cardKey));
+        if (c.rangeEndIndex > c.rangeStartIndex + MaxRangeSpan)
+            return {{}, RangeRejected};
+        put(record, RecordOffset::DataRange, (c.rangeEndIndex & 0x0F) << 4 | (c.rangeStartIndex & 0x0F));
+    }
+
+    put(record, RecordOffset::ByteOrder, c.highByteFirst ? 0x01 : 0x00);
+    put(record, RecordOffset::PulseInterval, c.pulseIntervalIndex + 1);
+    put(record, RecordOffset::PulseWidth, c.pulseWidthIndex + 1);
+    put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
+
+    if (!isHexOfLength(c.configPassword, PasswordDigits))
+        return {{}, PasswordRejected};
+    put(record, RecordOffset::PasswordEnabled, c.passwordSetIndex == 0 ? 0x01 : 0x00);
+    record.replace(RecordOffset::ConfigPassword, 4, HexToBytes(c.configPassword));
+    return {record, {}};
+}

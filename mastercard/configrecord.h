@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the operator chose in the window, read as the controls hold it: selected
+// indices counted from 0, and texts exactly as typed or shown.
+struct ConfigChoices
+{
+    int dataModeIndex = 0;     // 0 = Mode0 (serial number), 1 = Mode1 (sector data)
+    int outModeIndex = 0;      // 0 = Wiegand, 1 = ABA
+    int wiegandIndex = 0;      // 26, 34, 42
+    int abaIndex = 0;          // 6H->8D, 6H->10D, 8H->10D, 4H+2H->8D, 4H+2H->10D
+    QString sectorText = "0";  // the selected entry of the sector list
+    int sectorIndex = 0;
+    int blockIndex = 0;
+    int keyTypeIndex = 0;      // 0 = key A, 1 = key B
+    QString cardKey;           // twelve hex digits in Mode1
+    int rangeStartIndex = 0;
+    int rangeEndIndex = 4;
+    bool highByteFirst = false;
+    int pulseWidthIndex = 7;    // value = index + 1
+    int pulseIntervalIndex = 39; // value = index + 1
+    bool locked = false;
+    QString configPassword;     // eight hex digits
+    int passwordSetIndex = 1;   // 0 = in force, 1 = not in force
+};
+
+constexpr int ConfigRecordSize = 21;
+
+namespace RecordOffset {
+constexpr int DataMode = 0;
+constexpr int OutputFormat = 1;
+constexpr int SectorNumber = 2;
+constexpr int BlockNumber = 3;
+constexpr int KeyType = 4;
+constexpr int CardKey = 5; // six bytes
+constexpr int DataRange = 11;
+constexpr int ByteOrder = 12;
+constexpr int PulseInterval = 13;
+constexpr int PulseWidth = 14;
+constexpr int LockFlag = 15;
+constexpr int ConfigPassword = 16; // four bytes
+constexpr int PasswordEnabled = 20;
+} // namespace RecordOffset
+
+namespace RecordValue {
+constexpr quint8 Mode0 = 0x01;
+constexpr quint8 Mode1 = 0xFE;
+constexpr quint8 Locked = 0x5A;
+constexpr quint8 Unlocked = 0xAA;
+} // namespace RecordValue
+
+// Exactly one of the two is set: the 21 record bytes, or the message that rejects the input.
+struct ConfigRecordResult
+{
+    QByteArray record;
+    QString rejection;
+
+    bool accepted() const { return rejection.isEmpty(); }
+};
+
+ConfigRecordResult BuildConfigRecord(const ConfigChoices& choices);
+
+// Output-format code for an output mode and the item chosen in its group; 0 when out of range.
+quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex);
+
+// Absolute Mifare Classic block number: four blocks a sector up to 31, sixteen from 32.
+int AbsoluteBlockNumber(int sectorIndex, int blockIndex);

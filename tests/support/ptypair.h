@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// A real pseudo-terminal pair standing in for a serial line: the code under test opens
+// slavePath(), the test plays the device on the master side, driven by the event loop of
+// the test's own thread.
+class PtyPair : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PtyPair(QObject* parent = nullptr);
+    ~PtyPair() override;
+
+    bool isValid() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+    void write(const QByteArray& bytes);
+    // Everything the program has sent so far (read from the master side).
+    QByteArray received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+    // Closes the master: the slave disappears as with an unplugged adapter.
+    void unplug();
+
+signals:
+    void bytesReceived(const QByteArray& chunk);
+
+private:
+    void readMaster();
+
+    int m_master = -1;
+    int m_slave = -1; // held open so the slave node exists until the program opens it
+    QString m_slavePath;
+    QByteArray m_received;
+    QSocketNotifier* m_notifier = nullptr;
+};
