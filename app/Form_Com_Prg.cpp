@@ -1,10 +1,14 @@
+#include "form_com_Gencard.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QWidget w;
-    w.show();
+    // The same look on every desktop.
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    TForm_Com Form_Com;
+    Form_Com.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "configframe.h"
 
+#include "configrecord.h"
 #include "hexcodec.h"
 
 quint8 FrameChecksum(const QByteArray& record)
@@ -21,4 +22,13 @@ ConfigFrame BuildConfigFrame(const QByteArray& record)
     body.append(static_cast<char>(FrameEnd));
     const QString hex = QString::fromLatin1(body.toHex().toUpper());
     return {hex, HexToBytes(hex)};
+}
+
+QString MaskedFrameText(const QString& frameHex)
+{
+    constexpr int recordStart = 6; // digits of start, command and length
+    QString masked = frameHex;
+    masked.replace(recordStart + 2 * RecordOffset::CardKey, 12, QString(12, QLatin1Char('*')));
+    masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, 8, QString(8, QLatin1Char('*')));
+    return masked;
 }

@@ -20,3 +20,7 @@ ConfigFrame BuildConfigFrame(const QByteArray& record);
 
 // XOR of start, command, length and the record bytes.
 quint8 FrameChecksum(const QByteArray& record);
+
+// The frame's hex text with the card key and the configuration password replaced by '*',
+// digit for digit, so a log shows the frame's shape and checksum but not the secrets.
+QString MaskedFrameText(const QString& frameHex);

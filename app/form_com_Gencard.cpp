@@ -1,0 +1,140 @@
+#include "form_com_Gencard.h"
+
+#include "apdcomport.h"
+#include "exchangelog.h"
+#include "hexcodec.h"
+#include "linkerror.h"
+#include "portmap.h"
+#include "timedexchange.h"
+#include "vclwidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <exception>
+
+FormEnvironment DefaultFormEnvironment()
+{
+    FormEnvironment environment;
+    // The program's own directory, wherever it was started from.
+    environment.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString programDir = environment.programDir;
+    environment.portMap = [programDir] { return PortMap::current(programDir); };
+    environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
+    return environment;
+}
+
+TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_environment(std::move(environment))
+{
+    if (!m_environment.messageBoxes)
+        m_environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
+    if (!m_environment.portMap) {
+        const QString programDir = m_environment.programDir;
+        m_environment.portMap = [programDir] { return PortMap::current(programDir); };
+    }
+    ApdComPort1 = new TApdComPort(this);
+    ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
+    m_log = std::make_unique<ExchangeLog>(LogLines, LogFileName, LogEnabled);
+    m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log, RecvBuffer, SendTime, LastRecvTime);
+
+    buildControls();
+    bindEvents();
+    FormCreate();
+    installUpdateRules();
+}
+
+TForm_Com::~TForm_Com() = default;
+
+QByteArray TForm_Com::HexToBytes(const QString& text)
+{
+    return ::HexToBytes(text);
+}
+
+QString TForm_Com::BytesToHex(const QByteArray& bytes)
+{
+    return ::BytesToHex(bytes);
+}
+
+bool TForm_Com::IsHexString(const QString& text)
+{
+    return ::IsHexString(text);
+}
+
+bool TForm_Com::IsWaiting() const
+{
+    return m_exchange->isWaiting();
+}
+
+void TForm_Com::bindEvents()
+{
+    connect(ApdComPort1, &TApdComPort::OnTrigger, this, &TForm_Com::ApdComPort1Trigger);
+    connect(ApdComPort1, &TApdComPort::PortLost, this, &TForm_Com::onPortLost);
+
+    connect(Action_OpenCom, &QAction::triggered, this, [this] { guarded([this] { Action_OpenComExecute(); }); });
+    connect(Action_CloseCom, &QAction::triggered, this, [this] { guarded([this] { Action_CloseComExecute(); }); });
+    connect(Action_BuidCard, &QAction::triggered, this, [this] { guarded([this] { Action_BuidCardExecute(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runAction(Action_OpenCom); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runAction(Action_CloseCom); });
+    connect(Button_genMcard, &QPushButton::clicked, this, [this] { runAction(Action_BuidCard); });
+
+    connect(RadioGroup_cardnum, &TRadioGroup::Click, this, [this] { guarded([this] { RadioGroup_cardnumClick(); }); });
+    connect(CheckBox_cardflagsave, &QCheckBox::toggled, this,
+            [this] { guarded([this] { CheckBox_cardflagsaveClick(); }); });
+    // The window's own selections are made with signals blocked, so only the operator's reach here.
+    connect(ComboBox_SectorNum, &QComboBox::currentIndexChanged, this,
+            [this] { guarded([this] { ComboBox_SectorNumChange(); }); });
+}
+
+void TForm_Com::runAction(QAction* action)
+{
+    // A command never starts inside another one's wait; the click is dropped.
+    if (IsWaiting() || m_closing)
+        return;
+    guarded([this] { runUpdateRules(); });
+    action->trigger();
+}
+
+void TForm_Com::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const LinkError& error) {
+        showDefaultErrorReport(error.text());
+    } catch (const std::exception& error) {
+        showDefaultErrorReport(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showDefaultErrorReport(QStringLiteral("Unknown error"));
+    }
+}
+
+void TForm_Com::showDefaultErrorReport(const QString& text)
+{
+    if (m_closing)
+        return;
+    m_environment.messageBoxes->inform(this, QCoreApplication::applicationName(), text, QMessageBox::Critical);
+}
+
+void TForm_Com::showInformation(const QString& caption, const QString& text)
+{
+    if (m_closing)
+        return;
+    m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information);
+}
+
+void TForm_Com::setStatusPanel(int index, const QString& text)
+{
+    StatusBar1->setPanelText(index, text);
+}
+
+void TForm_Com::closeEvent(QCloseEvent* event)
+{
+    // A wait in progress ends now rather than running out its limit behind a closed window.
+    m_closing = true;
+    m_exchange->abortWait(WaitEnd::Closing);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "configrecord.h"
+#include "messageboxes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TApdComPort;
+class TRadioGroup;
+class TStatusBar;
+class ExchangeLog;
+class TimedExchange;
+class PortMap;
+
+// What the window takes from its surroundings; tests replace each piece.
+struct FormEnvironment
+{
+    QString programDir;                           // ends in '/'; marker, COMn entries and log live here
+    std::function<PortMap()> portMap;             // number-to-device map, taken once per command
+    std::shared_ptr<MessageBoxes> messageBoxes;   // modal boxes
+};
+
+FormEnvironment DefaultFormEnvironment();
+
+class TForm_Com : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm_Com(FormEnvironment environment = DefaultFormEnvironment(), QWidget* parent = nullptr);
+    ~TForm_Com() override;
+
+    // Components, in the order operators' documentation lists them.
+    TApdComPort* ApdComPort1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboBox_ComNum = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QObject* ActionList1 = nullptr;
+    QFrame* Panel5 = nullptr;
+    QAction* Action_SendData = nullptr;
+    QAction* Action_OpenCom = nullptr;
+    QAction* Action_CloseCom = nullptr;
+    QFrame* Panel6 = nullptr;
+    TRadioGroup* RadioGroup_cardnum = nullptr;
+    TRadioGroup* RadioGroup_outdatamode0_1 = nullptr;
+    TRadioGroup* RadioGroup_outmode = nullptr;
+    TRadioGroup* RadioGroup_weigenNum = nullptr;
+    TRadioGroup* RadioGroup_ABANum = nullptr;
+    QGroupBox* GroupBox_DataOrder = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* ComboBox_SectorNum = nullptr;
+    QComboBox* ComboBox_BlockNum = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* ComboBox_BlockStartAdr = nullptr;
+    QComboBox* ComboBox_BlockEndAdr = nullptr;
+    QLabel* Label9 = nullptr;
+    QRadioButton* RadioButton_OrderHigh = nullptr;
+    QRadioButton* RadioButton_OrderLow = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* CheckBox_cardflagsave = nullptr;
+    TRadioGroup* RadioGroup_KeyCheck = nullptr;
+    QLineEdit* Edit_KeyCheck = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    TRadioGroup* RadioGroup_KeySet = nullptr;
+    QLineEdit* Edit_KeySet = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QPushButton* Button_genMcard = nullptr;
+    QAction* Action_BuidCard = nullptr;
+    TRadioGroup* RadioGroup_impluse = nullptr;
+    QComboBox* ComboBox_implusewidth = nullptr;
+    QComboBox* ComboBox_impluseinterval = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QLabel* StaticText8 = nullptr;
+    QFrame* Panel7 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+
+    // State of the run.
+    bool PortReady = false;
+    bool LockConfirmPending = false;
+    QByteArray RecvBuffer;
+    QDateTime SendTime;
+    QDateTime LastRecvTime;
+    QString LogFileName;
+    bool LogEnabled = false;
+    QStringList LogLines;
+
+    // Hex text codec, shared with the libraries.
+    static QByteArray HexToBytes(const QString& text);
+    static QString BytesToHex(const QByteArray& bytes);
+    static bool IsHexString(const QString& text);
+
+    // Creation.
+    void FormCreate();
+    void FillPortList();
+
+    // Exchange with the card writer.
+    void SendAndWait(const QByteArray& bytes);
+    void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
+    void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
+
+    // Port connection.
+    bool TryOpenPort(quint16 n);
+    void Action_OpenComExecute();
+    void Action_CloseComExecute();
+
+    // Master-card write.
+    ConfigChoices ReadConfigChoices() const;
+    void Action_BuidCardExecute();
+
+    // Control-state rules.
+    void Action_OpenComUpdate();
+    void Action_BuidCardUpdate();
+    void CheckBox_cardflagsaveClick();
+    void RadioGroup_cardnumClick();
+    void ComboBox_SectorNumChange();
+
+    // True while a wait for the card writer runs; commands do not start then.
+    bool IsWaiting() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void bindEvents();
+    // Runs an action's command the way a button press does: update rules first, then the
+    // command if its action is still enabled, with any error shown as the default report.
+    void runAction(QAction* action);
+    // Runs a handler Qt calls so that nothing it raises crosses the event loop.
+    void guarded(const std::function<void()>& handler);
+    void showDefaultErrorReport(const QString& text);
+    void showInformation(const QString& caption, const QString& text);
+    void onPortLost(const QString& reason);
+    void setStatusPanel(int index, const QString& text);
+    bool probeDevice();
+    void portConnected(int n);
+    void portOpenFailed();
+    // The actions' update events: run when the application goes idle and before a command.
+    void installUpdateRules();
+    void runUpdateRules();
+
+    FormEnvironment m_environment;
+    std::unique_ptr<ExchangeLog> m_log;
+    std::unique_ptr<TimedExchange> m_exchange;
+    bool m_closing = false;
+    bool m_rulesRunning = false;
+};

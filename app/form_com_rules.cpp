@@ -1,0 +1,121 @@
+#include "form_com_Gencard.h"
+
+#include "vclwidgets.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr int DefaultPulseWidthIndex = 7;     // "8"
+constexpr int DefaultPulseIntervalIndex = 39; // "40"
+constexpr int LastSmallSector = 31;           // sectors up to here have four blocks
+
+void fillNumbers(QComboBox* list, int last)
+{
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (int n = 0; n <= last; ++n)
+        list->addItem(QString::number(n));
+    list->setCurrentIndex(0);
+}
+
+} // namespace
+
+void TForm_Com::installUpdateRules()
+{
+    // Qt has no action update event: the dispatcher's about-to-block signal marks the moment
+    // the application has handled its input and goes idle.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { runUpdateRules(); });
+}
+
+void TForm_Com::runUpdateRules()
+{
+    // Not inside a wait, not while a modal box is up (the signal fires in their loops too),
+    // and not again while the lock confirmation of a run is open.
+    if (m_rulesRunning || m_closing || IsWaiting() || QApplication::activeModalWidget())
+        return;
+    m_rulesRunning = true;
+    guarded([this] {
+        Action_OpenComUpdate();
+        Action_BuidCardUpdate();
+    });
+    m_rulesRunning = false;
+}
+
+void TForm_Com::Action_OpenComUpdate()
+{
+    Action_OpenCom->setEnabled(!PortReady);
+    Action_CloseCom->setEnabled(PortReady);
+}
+
+void TForm_Com::Action_BuidCardUpdate()
+{
+    RadioGroup_cardnum->setEnabled(PortReady);
+    RadioGroup_outmode->setEnabled(PortReady);
+
+    const bool wiegand = RadioGroup_outmode->ItemIndex() == 0;
+    RadioGroup_weigenNum->setEnabled(PortReady && wiegand);
+    RadioGroup_ABANum->setEnabled(PortReady && !wiegand);
+
+    RadioGroup_outdatamode0_1->setEnabled(PortReady);
+    const bool mode1 = RadioGroup_outdatamode0_1->ItemIndex() == 1;
+    const bool dataControls = PortReady && mode1;
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox_DataOrder, ComboBox_SectorNum, ComboBox_BlockNum,
+                                                      ComboBox_BlockStartAdr, ComboBox_BlockEndAdr,
+                                                      RadioButton_OrderLow, RadioButton_OrderHigh,
+                                                      RadioGroup_KeyCheck})
+        w->setEnabled(dataControls);
+    // In Mode0 the key box keeps whatever state it had.
+    if (!PortReady || mode1)
+        Edit_KeyCheck->setEnabled(dataControls);
+
+    RadioGroup_impluse->setEnabled(PortReady);
+    if (PortReady && RadioGroup_impluse->ItemIndex() == 0) {
+        ComboBox_implusewidth->setCurrentIndex(DefaultPulseWidthIndex);
+        ComboBox_implusewidth->setEnabled(false);
+        ComboBox_impluseinterval->setCurrentIndex(DefaultPulseIntervalIndex);
+        ComboBox_impluseinterval->setEnabled(false);
+    } else {
+        ComboBox_implusewidth->setEnabled(PortReady);
+        ComboBox_impluseinterval->setEnabled(PortReady);
+    }
+
+    GroupBox2->setEnabled(PortReady);
+    CheckBox_cardflagsave->setEnabled(PortReady);
+    RadioGroup_KeySet->setEnabled(PortReady);
+    Edit_KeySet->setEnabled(PortReady);
+
+    if (LockConfirmPending) {
+        const MessageBoxes::Answer answer = m_environment.messageBoxes->confirm(
+            this, QStringLiteral("Confirm"),
+            QStringLiteral("选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?"));
+        // Unticking raises the box's click event, which clears the pending flag as well.
+        CheckBox_cardflagsave->setChecked(answer == MessageBoxes::Answer::Yes);
+        LockConfirmPending = false;
+    }
+}
+
+void TForm_Com::CheckBox_cardflagsaveClick()
+{
+    LockConfirmPending = CheckBox_cardflagsave->isChecked();
+}
+
+void TForm_Com::RadioGroup_cardnumClick()
+{
+    // The block list stays as it is until the operator picks a sector.
+    fillNumbers(ComboBox_SectorNum, RadioGroup_cardnum->ItemIndex() == 1 ? 39 : 15);
+}
+
+void TForm_Com::ComboBox_SectorNumChange()
+{
+    fillNumbers(ComboBox_BlockNum, ComboBox_SectorNum->currentIndex() <= LastSmallSector ? 3 : 15);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// The one door through which the window shows modal boxes, so tests can watch caption,
+// text, icon and order without a modal loop, and the real boxes stay a single code path.
+class MessageBoxes
+{
+public:
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~MessageBoxes() = default;
+
+    // Information or error box with a single OK button.
+    virtual void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) = 0;
+    // Question box with "&Yes" and "&No"; closing it any other way answers No.
+    virtual Answer confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
+
+// Real modal QMessageBoxes.
+class ModalMessageBoxes : public MessageBoxes
+{
+public:
+    void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) override;
+    Answer confirm(QWidget* parent, const QString& caption, const QString& text) override;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "portmap.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+
+// The window's serial-port component: opens a port by number with fixed line settings,
+// queues whole byte strings for sending, hands received bytes out one at a time and
+// announces their arrival with a data-available trigger. Errors are raised as LinkError.
+class TApdComPort : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 DataAvailableTrigger = 0x7E01;
+
+    explicit TApdComPort(QObject* parent = nullptr);
+    ~TApdComPort() override;
+
+    // Stored settings; the line is always 8N1 without flow control, DTR on, opened exclusively.
+    qint32 Baud = 9600;
+    bool RTS = false;
+    bool RS485Mode = true;
+    int InSize = 40960;
+    int OutSize = 40960;
+    int BufferFull = 35748;
+    int BufferResume = 10240;
+
+    quint16 ComNumber() const { return m_comNumber; }
+    void setComNumber(quint16 n) { m_comNumber = n; }
+
+    bool Open() const { return m_port.isOpen(); }
+    // True opens ComNumber or raises, leaving the port closed; false closes, harmless when closed.
+    void setOpen(bool open);
+
+    // Where numbers lead; set before each command that opens ports.
+    void setPortMap(const PortMap& map) { m_portMap = map; }
+    QString devicePath() const { return m_port.portName(); }
+
+    // Queues the bytes and returns at once.
+    void PutString(const QByteArray& bytes);
+    // The next received byte.
+    char GetChar();
+    qint64 InBuffUsed() const { return m_port.bytesAvailable(); }
+
+signals:
+    // Data available: msg is DataAvailableTrigger, data the number of bytes waiting.
+    void OnTrigger(TApdComPort* cp, quint16 msg, quint16 triggerHandle, quint16 data);
+    // The device went away and the port has been closed; raised once.
+    void PortLost(const QString& reason);
+
+private:
+    void openPort();
+    void applyLineSettings();
+    void enableRs485();
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    PortMap m_portMap;
+    quint16 m_comNumber = 0;
+    bool m_opening = false;
+};

@@ -1,0 +1,72 @@
+#include "portmap.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+PortMap::PortMap(QString programDir, QStringList systemPorts)
+    : m_programDir(std::move(programDir)), m_systemPorts(std::move(systemPorts))
+{
+}
+
+QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStringList& consoles)
+{
+    auto rank = [](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QLatin1String("ttyUSB")))
+            return 0;
+        if (name.startsWith(QLatin1String("ttyACM")))
+            return 1;
+        return 2;
+    };
+    QStringList ports;
+    for (const QString& path : devicePaths) {
+        if (!consoles.contains(QFileInfo(path).fileName()))
+            ports.append(path);
+    }
+    QCollator natural;
+    natural.setNumericMode(true);
+    std::stable_sort(ports.begin(), ports.end(), [&](const QString& a, const QString& b) {
+        const int ra = rank(a);
+        const int rb = rank(b);
+        return ra != rb ? ra < rb : natural.compare(a, b) < 0;
+    });
+    return ports;
+}
+
+PortMap PortMap::current(const QString& programDir)
+{
+#ifdef Q_OS_WIN
+    return PortMap(programDir, {});
+#else
+    QStringList paths;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        paths.append(info.systemLocation());
+    QStringList consoles;
+    QFile active(QStringLiteral("/sys/class/tty/console/active"));
+    if (active.open(QIODevice::ReadOnly))
+        consoles = QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return PortMap(programDir, orderSystemPorts(paths, consoles));
+#endif
+}
+
+QString PortMap::pathFor(int n) const
+{
+    if (n < 1)
+        return {};
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(n);
+#else
+    const QString entry = m_programDir + QStringLiteral("COM%1").arg(n);
+    const QFileInfo info(entry);
+    if (info.exists() || info.isSymLink()) {
+        // The lock file is named after the path opened, so open the device's own name.
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? entry : canonical;
+    }
+    return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
+#endif
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which device a port number names. On Windows port n is COMn. Elsewhere an entry named
+// COMn in the program's directory (typically a symlink to /dev/serial/by-id/...) owns
+// port n; without one, port n is the n-th serial port the system lists.
+class PortMap
+{
+public:
+    PortMap() = default;
+    PortMap(QString programDir, QStringList systemPorts);
+
+    // The system's serial ports taken once, for one command.
+    static PortMap current(const QString& programDir);
+
+    // Device path to open for port n (1-based); empty when nothing has that number.
+    QString pathFor(int n) const;
+
+    // USB adapters first, then ACM, then the rest, each in natural number order; the
+    // active kernel console left out.
+    static QStringList orderSystemPorts(const QStringList& devicePaths, const QStringList& consoles);
+
+private:
+    QString m_programDir;
+    QStringList m_systemPorts;
+};

@@ -1,0 +1,94 @@
+#include "timedexchange.h"
+
+#include "apdcomport.h"
+#include "exchangelog.h"
+#include "hexcodec.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace std::chrono;
+
+TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
+                             QDateTime& lastRecvTime)
+    : m_port(port), m_log(log), m_recvBuffer(recvBuffer), m_sendTime(sendTime), m_lastRecvTime(lastRecvTime)
+{
+}
+
+void TimedExchange::Trigger(quint16 msg, quint16 data)
+{
+    if (msg != TApdComPort::DataAvailableTrigger)
+        return;
+    try {
+        QByteArray chunk;
+        for (int i = 0; i < data; ++i)
+            chunk.append(m_port.GetChar());
+        m_lastRecvTime = QDateTime::currentDateTime();
+        m_recvBuffer.append(chunk);
+    } catch (...) {
+        return;
+    }
+    emit chunkReceived();
+}
+
+void TimedExchange::send(const QByteArray& bytes)
+{
+    m_recvBuffer.clear();
+    m_sendTime = QDateTime::currentDateTime();
+    m_sentAt = Clock::now();
+    m_port.PutString(bytes);
+}
+
+WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& complete)
+{
+    QEventLoop loop;
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &TimedExchange::chunkReceived, &loop, &QEventLoop::quit);
+
+    QEventLoop* const outer = m_loop;
+    m_loop = &loop;
+    m_abort.reset();
+    struct Restore
+    {
+        TimedExchange* self;
+        QEventLoop* outer;
+        ~Restore() { self->m_loop = outer; }
+    } restore{this, outer};
+
+    for (;;) {
+        const auto elapsed = Clock::now() - m_sentAt;
+        if (elapsed >= Limit)
+            return WaitEnd::Timeout;
+        const auto next = elapsed <= FirstLook ? FirstLook : Limit;
+        const auto sleep = std::max(ceil<milliseconds>(next - elapsed), milliseconds(1));
+        wake.start(sleep);
+        loop.exec();
+        if (m_abort)
+            return *m_abort;
+        if (Clock::now() - m_sentAt > FirstLook && complete(m_recvBuffer))
+            return WaitEnd::Reply;
+    }
+}
+
+WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
+{
+    send(bytes);
+    m_log.WriteLogLine(BytesToHex(bytes), QStringLiteral("Sendhex "), ExchangeLog::timeText(m_sendTime));
+    const WaitEnd end = waitFor([](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= 1; });
+    if (end == WaitEnd::Reply)
+        m_log.WriteLogLine(BytesToHex(m_recvBuffer), QStringLiteral("Recevhex "), ExchangeLog::timeText(m_lastRecvTime));
+    return end;
+}
+
+void TimedExchange::abortWait(WaitEnd reason)
+{
+    if (!m_loop)
+        return;
+    m_abort = reason;
+    m_loop->quit();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class TApdComPort;
+class ExchangeLog;
+class QEventLoop;
+
+// How a wait for the card writer ended.
+enum class WaitEnd { Reply, Timeout, PortLost, Closing };
+
+// Sends to the card writer and waits for its reply: the buffer is first looked at strictly
+// later than 20 ms after the send, and the wait gives up 1500 ms after it. Both limits run
+// on a monotonic clock; the stamps kept for the log are wall-clock readings. The wait sleeps
+// in the event loop until a byte, an event or the next limit, so it costs next to no CPU.
+class TimedExchange : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds FirstLook{20};
+    static constexpr std::chrono::milliseconds Limit{1500};
+
+    // Works on the window's receive buffer and time stamps.
+    TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
+                  QDateTime& lastRecvTime);
+
+    // The data-available handler: moves the waiting bytes into the receive buffer. A failure
+    // while taking them drops the chunk and leaves buffer and stamp as they were.
+    void Trigger(quint16 msg, quint16 data);
+
+    // Empties the buffer, stamps the send and queues the bytes; raises what the port raises.
+    void send(const QByteArray& bytes);
+
+    // Waits, pass after pass, until `complete` accepts the buffer at a look, or the limit,
+    // or an abort.
+    WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
+
+    // Send, log the send, wait for at least one byte, log the reply.
+    WaitEnd SendAndWait(const QByteArray& bytes);
+
+    bool isWaiting() const { return m_loop != nullptr; }
+    // Ends the running wait at once with this reason (device lost, window closing).
+    void abortWait(WaitEnd reason);
+
+    Clock::time_point sentAt() const { return m_sentAt; }
+    const QByteArray& receiveBuffer() const { return m_recvBuffer; }
+    QDateTime sendTime() const { return m_sendTime; }
+    QDateTime lastReceiveTime() const { return m_lastRecvTime; }
+
+signals:
+    void chunkReceived();
+
+private:
+    TApdComPort& m_port;
+    ExchangeLog& m_log;
+    QByteArray& m_recvBuffer;
+    QDateTime& m_sendTime;
+    QDateTime& m_lastRecvTime;
+    Clock::time_point m_sentAt{};
+    QEventLoop* m_loop = nullptr;
+    std::optional<WaitEnd> m_abort;
+};
