@@ -1,0 +1,134 @@
+#include "framereader.h"
+
+#include "configframe.h"
+#include "configrecord.h"
+
+namespace {
+
+constexpr int CommandOffset = 1;
+constexpr int LengthOffset = 2;
+constexpr int RecordStart = 3;
+constexpr int ChecksumOffset = RecordStart + ConfigRecordSize;
+constexpr int EndOffset = ChecksumOffset + 1;
+
+QString byteText(quint8 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
+
+QString mismatch(const char* what, quint8 seen, quint8 expected)
+{
+    return QStringLiteral("%1 %2, expected %3").arg(QLatin1String(what), byteText(seen), byteText(expected));
+}
+
+QString commandFault(quint8 seen)
+{
+    return mismatch("command byte", seen, FrameCommandWrite);
+}
+
+QString lengthFault(quint8 seen)
+{
+    return mismatch("length byte", seen, FrameRecordLength) + QStringLiteral(" (21 record bytes)");
+}
+
+quint8 at(const QByteArray& bytes, int offset)
+{
+    return static_cast<quint8>(bytes.at(offset));
+}
+
+} // namespace
+
+QByteArray FrameVerdict::record() const
+{
+    return good() ? bytes.mid(RecordStart, ConfigRecordSize) : QByteArray();
+}
+
+QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
+{
+    if (frame.size() != ConfigFrameSize)
+        return {QStringLiteral("%1 bytes, expected %2").arg(frame.size()).arg(ConfigFrameSize)};
+    QStringList faults;
+    if (at(frame, 0) != FrameStart)
+        faults << mismatch("start byte", at(frame, 0), FrameStart);
+    if (at(frame, CommandOffset) != FrameCommandWrite)
+        faults << commandFault(at(frame, CommandOffset));
+    if (at(frame, LengthOffset) != FrameRecordLength)
+        faults << lengthFault(at(frame, LengthOffset));
+    if (check == ChecksumCheck::Verify && at(frame, ChecksumOffset) != FrameBytesChecksum(frame))
+        faults << mismatch("checksum", at(frame, ChecksumOffset), FrameBytesChecksum(frame));
+    if (at(frame, EndOffset) != FrameEnd)
+        faults << mismatch("end byte", at(frame, EndOffset), FrameEnd);
+    return faults;
+}
+
+// Over the header as it stands, so a wrong header byte does not also count as a wrong sum.
+quint8 FrameBytesChecksum(const QByteArray& frame)
+{
+    quint8 sum = 0;
+    for (int i = 0; i < ChecksumOffset && i < frame.size(); ++i)
+        sum ^= at(frame, i);
+    return sum;
+}
+
+QList<FrameVerdict> FrameReader::feed(const QByteArray& bytes)
+{
+    QList<FrameVerdict> verdicts;
+    for (const char byte : bytes)
+        take(byte, verdicts);
+    return verdicts;
+}
+
+void FrameReader::dropPartial()
+{
+    m_frame.clear();
+    m_state = State::Hunting;
+}
+
+void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
+{
+    const auto value = static_cast<quint8>(byte);
+    switch (m_state) {
+    case State::Hunting:
+        if (value == FrameStart) {
+            m_frame.append(byte);
+            m_state = State::Header;
+        } else {
+            ++m_skipped;
+        }
+        return;
+    case State::Header:
+        if (m_frame.size() == CommandOffset && value != FrameCommandWrite) {
+            finish(commandFault(value), verdicts);
+            take(byte, verdicts);
+            return;
+        }
+        if (m_frame.size() == LengthOffset && value != FrameRecordLength) {
+            finish(lengthFault(value), verdicts);
+            take(byte, verdicts);
+            return;
+        }
+        m_frame.append(byte);
+        if (m_frame.size() == RecordStart)
+            m_state = State::Body;
+        return;
+    case State::Body:
+        m_frame.append(byte);
+        if (m_frame.size() < ConfigFrameSize)
+            return;
+        const QString fault = ConfigFrameFaults(m_frame).join(QStringLiteral("; "));
+        if (value != FrameEnd) {
+            m_frame.chop(1);
+            finish(fault, verdicts);
+            take(byte, verdicts);
+            return;
+        }
+        finish(fault, verdicts);
+        return;
+    }
+}
+
+void FrameReader::finish(QString fault, QList<FrameVerdict>& verdicts)
+{
+    verdicts.append({m_frame, std::move(fault)});
+    dropPartial();
+}

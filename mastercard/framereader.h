@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One configuration write frame as the writer judged it.
+struct FrameVerdict
+{
+    QByteArray bytes; // as read, up to and including the byte that decided it
+    QString fault;    // why the frame is bad; empty for a good frame
+
+    bool good() const { return fault.isEmpty(); }
+    QByteArray record() const; // the 21 record bytes of a good frame, empty otherwise
+};
+
+// Why a complete 26-byte frame is not a good configuration write, in frame order; empty when
+// it is. Without the checksum check for frames whose key or password digits are not known.
+enum class ChecksumCheck
+{
+    Verify,
+    Skip
+};
+QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
+
+// XOR of a 26-byte frame's bytes before its checksum, the header as it stands.
+quint8 FrameBytesChecksum(const QByteArray& frame);
+
+// Reads configuration write frames out of a byte stream as it arrives, in pieces of any size.
+// Bytes outside a frame are skipped until a frame start. A frame is judged as soon as its
+// fault is certain: a wrong command or length byte ends it at once, so the byte that broke it
+// is read again as a possible frame start; a wrong end byte likewise, which lets a frame that
+// lost its end byte give way to the one that follows.
+class FrameReader
+{
+public:
+    enum class State
+    {
+        Hunting, // waiting for a frame start
+        Header,  // start seen, command or length byte to come
+        Body     // record, checksum and end byte to come
+    };
+
+    QList<FrameVerdict> feed(const QByteArray& bytes);
+
+    State state() const { return m_state; }
+    // Bytes of the frame begun and not judged yet.
+    qsizetype pendingBytes() const { return m_frame.size(); }
+    // Bytes skipped outside any frame since the reader was made.
+    qsizetype skippedBytes() const { return m_skipped; }
+    // Forgets the frame begun, as a writer does when the line goes quiet in mid-frame.
+    void dropPartial();
+
+private:
+    void take(char byte, QList<FrameVerdict>& verdicts);
+    void finish(QString fault, QList<FrameVerdict>& verdicts);
+
+    State m_state = State::Hunting;
+    QByteArray m_frame;
+    qsizetype m_skipped = 0;
+};
