@@ -47,6 +47,7 @@ void TApdComPort::openPort()
     if (path.isEmpty())
         throw LinkError(QStringLiteral("COM%1: no such port").arg(m_comNumber));
 
+    m_path = path;
     m_port.setPortName(path);
     m_port.setBaudRate(Baud);
     m_port.setDataBits(QSerialPort::Data8);
@@ -137,7 +138,7 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::WriteError && error != QSerialPort::ResourceError)
         return;
     // Left open, a vanished device raises this error without end and pins a core.
-    const QString reason = QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_port.portName(), m_port.errorString());
+    const QString reason = QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_path, m_port.errorString());
     m_port.close();
     m_port.clearError();
     qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;

@@ -37,7 +37,7 @@ public:
 
     // Where numbers lead; set before each command that opens ports.
     void setPortMap(const PortMap& map) { m_portMap = map; }
-    QString devicePath() const { return m_port.portName(); }
+    QString devicePath() const { return m_path; }
 
     // Queues the bytes and returns at once.
     void PutString(const QByteArray& bytes);
@@ -60,6 +60,7 @@ private:
 
     QSerialPort m_port;
     PortMap m_portMap;
+    QString m_path;
     quint16 m_comNumber = 0;
     bool m_opening = false;
 };

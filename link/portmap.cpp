@@ -1,11 +1,11 @@
 #include "portmap.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <tuple>
 
 PortMap::PortMap(QString programDir, QStringList systemPorts)
     : m_programDir(std::move(programDir)), m_systemPorts(std::move(systemPorts))
@@ -27,13 +27,15 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
         if (!consoles.contains(QFileInfo(path).fileName()))
             ports.append(path);
     }
-    QCollator natural;
-    natural.setNumericMode(true);
-    std::stable_sort(ports.begin(), ports.end(), [&](const QString& a, const QString& b) {
-        const int ra = rank(a);
-        const int rb = rank(b);
-        return ra != rb ? ra < rb : natural.compare(a, b) < 0;
-    });
+    // ttyUSB2 before ttyUSB10: the name without its trailing number, then the number.
+    auto key = [&](const QString& path) {
+        qsizetype digits = path.size();
+        while (digits > 0 && path.at(digits - 1).isDigit())
+            --digits;
+        return std::make_tuple(rank(path), path.left(digits), path.mid(digits).toULongLong());
+    };
+    std::stable_sort(ports.begin(), ports.end(),
+                     [&](const QString& a, const QString& b) { return key(a) < key(b); });
     return ports;
 }
 
