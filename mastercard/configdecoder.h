@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A frame or record read back from hex text. The log hides the card key and the password
+// behind '*' digits; those digits read as zero in the bytes and stay '*' in the digits.
+struct ConfigImage
+{
+    bool isFrame = false;
+    QByteArray bytes; // 26 for a frame, 21 for a record
+    QString digits;   // two upper-case digits or '*' per byte, no blanks
+
+    QByteArray record() const;
+    bool masked() const { return digits.contains(QLatin1Char('*')); }
+};
+
+struct ConfigTextResult
+{
+    ConfigImage image;
+    QString error; // why the text is neither a frame nor a record; empty when it is one
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads hex text as the log shows it: spaced or not, with masked key and password digits, or
+// a whole log line ("time;Sendhex ; DATA;").
+ConfigTextResult ParseConfigText(const QString& text);
+
+// The configuration of a 21-byte record in plain words, one "field: value" a line. Never shows
+// the card key or the password: it is printed where anyone may read it.
+QStringList DescribeConfig(const QByteArray& record);
+
+// Frame checks and every field, the card key and the password included, masked digits shown as
+// masked. The checksum cannot be checked while digits are masked, and the text says so.
+QStringList DescribeConfigImage(const ConfigImage& image);
+
+// What is wrong with the frame's start, command, length, checksum or end; empty for a record,
+// for a good frame, and for a checksum that masked digits keep from being checked.
+QStringList ConfigImageFaults(const ConfigImage& image);
