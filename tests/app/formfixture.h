@@ -1,0 +1,94 @@
+#pragma once
+
+#include "form_com_Gencard.h"
+#include "portmap.h"
+#include "vclwidgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Message boxes that record what they were asked to show and the state of the window at
+// that moment, instead of running a modal loop.
+class RecordingBoxes : public MessageBoxes
+{
+public:
+    struct Shown
+    {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon;
+        bool generateEnabled;
+        QString resultPanel;
+    };
+
+    void inform(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon) override
+    {
+        shown.append({caption, text, icon, form && form->Button_genMcard->isEnabled(),
+                      form ? form->StatusBar1->panelText(3) : QString()});
+    }
+
+    Answer confirm(QWidget*, const QString& caption, const QString& text) override
+    {
+        confirmations.append(caption + '|' + text);
+        return confirmAnswer;
+    }
+
+    TForm_Com* form = nullptr;
+    QList<Shown> shown;
+    QStringList confirmations;
+    Answer confirmAnswer = Answer::Yes;
+};
+
+// The real window in a program directory of its own, whose COMn entries lead to the test's
+// pseudo-terminals.
+class FormFixture
+{
+public:
+    explicit FormFixture(bool logToFile = false)
+    {
+        if (logToFile) {
+            QFile marker(dir.filePath("writelog.txt"));
+            (void)marker.open(QIODevice::WriteOnly);
+        }
+        FormEnvironment env;
+        env.programDir = dir.path() + '/';
+        const QString programDir = env.programDir;
+        env.portMap = [programDir] { return PortMap(programDir, {}); };
+        env.messageBoxes = boxes;
+        form = std::make_unique<TForm_Com>(env);
+        boxes->form = form.get();
+        form->show();
+    }
+
+    void attach(int n, const QString& devicePath)
+    {
+        QFile::link(devicePath, dir.filePath(QString("COM%1").arg(n)));
+    }
+
+    void choosePort(int index) { form->ComboBox_ComNum->setCurrentIndex(index); }
+    void clickOpen() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void clickClose() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+    void clickGenerate() { QTest::mouseClick(form->Button_genMcard, Qt::LeftButton); }
+    QString panel(int i) const { return form->StatusBar1->panelText(i); }
+
+    // Lets the application go idle for a moment, as after an operator's input, so the
+    // actions' update rules run (QTest::qWait never lets the loop block).
+    static void settle(int ms = 30)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    std::unique_ptr<TForm_Com> form;
+};

@@ -1,0 +1,217 @@
+#include "apdcomport.h"
+#include "fakewriter.h"
+#include "formfixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+const QString OpenFailed = QString::fromUtf8("串口打开失败");
+const QString CommError = QString::fromUtf8("串口通信错误 ");
+const QString ErrorCaption = QString::fromUtf8("错误提示");
+
+} // namespace
+
+class TestPortConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void searchSkipsMissingPortsAtOnce();
+    void searchWaitsOutASilentPortBeforeTheDevice();
+    void chosenPortWithWrongAnswerFailsAndStaysOpen_data();
+    void chosenPortWithWrongAnswerFailsAndStaysOpen();
+    void chosenPortThatCannotOpenFails();
+    void searchWithoutAnswerFailsWithNoPortOpen();
+    void closeClearsPanelsEvenWhenClosed();
+    void commandsDuringAWaitAreDropped();
+    void deviceUnpluggedWhileConnectedClosesThePort();
+    void errorWhileProbingDuringSearchIsReported();
+};
+
+void TestPortConnection::searchSkipsMissingPortsAtOnce()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(3, writer.slavePath());
+    QElapsedTimer timer;
+    timer.start();
+    f.clickOpen();
+    QVERIFY2(timer.elapsed() < 1000, "missing ports were not skipped at once");
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM3"));
+    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->Button_genMcard->isEnabled());
+    QVERIFY(f.form->ApdComPort1->Open());
+    QCOMPARE(f.form->ApdComPort1->ComNumber(), 3);
+    QCOMPARE(f.form->ComboBox_ComNum->currentText(), QString(" AUTO "));
+    QVERIFY(f.boxes->shown.isEmpty());
+    QCOMPARE(f.form->LogLines.size(), 2);
+    QVERIFY(f.form->LogLines.at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines.at(1).endsWith(";Recevhex ; 06;"));
+
+    FormFixture::settle();
+    QVERIFY(!f.form->Button1->isEnabled());
+    QVERIFY(f.form->Button2->isEnabled());
+}
+
+void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
+{
+    FormFixture f;
+    FakeWriter silent;
+    silent.probeAnswer.clear();
+    FakeWriter writer;
+    f.attach(1, silent.slavePath());
+    f.attach(2, writer.slavePath());
+    QElapsedTimer timer;
+    timer.start();
+    f.clickOpen();
+    QVERIFY(timer.elapsed() >= 1500);
+    QCOMPARE(silent.probes, 1);
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
+    QCOMPARE(f.form->LogLines.size(), 3);
+    QVERIFY(f.form->LogLines.at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines.at(1).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines.at(2).endsWith(";Recevhex ; 06;"));
+}
+
+void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("NAK") << QByteArray::fromHex("15");
+    QTest::newRow("two ACKs in one look") << QByteArray::fromHex("0606");
+}
+
+void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen()
+{
+    QFETCH(QByteArray, answer);
+    FormFixture f;
+    FakeWriter writer;
+    writer.probeAnswer = {{0, answer}};
+    f.attach(5, writer.slavePath());
+    f.choosePort(5);
+    f.clickOpen();
+    QCOMPARE(f.panel(1), OpenFailed);
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
+    QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
+    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->PortReady);
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+}
+
+void TestPortConnection::chosenPortThatCannotOpenFails()
+{
+    FormFixture f;
+    f.attach(4, "/dev/null"); // opens as a file, refuses the line settings
+    f.choosePort(4);
+    f.clickOpen();
+    f.choosePort(6); // nothing at all
+    f.clickOpen();
+    QCOMPARE(f.panel(1), OpenFailed);
+    QCOMPARE(f.boxes->shown.size(), 2);
+    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(f.form->LogLines.isEmpty());
+}
+
+void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
+{
+    FormFixture f;
+    FakeWriter wrong;
+    wrong.probeAnswer = {{0, QByteArray::fromHex("15")}};
+    f.attach(7, wrong.slavePath());
+    f.clickOpen();
+    QCOMPARE(f.panel(1), OpenFailed);
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QVERIFY(!f.form->ApdComPort1->Open());
+    QCOMPARE(f.form->ApdComPort1->ComNumber(), 12);
+    QVERIFY(!f.form->PortReady);
+}
+
+void TestPortConnection::closeClearsPanelsEvenWhenClosed()
+{
+    FormFixture f;
+    f.form->StatusBar1->setPanelText(1, "x");
+    f.form->StatusBar1->setPanelText(3, "y");
+    f.form->Button_genMcard->setEnabled(true);
+    f.form->Action_CloseComExecute();
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(3), QString());
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!f.form->ApdComPort1->Open());
+
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    FormFixture::settle();
+    f.clickClose();
+    QVERIFY(!f.form->PortReady);
+    QVERIFY(!f.form->ApdComPort1->Open());
+    QCOMPARE(f.panel(1), QString());
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+}
+
+void TestPortConnection::commandsDuringAWaitAreDropped()
+{
+    FormFixture f;
+    FakeWriter writer;
+    writer.probeAnswer = {{300, QByteArray::fromHex("06")}};
+    f.attach(1, writer.slavePath());
+    // Clicks arriving while the probe waits: a second open and a close.
+    QTimer::singleShot(100, f.form.get(), [&f] {
+        f.clickOpen();
+        f.form->Action_CloseCom->setEnabled(true);
+        f.form->Button2->setEnabled(true);
+        f.clickClose();
+    });
+    f.clickOpen();
+    QCOMPARE(writer.probes, 1);
+    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->ApdComPort1->Open());
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
+}
+
+void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(2, writer.slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    f.form->StatusBar1->setPanelText(3, "previous result");
+    writer.pty().unplug();
+    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->PortReady);
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(3), QString());
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(f.boxes->shown.isEmpty());
+    FormFixture::settle();
+    QVERIFY(f.form->Button1->isEnabled());
+    QVERIFY(!f.form->Button2->isEnabled());
+}
+
+void TestPortConnection::errorWhileProbingDuringSearchIsReported()
+{
+    FormFixture f(true);
+    // The log file's place is taken, so the probe's log line cannot be saved.
+    QVERIFY(QDir().mkdir(f.form->LogFileName));
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    FakeWriter other;
+    f.attach(2, other.slavePath());
+    f.clickOpen();
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName));
+    QCOMPARE(other.probes, 0); // the search ended there
+    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->PortReady);
+    QCOMPARE(f.form->LogLines.size(), 1); // kept for the next save
+}
+
+QTEST_MAIN(TestPortConnection)
+#include "tst_portconnection.moc"
