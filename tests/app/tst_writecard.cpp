@@ -1,0 +1,248 @@
+#include "apdcomport.h"
+#include "fakewriter.h"
+#include "formfixture.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QString Info = QString::fromUtf8("信息提示");
+const QString Failed = QString::fromUtf8("生成母卡执行失败");
+const QString Succeeded = QString::fromUtf8("生成母卡执行成功");
+const QString DefaultFrame = "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03";
+
+// A window connected to a fake writer on COM1, ready to generate.
+struct Connected
+{
+    Connected(bool logToFile = false) : f(logToFile)
+    {
+        f.attach(1, writer.slavePath());
+        f.choosePort(1);
+        f.clickOpen();
+        FormFixture::settle();
+        f.form->LogLines.clear();
+    }
+
+    RecordingBoxes::Shown onlyMessage() const
+    {
+        return f.boxes->shown.size() == 1 ? f.boxes->shown.at(0) : RecordingBoxes::Shown{};
+    }
+
+    FakeWriter writer;
+    FormFixture f;
+};
+
+} // namespace
+
+class TestWriteCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outcomes_data();
+    void outcomes();
+    void defaultFrameGoesOutAndTheLogMasksItsSecrets();
+    void lockedMode1AbaConfiguration();
+    void rejectedInputLeavesThePreviousResult();
+    void startByteWithAnExtraByteIsNoStartByte();
+    void replyInTwoPiecesIsJudgedWhole();
+    void writerUnpluggedDuringTheResultWait();
+    void logFailureDuringTheWriteIsReported();
+};
+
+void TestWriteCard::outcomes_data()
+{
+    using Pieces = QList<FakeWriter::Piece>;
+    QTest::addColumn<Pieces>("probe");
+    QTest::addColumn<Pieces>("start");
+    QTest::addColumn<Pieces>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("panel");       // "=" leaves the previous text
+    QTest::addColumn<bool>("enabledAtMessage");
+    QTest::addColumn<int>("minimumMs");
+    QTest::addColumn<int>("logLines");
+
+    const Pieces ok = {{0, QByteArray::fromHex("06")}};
+    const Pieces start = {{0, QByteArray::fromHex("02")}};
+    QTest::newRow("written") << ok << start << Pieces{{0, QByteArray::fromHex("0200000003")}} << Succeeded << Succeeded
+                             << true << 60 << 6;
+    QTest::newRow("write failed") << ok << start << Pieces{{0, QByteArray::fromHex("02FF000003")}} << Failed << Failed
+                                  << true << 60 << 6;
+    QTest::newRow("unknown result") << ok << start << Pieces{{0, QByteArray::fromHex("0201000003")}}
+                                    << QString::fromUtf8("生成母卡执行失败error") << Failed << true << 60 << 6;
+    QTest::newRow("probe unanswered") << Pieces{} << start << Pieces{} << Failed << "=" << false << 1500 << 1;
+    QTest::newRow("probe answered NAK") << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "="
+                                        << false << 0 << 2;
+    QTest::newRow("start byte too late") << ok << Pieces{{1600, QByteArray::fromHex("02")}} << Pieces{} << Failed
+                                         << "=" << true << 1500 << 3;
+    QTest::newRow("start byte early is taken after 20 ms")
+        << ok << Pieces{{5, QByteArray::fromHex("02")}} << Pieces{{0, QByteArray::fromHex("0200000003")}}
+        << Succeeded << Succeeded << true << 60 << 6;
+    QTest::newRow("reply of four bytes") << ok << start << Pieces{{0, QByteArray::fromHex("02000000")}} << Failed
+                                         << Failed << true << 1500 << 5;
+}
+
+void TestWriteCard::outcomes()
+{
+    using Pieces = QList<FakeWriter::Piece>;
+    QFETCH(Pieces, probe);
+    QFETCH(Pieces, start);
+    QFETCH(Pieces, result);
+    QFETCH(QString, message);
+    QFETCH(QString, panel);
+    QFETCH(bool, enabledAtMessage);
+    QFETCH(int, minimumMs);
+    QFETCH(int, logLines);
+
+    Connected c;
+    c.f.form->StatusBar1->setPanelText(3, "previous");
+    c.writer.probeAnswer = probe;
+    c.writer.startAnswer = start;
+    c.writer.resultAnswer = result;
+    QElapsedTimer timer;
+    timer.start();
+    c.f.clickGenerate();
+    QVERIFY(timer.elapsed() >= minimumMs);
+
+    const RecordingBoxes::Shown shown = c.onlyMessage();
+    QCOMPARE(shown.caption, Info);
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QCOMPARE(shown.generateEnabled, enabledAtMessage);
+    QCOMPARE(shown.resultPanel, panel == "=" ? QString("previous") : panel);
+    QVERIFY(c.f.form->Button_genMcard->isEnabled());
+    QCOMPARE(c.f.form->LogLines.size(), logLines);
+}
+
+void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
+{
+    Connected c(true);
+    c.f.clickGenerate();
+    QCOMPARE(c.onlyMessage().text, Succeeded);
+    QCOMPARE(c.writer.frames.size(), 1);
+    QCOMPARE(c.writer.frames.at(0), QByteArray::fromHex(DefaultFrame.toLatin1()));
+
+    const QStringList& log = c.f.form->LogLines;
+    QCOMPARE(log.size(), 6);
+    const QStringList tails = {";Sendhex ; 02;",
+                               ";Recevhex ; 06;",
+                               ";Sendhex ; AA20150102000000************40002808AA********00FC03;",
+                               ";Recevhex ; 02;",
+                               ";Sendhex ; 06;",
+                               ";Recevhex ; 02 00 00 00 03;"};
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY2(log.at(i).endsWith(tails.at(i)), qPrintable(log.at(i)));
+        QVERIFY(QTime::fromString(log.at(i).left(12), "HH:mm:ss zzz").isValid());
+        if (i > 0)
+            QVERIFY(log.at(i - 1).left(12) <= log.at(i).left(12));
+    }
+    QFile file(c.f.form->LogFileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains("5D27A9C3E14B"));
+    QVERIFY(!bytes.contains("6B1E4D92"));
+    QVERIFY(bytes.endsWith(";Recevhex ; 02 00 00 00 03;\r\n"));
+}
+
+void TestWriteCard::lockedMode1AbaConfiguration()
+{
+    Connected c;
+    TForm_Com& w = *c.f.form;
+    w.RadioGroup_outdatamode0_1->setItemIndex(1);
+    w.RadioGroup_outmode->setItemIndex(1);
+    w.RadioGroup_ABANum->setItemIndex(3);
+    w.RadioGroup_KeyCheck->setItemIndex(1);
+    w.Edit_KeyCheck->setText("A0A1A2A3A4A5");
+    w.Edit_KeySet->setText("12345678");
+    w.RadioGroup_KeySet->setItemIndex(0);
+    w.CheckBox_cardflagsave->setChecked(true);
+    w.LockConfirmPending = false;
+    c.f.clickGenerate();
+    QCOMPARE(c.onlyMessage().text, Succeeded);
+    QCOMPARE(c.writer.frames.size(), 1);
+    // Mode1, ABA 4H+2H->8D, sector 0 block 0, key B, range 0..4, low first, 40, 8, locked, password in force.
+    QCOMPARE(c.writer.frames.at(0), QByteArray::fromHex("AA2015FE25000001A0A1A2A3A4A5400028085A12345678017703"));
+}
+
+void TestWriteCard::rejectedInputLeavesThePreviousResult()
+{
+    Connected c;
+    c.f.clickGenerate();
+    QCOMPARE(c.f.panel(3), Succeeded);
+    c.f.boxes->shown.clear();
+    c.f.form->Edit_KeySet->setText("123");
+    c.f.clickGenerate();
+    const RecordingBoxes::Shown shown = c.onlyMessage();
+    QCOMPARE(shown.text, QString::fromUtf8("密码错误"));
+    QCOMPARE(shown.caption, Info);
+    QVERIFY(shown.generateEnabled);
+    QCOMPARE(c.f.panel(3), Succeeded);
+    QCOMPARE(c.writer.probes, 2); // the opening's and the first write's
+    QCOMPARE(c.f.form->LogLines.size(), 6);
+}
+
+void TestWriteCard::startByteWithAnExtraByteIsNoStartByte()
+{
+    Connected c;
+    c.writer.startAnswer = {{0, QByteArray::fromHex("0202")}};
+    QElapsedTimer timer;
+    timer.start();
+    c.f.clickGenerate();
+    QVERIFY(timer.elapsed() >= 1500);
+    QCOMPARE(c.onlyMessage().text, Failed);
+    QCOMPARE(c.f.form->LogLines.size(), 3);
+}
+
+void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
+{
+    Connected c;
+    c.writer.resultAnswer = {{0, QByteArray::fromHex("02FF00")}, {200, QByteArray::fromHex("000003")}};
+    c.f.clickGenerate();
+    QCOMPARE(c.onlyMessage().text, Failed);
+    QCOMPARE(c.f.panel(3), Failed);
+    QVERIFY(c.f.form->LogLines.last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
+}
+
+void TestWriteCard::writerUnpluggedDuringTheResultWait()
+{
+    Connected c;
+    c.writer.resultAnswer.clear();
+    connect(&c.writer, &FakeWriter::frameTaken, &c.writer,
+            [&c] { QTimer::singleShot(200, &c.writer, [&c] { c.writer.pty().unplug(); }); });
+    QElapsedTimer timer;
+    timer.start();
+    c.f.clickGenerate();
+    QVERIFY2(timer.elapsed() < 1400, "the write waited out its limit on a lost port");
+    const RecordingBoxes::Shown shown = c.onlyMessage();
+    QCOMPARE(shown.text, Failed);
+    QCOMPARE(shown.resultPanel, Failed);
+    QVERIFY(!c.f.form->Button_genMcard->isEnabled());
+    QVERIFY(!c.f.form->PortReady);
+    QVERIFY(!c.f.form->ApdComPort1->Open());
+    QCOMPARE(c.f.panel(1), QString());
+}
+
+void TestWriteCard::logFailureDuringTheWriteIsReported()
+{
+    Connected c(true);
+    c.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
+    // The log file's place is taken after the frame went out.
+    connect(&c.writer, &FakeWriter::frameTaken, &c.writer, [&c] {
+        QFile::remove(c.f.form->LogFileName);
+        QDir().mkdir(c.f.form->LogFileName);
+    });
+    c.f.clickGenerate();
+    const RecordingBoxes::Shown shown = c.onlyMessage();
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QVERIFY(shown.text.contains(c.f.form->LogFileName));
+    QVERIFY(shown.generateEnabled); // still connected, so usable again
+    QCOMPARE(c.f.form->LogLines.size(), 4);
+    QVERIFY(QDir().rmdir(c.f.form->LogFileName));
+}
+
+QTEST_MAIN(TestWriteCard)
+#include "tst_writecard.moc"
