@@ -1,0 +1,124 @@
+#include "vclwidgets.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
+{
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items.at(i), this);
+        m_group->addButton(button, i);
+        m_buttons.append(button);
+    }
+    // toggled(true) comes only with a change of selection, never for a click on the selected item.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && !m_settingIndex) {
+            emit Click();
+        }
+    });
+    arrangeButtons();
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    m_settingIndex = true;
+    if (index >= 0 && index < m_buttons.size()) {
+        m_buttons.at(index)->setChecked(true);
+    } else if (QAbstractButton* checked = m_group->checkedButton()) {
+        // An exclusive group refuses to clear its last checked button.
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+    m_settingIndex = false;
+}
+
+QStringList TRadioGroup::Items() const
+{
+    QStringList items;
+    for (const QRadioButton* button : m_buttons) {
+        items.append(button->text());
+    }
+    return items;
+}
+
+QRadioButton* TRadioGroup::button(int index) const
+{
+    return m_buttons.value(index);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    arrangeButtons();
+}
+
+// The classic Windows radio group: below the caption line, the height is cut into equal rows
+// and what does not divide evenly is split above and below.
+void TRadioGroup::arrangeButtons()
+{
+    if (m_buttons.isEmpty()) {
+        return;
+    }
+    const int textHeight = fontMetrics().height();
+    const int rowsHeight = height() - textHeight - 5;
+    const int rowHeight = rowsHeight / m_buttons.size();
+    const int top = textHeight + 1 + (rowsHeight % m_buttons.size()) / 2;
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons.at(i)->setGeometry(8, top + i * rowHeight, width() - 10, rowHeight);
+    }
+}
+
+TStatusBar::TStatusBar(const QList<int>& panelWidths, QWidget* parent)
+    : QWidget(parent), m_widths(panelWidths)
+{
+    for (int i = 0; i < m_widths.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(2);
+        m_panels.append(panel);
+    }
+    arrangePanels();
+}
+
+int TStatusBar::panelCount() const
+{
+    return m_panels.size();
+}
+
+int TStatusBar::panelWidth(int index) const
+{
+    return m_panels.at(index)->width();
+}
+
+QString TStatusBar::panelText(int index) const
+{
+    return m_panels.at(index)->text();
+}
+
+void TStatusBar::setPanelText(int index, const QString& text)
+{
+    m_panels.at(index)->setText(text);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangePanels();
+}
+
+void TStatusBar::arrangePanels()
+{
+    int left = 0;
+    for (int i = 0; i < m_panels.size(); ++i) {
+        m_panels.at(i)->setGeometry(left, 0, m_widths.at(i), height());
+        left += m_widths.at(i);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QRadioButton;
+
+// A framed box whose choices stand in one column, spread evenly over its height.
+class TRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+
+    // -1 when nothing is selected.
+    int ItemIndex() const;
+    // Selects without raising Click; an index outside the items clears the selection.
+    void setItemIndex(int index);
+    QStringList Items() const;
+    QRadioButton* button(int index) const;
+
+signals:
+    // The operator selected an item other than the selected one.
+    void Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrangeButtons();
+
+    QButtonGroup* m_group;
+    QList<QRadioButton*> m_buttons;
+    bool m_settingIndex = false;
+};
+
+// A bar of sunken text panels of fixed widths, side by side from the left.
+class TStatusBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TStatusBar(const QList<int>& panelWidths, QWidget* parent = nullptr);
+
+    int panelCount() const;
+    int panelWidth(int index) const;
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrangePanels();
+
+    QList<QLabel*> m_panels;
+    QList<int> m_widths;
+};
