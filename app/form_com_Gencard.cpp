@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-
 #include <exception>
 
 FormEnvironment DefaultFormEnvironment()
@@ -23,7 +22,9 @@ FormEnvironment DefaultFormEnvironment()
     // The program's own directory, wherever it was started from.
     environment.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString programDir = environment.programDir;
-    environment.portMap = [programDir] { return PortMap::current(programDir); };
+    environment.portMap = [programDir] {
+        return PortMap::current(programDir);
+    };
     environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
     return environment;
 }
@@ -35,7 +36,9 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         m_environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
     if (!m_environment.portMap) {
         const QString programDir = m_environment.programDir;
-        m_environment.portMap = [programDir] { return PortMap::current(programDir); };
+        m_environment.portMap = [programDir] {
+            return PortMap::current(programDir);
+        };
     }
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
@@ -75,14 +78,18 @@ void TForm_Com::bindEvents()
     connect(ApdComPort1, &TApdComPort::OnTrigger, this, &TForm_Com::ApdComPort1Trigger);
     connect(ApdComPort1, &TApdComPort::PortLost, this, &TForm_Com::onPortLost);
 
-    connect(Action_OpenCom, &QAction::triggered, this, [this] { guarded([this] { Action_OpenComExecute(); }); });
-    connect(Action_CloseCom, &QAction::triggered, this, [this] { guarded([this] { Action_CloseComExecute(); }); });
-    connect(Action_BuidCard, &QAction::triggered, this, [this] { guarded([this] { Action_BuidCardExecute(); }); });
+    connect(Action_OpenCom, &QAction::triggered, this,
+            [this] { guarded([this] { Action_OpenComExecute(); }); });
+    connect(Action_CloseCom, &QAction::triggered, this,
+            [this] { guarded([this] { Action_CloseComExecute(); }); });
+    connect(Action_BuidCard, &QAction::triggered, this,
+            [this] { guarded([this] { Action_BuidCardExecute(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { runAction(Action_OpenCom); });
     connect(Button2, &QPushButton::clicked, this, [this] { runAction(Action_CloseCom); });
     connect(Button_genMcard, &QPushButton::clicked, this, [this] { runAction(Action_BuidCard); });
 
-    connect(RadioGroup_cardnum, &TRadioGroup::Click, this, [this] { guarded([this] { RadioGroup_cardnumClick(); }); });
+    connect(RadioGroup_cardnum, &TRadioGroup::Click, this,
+            [this] { guarded([this] { RadioGroup_cardnumClick(); }); });
     connect(CheckBox_cardflagsave, &QCheckBox::toggled, this,
             [this] { guarded([this] { CheckBox_cardflagsaveClick(); }); });
     // The window's own selections are made with signals blocked, so only the operator's reach here.
@@ -116,7 +123,8 @@ void TForm_Com::showDefaultErrorReport(const QString& text)
 {
     if (m_closing)
         return;
-    m_environment.messageBoxes->inform(this, QCoreApplication::applicationName(), text, QMessageBox::Critical);
+    m_environment.messageBoxes->inform(this, QCoreApplication::applicationName(), text,
+                                       QMessageBox::Critical);
 }
 
 void TForm_Com::showInformation(const QString& caption, const QString& text)

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -30,9 +29,9 @@ class PortMap;
 // What the window takes from its surroundings; tests replace each piece.
 struct FormEnvironment
 {
-    QString programDir;                           // ends in '/'; marker, COMn entries and log live here
-    std::function<PortMap()> portMap;             // number-to-device map, taken once per command
-    std::shared_ptr<MessageBoxes> messageBoxes;   // modal boxes
+    QString programDir;                         // ends in '/'; marker, COMn entries and log live here
+    std::function<PortMap()> portMap;           // number-to-device map, taken once per command
+    std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
 };
 
 FormEnvironment DefaultFormEnvironment();

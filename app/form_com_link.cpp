@@ -1,7 +1,6 @@
-#include "form_com_Gencard.h"
-
 #include "apdcomport.h"
 #include "exchangelog.h"
+#include "form_com_Gencard.h"
 #include "portmap.h"
 #include "timedexchange.h"
 #include "vclwidgets.h"

@@ -1,5 +1,4 @@
 #include "form_com_Gencard.h"
-
 #include "vclwidgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -69,10 +68,9 @@ void TForm_Com::Action_BuidCardUpdate()
     RadioGroup_outdatamode0_1->setEnabled(PortReady);
     const bool mode1 = RadioGroup_outdatamode0_1->ItemIndex() == 1;
     const bool dataControls = PortReady && mode1;
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox_DataOrder, ComboBox_SectorNum, ComboBox_BlockNum,
-                                                      ComboBox_BlockStartAdr, ComboBox_BlockEndAdr,
-                                                      RadioButton_OrderLow, RadioButton_OrderHigh,
-                                                      RadioGroup_KeyCheck})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             GroupBox_DataOrder, ComboBox_SectorNum, ComboBox_BlockNum, ComboBox_BlockStartAdr,
+             ComboBox_BlockEndAdr, RadioButton_OrderLow, RadioButton_OrderHigh, RadioGroup_KeyCheck})
         w->setEnabled(dataControls);
     // In Mode0 the key box keeps whatever state it had.
     if (!PortReady || mode1)

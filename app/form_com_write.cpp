@@ -1,7 +1,6 @@
 #include "form_com_Gencard.h"
-
-#include "writetransaction.h"
 #include "vclwidgets.h"
+#include "writetransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +55,8 @@ ConfigChoices TForm_Com::ReadConfigChoices() const
 
 void TForm_Com::Action_BuidCardExecute()
 {
-    WindowWriteHost host(*this, [this](const QString& text) { showInformation(QStringLiteral("信息提示"), text); });
+    WindowWriteHost host(*this,
+                         [this](const QString& text) { showInformation(QStringLiteral("信息提示"), text); });
     WriteTransaction transaction(*m_exchange, *m_log, host);
     try {
         transaction.run(ReadConfigChoices());

@@ -10,12 +10,18 @@ class QWidget;
 class MessageBoxes
 {
 public:
-    enum class Answer { Ok, Yes, No };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No
+    };
 
     virtual ~MessageBoxes() = default;
 
     // Information or error box with a single OK button.
-    virtual void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) = 0;
+    virtual void inform(QWidget* parent, const QString& caption, const QString& text,
+                        QMessageBox::Icon icon) = 0;
     // Question box with "&Yes" and "&No"; closing it any other way answers No.
     virtual Answer confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
@@ -24,6 +30,7 @@ public:
 class ModalMessageBoxes : public MessageBoxes
 {
 public:
-    void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) override;
+    void inform(QWidget* parent, const QString& caption, const QString& text,
+                QMessageBox::Icon icon) override;
     Answer confirm(QWidget* parent, const QString& caption, const QString& text) override;
 };

@@ -3,7 +3,6 @@
 #include "linkerror.h"
 
 #include <QLoggingCategory>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -61,13 +60,15 @@ void TApdComPort::openPort()
     m_opening = false;
     if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString text = QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(path, m_port.errorString());
+        const QString text =
+            QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(path, m_port.errorString());
         m_port.clearError();
 #ifdef Q_OS_UNIX
-        if (error == QSerialPort::PermissionError && ::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0
-            && errno == EACCES) {
-            qCWarning(lcPort).noquote() << "no access to" << path
-                                        << "- the user needs read and write access to it (on Debian: group dialout)";
+        if (error == QSerialPort::PermissionError &&
+            ::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+            qCWarning(lcPort).noquote()
+                << "no access to" << path
+                << "- the user needs read and write access to it (on Debian: group dialout)";
         }
 #else
         Q_UNUSED(error);
@@ -135,10 +136,12 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
 {
     if (m_opening || !m_port.isOpen())
         return;
-    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError && error != QSerialPort::ResourceError)
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
+        error != QSerialPort::ResourceError)
         return;
     // Left open, a vanished device raises this error without end and pins a core.
-    const QString reason = QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_path, m_port.errorString());
+    const QString reason =
+        QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_path, m_port.errorString());
     m_port.close();
     m_port.clearError();
     qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;

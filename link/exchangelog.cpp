@@ -70,7 +70,8 @@ void ExchangeLog::save()
     }
     QFile file(m_fileName);
     const QByteArray tail = encode(m_lines, m_linesInFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(tail) != tail.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(tail) != tail.size() ||
+        !file.flush()) {
         m_linesInFile = -1;
         throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(m_fileName, file.errorString()));
     }
@@ -83,7 +84,8 @@ void ExchangeLog::rewrite()
     m_linesInFile = -1;
     QFile file(m_fileName);
     const QByteArray all = encode(m_lines, 0);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size() ||
+        !file.flush())
         throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(m_fileName, file.errorString()));
     m_linesInFile = m_lines.size();
     m_bytesInFile = all.size();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // An error raised by the serial line or the exchange log; its text is what the operator sees.

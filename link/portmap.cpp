@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
-
 #include <algorithm>
 #include <tuple>
 
@@ -50,7 +49,8 @@ PortMap PortMap::current(const QString& programDir)
     QStringList consoles;
     QFile active(QStringLiteral("/sys/class/tty/console/active"));
     if (active.open(QIODevice::ReadOnly))
-        consoles = QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        consoles =
+            QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return PortMap(programDir, orderSystemPorts(paths, consoles));
 #endif
 }

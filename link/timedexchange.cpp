@@ -6,7 +6,6 @@
 
 #include <QEventLoop>
 #include <QTimer>
-
 #include <algorithm>
 
 using namespace std::chrono;
@@ -79,9 +78,11 @@ WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
 {
     send(bytes);
     m_log.WriteLogLine(BytesToHex(bytes), QStringLiteral("Sendhex "), ExchangeLog::timeText(m_sendTime));
-    const WaitEnd end = waitFor([](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= 1; });
+    const WaitEnd end =
+        waitFor([](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= 1; });
     if (end == WaitEnd::Reply)
-        m_log.WriteLogLine(BytesToHex(m_recvBuffer), QStringLiteral("Recevhex "), ExchangeLog::timeText(m_lastRecvTime));
+        m_log.WriteLogLine(BytesToHex(m_recvBuffer), QStringLiteral("Recevhex "),
+                           ExchangeLog::timeText(m_lastRecvTime));
     return end;
 }
 

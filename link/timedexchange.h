@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -13,7 +12,13 @@ class ExchangeLog;
 class QEventLoop;
 
 // How a wait for the card writer ended.
-enum class WaitEnd { Reply, Timeout, PortLost, Closing };
+enum class WaitEnd
+{
+    Reply,
+    Timeout,
+    PortLost,
+    Closing
+};
 
 // Sends to the card writer and waits for its reply: the buffer is first looked at strictly
 // later than 20 ms after the send, and the wait gives up 1500 ms after it. Both limits run

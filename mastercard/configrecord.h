@@ -7,23 +7,23 @@
 // indices counted from 0, and texts exactly as typed or shown.
 struct ConfigChoices
 {
-    int dataModeIndex = 0;     // 0 = Mode0 (serial number), 1 = Mode1 (sector data)
-    int outModeIndex = 0;      // 0 = Wiegand, 1 = ABA
-    int wiegandIndex = 0;      // 26, 34, 42
-    int abaIndex = 0;          // 6H->8D, 6H->10D, 8H->10D, 4H+2H->8D, 4H+2H->10D
-    QString sectorText = "0";  // the selected entry of the sector list
+    int dataModeIndex = 0;    // 0 = Mode0 (serial number), 1 = Mode1 (sector data)
+    int outModeIndex = 0;     // 0 = Wiegand, 1 = ABA
+    int wiegandIndex = 0;     // 26, 34, 42
+    int abaIndex = 0;         // 6H->8D, 6H->10D, 8H->10D, 4H+2H->8D, 4H+2H->10D
+    QString sectorText = "0"; // the selected entry of the sector list
     int sectorIndex = 0;
     int blockIndex = 0;
-    int keyTypeIndex = 0;      // 0 = key A, 1 = key B
-    QString cardKey;           // twelve hex digits in Mode1
+    int keyTypeIndex = 0; // 0 = key A, 1 = key B
+    QString cardKey;      // twelve hex digits in Mode1
     int rangeStartIndex = 0;
     int rangeEndIndex = 4;
     bool highByteFirst = false;
-    int pulseWidthIndex = 7;    // value = index + 1
+    int pulseWidthIndex = 7;     // value = index + 1
     int pulseIntervalIndex = 39; // value = index + 1
     bool locked = false;
-    QString configPassword;     // eight hex digits
-    int passwordSetIndex = 1;   // 0 = in force, 1 = not in force
+    QString configPassword;   // eight hex digits
+    int passwordSetIndex = 1; // 0 = in force, 1 = not in force
 };
 
 constexpr int ConfigRecordSize = 21;

@@ -24,8 +24,8 @@ WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log, Wr
 {
 }
 
-WriteTransaction::Outcome WriteTransaction::finish(Outcome outcome, const QString& panelText, const QString& message,
-                                                   bool enableAfterMessage)
+WriteTransaction::Outcome WriteTransaction::finish(Outcome outcome, const QString& panelText,
+                                                   const QString& message, bool enableAfterMessage)
 {
     if (!enableAfterMessage && m_host.portReady())
         m_host.setGenerateEnabled(true);
@@ -54,7 +54,8 @@ WriteTransaction::Outcome WriteTransaction::run(const ConfigChoices& choices)
 
     m_exchange.send(HexToBytes(frame.hex));
     m_log.WriteLogLine(MaskedFrameText(frame.hex), Send, ExchangeLog::timeText(m_exchange.sendTime()));
-    end = m_exchange.waitFor([](const QByteArray& buffer) { return BytesToHex(buffer) == QLatin1String("02"); });
+    end = m_exchange.waitFor(
+        [](const QByteArray& buffer) { return BytesToHex(buffer) == QLatin1String("02"); });
     if (end == WaitEnd::Closing)
         return Outcome::Closing;
     if (end != WaitEnd::Reply)

@@ -24,7 +24,8 @@ public:
 class WriteTransaction
 {
 public:
-    enum class Outcome {
+    enum class Outcome
+    {
         Rejected,
         ProbeFailed,
         NoStartByte,
@@ -42,7 +43,8 @@ public:
 
 private:
     // Ends a step: the button comes back only while the writer is still connected.
-    Outcome finish(Outcome outcome, const QString& panelText, const QString& message, bool enableAfterMessage);
+    Outcome finish(Outcome outcome, const QString& panelText, const QString& message,
+                   bool enableAfterMessage);
 
     TimedExchange& m_exchange;
     ExchangeLog& m_log;

@@ -7,12 +7,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <QTimer>
 #include <memory>
 
 // Message boxes that record what they were asked to show and the state of the window at
@@ -61,7 +60,9 @@ public:
         FormEnvironment env;
         env.programDir = dir.path() + '/';
         const QString programDir = env.programDir;
-        env.portMap = [programDir] { return PortMap(programDir, {}); };
+        env.portMap = [programDir] {
+            return PortMap(programDir, {});
+        };
         env.messageBoxes = boxes;
         form = std::make_unique<TForm_Com>(env);
         boxes->form = form.get();

@@ -61,29 +61,30 @@ void TestWriteCard::outcomes_data()
     QTest::addColumn<Pieces>("start");
     QTest::addColumn<Pieces>("result");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("panel");       // "=" leaves the previous text
+    QTest::addColumn<QString>("panel"); // "=" leaves the previous text
     QTest::addColumn<bool>("enabledAtMessage");
     QTest::addColumn<int>("minimumMs");
     QTest::addColumn<int>("logLines");
 
     const Pieces ok = {{0, QByteArray::fromHex("06")}};
     const Pieces start = {{0, QByteArray::fromHex("02")}};
-    QTest::newRow("written") << ok << start << Pieces{{0, QByteArray::fromHex("0200000003")}} << Succeeded << Succeeded
-                             << true << 60 << 6;
-    QTest::newRow("write failed") << ok << start << Pieces{{0, QByteArray::fromHex("02FF000003")}} << Failed << Failed
-                                  << true << 60 << 6;
+    QTest::newRow("written") << ok << start << Pieces{{0, QByteArray::fromHex("0200000003")}} << Succeeded
+                             << Succeeded << true << 60 << 6;
+    QTest::newRow("write failed") << ok << start << Pieces{{0, QByteArray::fromHex("02FF000003")}} << Failed
+                                  << Failed << true << 60 << 6;
     QTest::newRow("unknown result") << ok << start << Pieces{{0, QByteArray::fromHex("0201000003")}}
-                                    << QString::fromUtf8("生成母卡执行失败error") << Failed << true << 60 << 6;
+                                    << QString::fromUtf8("生成母卡执行失败error") << Failed << true << 60
+                                    << 6;
     QTest::newRow("probe unanswered") << Pieces{} << start << Pieces{} << Failed << "=" << false << 1500 << 1;
-    QTest::newRow("probe answered NAK") << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "="
-                                        << false << 0 << 2;
-    QTest::newRow("start byte too late") << ok << Pieces{{1600, QByteArray::fromHex("02")}} << Pieces{} << Failed
-                                         << "=" << true << 1500 << 3;
+    QTest::newRow("probe answered NAK")
+        << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "=" << false << 0 << 2;
+    QTest::newRow("start byte too late")
+        << ok << Pieces{{1600, QByteArray::fromHex("02")}} << Pieces{} << Failed << "=" << true << 1500 << 3;
     QTest::newRow("start byte early is taken after 20 ms")
         << ok << Pieces{{5, QByteArray::fromHex("02")}} << Pieces{{0, QByteArray::fromHex("0200000003")}}
         << Succeeded << Succeeded << true << 60 << 6;
-    QTest::newRow("reply of four bytes") << ok << start << Pieces{{0, QByteArray::fromHex("02000000")}} << Failed
-                                         << Failed << true << 1500 << 5;
+    QTest::newRow("reply of four bytes") << ok << start << Pieces{{0, QByteArray::fromHex("02000000")}}
+                                         << Failed << Failed << true << 1500 << 5;
 }
 
 void TestWriteCard::outcomes()
@@ -165,7 +166,8 @@ void TestWriteCard::lockedMode1AbaConfiguration()
     QCOMPARE(c.onlyMessage().text, Succeeded);
     QCOMPARE(c.writer.frames.size(), 1);
     // Mode1, ABA 4H+2H->8D, sector 0 block 0, key B, range 0..4, low first, 40, 8, locked, password in force.
-    QCOMPARE(c.writer.frames.at(0), QByteArray::fromHex("AA2015FE25000001A0A1A2A3A4A5400028085A12345678017703"));
+    QCOMPARE(c.writer.frames.at(0),
+             QByteArray::fromHex("AA2015FE25000001A0A1A2A3A4A5400028085A12345678017703"));
 }
 
 void TestWriteCard::rejectedInputLeavesThePreviousResult()

@@ -33,7 +33,8 @@ void touch(const QString& path)
 // A log on the window's three fields, in a program directory of its own.
 struct Run
 {
-    explicit Run(const QString& dir, const QDateTime& created = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 3)))
+    explicit Run(const QString& dir,
+                 const QDateTime& created = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 3)))
         : log(lines, fileName, enabled)
     {
         log.setUp(dir, created);
@@ -107,10 +108,11 @@ void TestExchangeLog::fileHoldsExactlyTheRunsLinesAfterEveryLine()
     touch(dir.filePath("writelog.txt"));
     Run run(dir.path() + '/');
     QVERIFY(run.enabled);
-    QVERIFY(!QFile::exists(run.fileName)); // no exchange, no file
+    QVERIFY(!QFile::exists(run.fileName));       // no exchange, no file
     QFile::remove(dir.filePath("writelog.txt")); // removing the marker does not stop the log
     for (int i = 0; i < 5; ++i) {
-        run.log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ", "10:00:00 00" + QString::number(i));
+        run.log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ",
+                             "10:00:00 00" + QString::number(i));
         QCOMPARE(fileBytes(run.fileName), expectedFile(run.lines));
     }
 }

@@ -42,7 +42,8 @@ void TestHexCodec::hexToBytesPairsFromEachRun_data()
     QTest::newRow("non-ASCII separates") << QString::fromUtf8("1é2") << QByteArray::fromHex("0102");
     QTest::newRow("full-width digit is no digit") << QString::fromUtf8("１2") << QByteArray::fromHex("02");
     QTest::newRow("frame text") << "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03"
-                                << QByteArray::fromHex("AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03");
+                                << QByteArray::fromHex(
+                                       "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03");
 }
 
 void TestHexCodec::hexToBytesPairsFromEachRun()

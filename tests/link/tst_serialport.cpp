@@ -55,7 +55,7 @@ void TestSerialPort::entryInProgramDirectoryOwnsItsNumber()
     QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("COM3")));
     const PortMap map(dir.path() + '/', {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"});
     QCOMPARE(map.pathFor(1), QString("/dev/ttyUSB0"));
-    QCOMPARE(map.pathFor(2), device.slavePath()); // the device's own name, not the link's
+    QCOMPARE(map.pathFor(2), device.slavePath());   // the device's own name, not the link's
     QCOMPARE(map.pathFor(3), dir.filePath("COM3")); // a dangling entry still owns its number
 }
 

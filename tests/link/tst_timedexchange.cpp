@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <sys/resource.h>
 
 using namespace std::chrono;
@@ -18,7 +17,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -31,8 +31,9 @@ public:
     {
         port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {device.slavePath()}));
         port.setComNumber(1);
-        QObject::connect(&port, &TApdComPort::OnTrigger, &exchange,
-                         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { exchange.Trigger(msg, data); });
+        QObject::connect(
+            &port, &TApdComPort::OnTrigger, &exchange,
+            [this](TApdComPort*, quint16 msg, quint16, quint16 data) { exchange.Trigger(msg, data); });
         QObject::connect(&port, &TApdComPort::PortLost, &exchange,
                          [this] { exchange.abortWait(WaitEnd::PortLost); });
     }
@@ -40,8 +41,9 @@ public:
     // Answers every chunk the program sends with `reply` after `delay`.
     void answerWith(const QByteArray& reply, milliseconds delay = 0ms)
     {
-        QObject::connect(&device, &PtyPair::bytesReceived, &device,
-                         [this, reply, delay] { QTimer::singleShot(delay, &device, [this, reply] { device.write(reply); }); });
+        QObject::connect(&device, &PtyPair::bytesReceived, &device, [this, reply, delay] {
+            QTimer::singleShot(delay, &device, [this, reply] { device.write(reply); });
+        });
     }
 
     PtyPair device;

@@ -42,5 +42,10 @@ private:
 
     PtyPair m_pty;
     QByteArray m_pending;
-    enum class Phase { Idle, Frame, AwaitAck } m_phase = Phase::Idle;
+    enum class Phase
+    {
+        Idle,
+        Frame,
+        AwaitAck
+    } m_phase = Phase::Idle;
 };

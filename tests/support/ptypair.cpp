@@ -1,7 +1,6 @@
 #include "ptypair.h"
 
 #include <QSocketNotifier>
-
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
