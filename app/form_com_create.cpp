@@ -1,8 +1,9 @@
 #include "form_com_Gencard.h"
 
+#include "exchangelog.h"
+
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -23,12 +24,7 @@ void TForm_Com::FormCreate()
     FillPortList();
     PortReady = false;
     Button_genMcard->setEnabled(false);
-    LogLines.clear();
-
-    const QString programDir = m_environment.programDir;
-    LogFileName = programDir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) +
-                  QStringLiteral(".Log");
-    LogEnabled = QFileInfo(programDir + QStringLiteral("writelog.txt")).isFile();
+    m_log->setUp(m_environment.programDir, QDateTime::currentDateTime());
 
     {
         const QSignalBlocker blocker(ComboBox_SectorNum);
