@@ -56,3 +56,23 @@ with_display() {
     wait "$xvfb" 2>/dev/null || true
     return $rc
 }
+
+# Prints the X id of the program's visible window once it is up; fails if the program
+# ends first or nothing appears within ten seconds.
+find_window() {
+    local pid=$1 window
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^VorquellV1\.1$' 2>/dev/null | head -n 1) || true
+        if [ -n "$window" ]; then
+            echo "$window"
+            return 0
+        fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "the program ended before its window appeared" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "no window named VorquellV1.1 appeared" >&2
+    return 1
+}

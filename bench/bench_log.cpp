@@ -1,0 +1,47 @@
+// The cost of one log line with the log file on, early in a run and after 50 000 lines.
+#include "benchutil.h"
+#include "exchangelog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace bench;
+
+namespace {
+
+double lineCost(ExchangeLog& log, int samples)
+{
+    std::vector<double> costs;
+    for (int i = 0; i < samples; ++i) {
+        const auto start = Clock::now();
+        log.WriteLogLine("AA20150102000000************40002808AA********00FC03", "Sendhex ", "12:00:00 000");
+        costs.push_back(msSince(start));
+    }
+    return median(costs);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QFile marker(dir.filePath("writelog.txt"));
+    if (!marker.open(QIODevice::WriteOnly))
+        return 1;
+    marker.close();
+    QStringList lines;
+    QString fileName;
+    bool enabled = false;
+    ExchangeLog log(lines, fileName, enabled);
+    log.setUp(dir.path() + '/', QDateTime::currentDateTime());
+
+    const double early = lineCost(log, 20);
+    while (lines.size() < 50000)
+        log.WriteLogLine("06", "Recevhex ", "12:00:00 000");
+    const double late = lineCost(log, 20);
+    std::printf("log: one line at the start %.4f ms, after 50 000 lines %.4f ms (ratio %.2f, goal <= 2)\n",
+                early, late, late / early);
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Start to first paint of the window, against a bare Qt window started the same way.
+#include "benchutil.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace bench;
+
+namespace {
+
+double startToPaint(const QString& program, const QString& which)
+{
+    QProcess process;
+    const auto start = Clock::now();
+    process.start(program, {which});
+    while (process.waitForReadyRead(10000)) {
+        if (process.readAll().contains("painted"))
+            break;
+    }
+    const double ms = msSince(start);
+    process.waitForFinished(5000);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString program = QCoreApplication::applicationDirPath() + "/firstpaint";
+    startToPaint(program, "form"); // warm the caches
+    std::vector<double> form, bare;
+    for (int i = 0; i < 10; ++i) {
+        bare.push_back(startToPaint(program, "bare"));
+        form.push_back(startToPaint(program, "form"));
+    }
+    const double f = median(form);
+    const double b = median(bare);
+    std::printf("startup: start to first paint %.1f ms, bare Qt window %.1f ms (ratio %.2f, goal <= 1.5)\n",
+                f, b, f / b);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// What a wait for the card writer costs: CPU time while the line stays silent, and how
+// soon after a reply byte arrives the wait ends once the first look is due.
+#include "apdcomport.h"
+#include "benchutil.h"
+#include "exchangelog.h"
+#include "hexcodec.h"
+#include "ptypair.h"
+#include "timedexchange.h"
+
+#include <QCoreApplication>
+
+using namespace bench;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    PtyPair device;
+    TApdComPort port;
+    QStringList lines;
+    QString fileName;
+    bool enabled = false;
+    QByteArray recvBuffer;
+    QDateTime sendTime, lastRecvTime;
+    ExchangeLog log(lines, fileName, enabled);
+    TimedExchange exchange(port, log, recvBuffer, sendTime, lastRecvTime);
+    QObject::connect(&port, &TApdComPort::OnTrigger, &exchange,
+                     [&](TApdComPort*, quint16 msg, quint16, quint16 data) { exchange.Trigger(msg, data); });
+    port.setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
+    port.setComNumber(1);
+    port.setOpen(true);
+
+    const double cpuBefore = cpuSeconds();
+    exchange.SendAndWait(HexToBytes("2"));
+    const double silentCpu = cpuSeconds() - cpuBefore;
+
+    // The reply comes 40 ms after the send, past the first look: the wait should end at once.
+    std::vector<double> reactions;
+    Clock::time_point replied;
+    QObject::connect(&device, &PtyPair::bytesReceived, &device, [&] {
+        QTimer::singleShot(40, Qt::PreciseTimer, &device, [&] {
+            replied = Clock::now();
+            device.write(QByteArray::fromHex("06"));
+        });
+    });
+    for (int i = 0; i < 30; ++i) {
+        exchange.SendAndWait(HexToBytes("2"));
+        reactions.push_back(msSince(replied));
+    }
+    const double reaction = median(reactions);
+    std::printf(
+        "wait: silent 1.5 s wait %.4f CPU s (goal <= 0.05, ratio %.2f); reply to end of wait median %.3f ms "
+        "(goal < 1, ratio %.2f)\n",
+        silentCpu, silentCpu / 0.05, reaction, reaction / 1.0);
+    return 0;
+}
