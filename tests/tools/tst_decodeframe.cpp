@@ -1,0 +1,84 @@
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString FrameHex = QStringLiteral("AA2015FE04051501A1B2C3D4E5F6620128085A135724680173"
+                                        "03");
+const QString MaskedLogLine =
+    QStringLiteral("14:05:09 047;Sendhex ; AA2015FE04051501************620128085A********017303;");
+
+QStringList pairs(const QString& hex)
+{
+    QStringList list;
+    for (int i = 0; i < hex.size(); i += 2)
+        list << hex.mid(i, 2);
+    return list;
+}
+
+} // namespace
+
+class TestDecodeFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void command_data();
+    void command();
+};
+
+void TestDecodeFrame::command_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QString>("error");
+
+    const QStringList decoded{"checksum: 0x73, correct", "output format: Wiegand 34 (韦根34), code 0x04",
+                              "card key: A1B2C3D4E5F6", "password digits: 13572468"};
+    QTest::newRow("frame as an argument") << QStringList{FrameHex} << QByteArray() << 0 << decoded << "";
+    QTest::newRow("spaced, as arguments") << pairs(FrameHex) << QByteArray() << 0 << decoded << "";
+    QTest::newRow("record on standard input")
+        << QStringList{} << FrameHex.mid(6, 42).toLatin1() + "\n"
+        << 0 << QStringList{"record: 21 bytes, no frame around it", "card key: A1B2C3D4E5F6"} << "";
+    QTest::newRow("log lines on standard input, one with a wrong checksum")
+        << QStringList{}
+        << (MaskedLogLine + "\n\n" + QString(FrameHex).replace(48, 2, "00") + "\n").toLatin1() << 1
+        << QStringList{"== line 1 ==", "checksum: 0x73, cannot check: masked digits hide the key or password",
+                       "card key: ************ (masked in the log)",
+                       "\n== line 2 ==", "checksum: 0x00, wrong, expected 0x73"}
+        << "";
+    QTest::newRow("the writer's reply") << QStringList{"02", "00", "20", "22", "03"} << QByteArray() << 2
+                                        << QStringList{} << "cannot decode: 5 bytes";
+    QTest::newRow("nothing on standard input")
+        << QStringList{} << QByteArray() << 2 << QStringList{} << "cannot decode: no hex digits";
+}
+
+void TestDecodeFrame::command()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, output);
+    QFETCH(QString, error);
+
+    QProcess process;
+    process.start(DECODE_FRAME_PATH, args);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(5000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    for (const QString& line : output)
+        QVERIFY2(out.contains(line + "\n"), qPrintable(out));
+    if (error.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(error), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(TestDecodeFrame)
+#include "tst_decodeframe.moc"

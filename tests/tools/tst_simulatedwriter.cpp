@@ -1,0 +1,422 @@
+#include "configframe.h"
+#include "ptypair.h"
+#include "simulatedwriter.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(WriterBehaviour)
+
+namespace {
+
+// Mode1, key A1B2C3D4E5F6, password 13572468: neither may ever show in what the writer prints.
+const QByteArray Record = QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801");
+const QByteArray Frame = BuildConfigFrame(Record).bytes;
+const QByteArray ProbeByte(1, '\x02');
+const QByteArray AckByte(1, '\x06');
+const QByteArray Written = QByteArray::fromHex("0200202203");
+const QByteArray Failed = QByteArray::fromHex("02FF20DD03");
+
+QByteArray withByte(QByteArray bytes, int offset, quint8 value)
+{
+    bytes[offset] = static_cast<char>(value);
+    return bytes;
+}
+
+// The writer under test on the slave end of a pseudo-terminal; the test plays the program on
+// the master end.
+class WriterRig
+{
+public:
+    explicit WriterRig(const WriterBehaviour& behaviour = {})
+    {
+        m_fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        writer = std::make_unique<SimulatedWriter>(m_fd, behaviour);
+        QObject::connect(writer.get(), &SimulatedWriter::event,
+                         [this](const QString& line) { lines << line; });
+    }
+    ~WriterRig()
+    {
+        writer.reset();
+        ::close(m_fd);
+    }
+
+    bool ready() const { return pty.isValid() && m_fd >= 0; }
+
+    // Sends like the program and gives back what arrived once `count` bytes are in, or at the
+    // time limit.
+    QByteArray exchange(const QByteArray& bytes, int count, int timeoutMs = 1000)
+    {
+        pty.clearReceived();
+        pty.write(bytes);
+        return waitFor(count, timeoutMs);
+    }
+
+    QByteArray waitFor(int count, int timeoutMs = 1000)
+    {
+        // The caller compares what came, so running out of time needs no verdict here.
+        const bool complete =
+            QTest::qWaitFor([this, count] { return pty.received().size() >= count; }, timeoutMs);
+        Q_UNUSED(complete);
+        return pty.received();
+    }
+
+    // What arrives in `ms` when nothing should.
+    QByteArray quietFor(int ms)
+    {
+        pty.clearReceived();
+        QTest::qWait(ms);
+        return pty.received();
+    }
+
+    // The key and password of Record, in any spelling, in anything the writer printed.
+    bool leaksSecrets() const
+    {
+        const QString all = lines.join('\n');
+        for (const char* secret : {"A1B2C3D4E5F6", "A1 B2 C3", "13572468", "13 57 24"}) {
+            if (all.contains(QLatin1String(secret), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+    bool told(const QString& text) const
+    {
+        for (const QString& line : lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    PtyPair pty;
+    std::unique_ptr<SimulatedWriter> writer;
+    QStringList lines;
+
+private:
+    int m_fd = -1;
+};
+
+WriterBehaviour behaviour(const std::function<void(WriterBehaviour&)>& change)
+{
+    WriterBehaviour b;
+    change(b);
+    return b;
+}
+
+} // namespace
+
+class TestSimulatedWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void normalWrite();
+    void badFramesFail_data();
+    void badFramesFail();
+    void answersAsConfigured_data();
+    void answersAsConfigured();
+    void silentWriterAnswersNothing();
+    void startByteComesLate();
+    void splitReplyComesInTwoPieces();
+    void frameSplitAcrossWrites();
+    void stalledFrameIsDropped();
+    void missingAcknowledgementAbandonsTheWrite();
+    void probeInsteadOfAcknowledgementIsAnswered();
+    void executableOverSerialPort();
+    void executableLeavesRegularFileAlone();
+};
+
+void TestSimulatedWriter::normalWrite()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.writer->state(), SimulatedWriter::State::AwaitingAck);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+    QCOMPARE(rig.quietFor(150), QByteArray());
+    QCOMPARE(rig.writer->state(), SimulatedWriter::State::Idle);
+
+    QVERIFY(rig.told("probe 02 answered 06"));
+    QVERIFY(rig.told("frame ok"));
+    QVERIFY(rig.told("  output format: Wiegand 34"));
+    QVERIFY(rig.told("  password: in force"));
+    QVERIFY(rig.told("reply sent: 02 00 20 22 03 (result 00, card written)"));
+    QVERIFY(!rig.leaksSecrets());
+
+    // And again: nothing of the first write lingers.
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+}
+
+void TestSimulatedWriter::badFramesFail_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("bad checksum") << withByte(Frame, 24, 0x00) << "checksum 0x00, expected 0x73";
+    QTest::newRow("wrong length byte") << withByte(Frame, 2, 0x14) << "length byte 0x14, expected 0x15";
+    // The tail after the broken command holds 0x02 and 0x06, which must not pass for a probe or
+    // an acknowledgement.
+    QTest::newRow("wrong command byte, probe and ack in the tail")
+        << withByte(withByte(withByte(Frame, 1, 0x21), 10, 0x02), 12, 0x06)
+        << "command byte 0x21, expected 0x20";
+    QTest::newRow("wrong end byte") << withByte(Frame, 25, 0x04) << "end byte 0x04, expected 0x03";
+}
+
+void TestSimulatedWriter::badFramesFail()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, reason);
+
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(frame, 1), ProbeByte);
+    QCOMPARE(rig.quietFor(100), QByteArray());
+    QCOMPARE(rig.exchange(AckByte, 5), Failed);
+    QVERIFY2(rig.told("frame bad"), qPrintable(rig.lines.join('\n')));
+    QVERIFY2(rig.told(reason), qPrintable(rig.lines.join('\n')));
+    QVERIFY(!rig.told("frame ok"));
+    QVERIFY(rig.told("(result FF, write failed)"));
+    QVERIFY2(!rig.leaksSecrets(), qPrintable(rig.lines.join('\n')));
+
+    // The writer is ready for the next try at once.
+    QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+}
+
+void TestSimulatedWriter::answersAsConfigured_data()
+{
+    QTest::addColumn<WriterBehaviour>("behaviour");
+    QTest::addColumn<QByteArray>("probeAnswer");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("well behaved") << WriterBehaviour{} << AckByte << Written;
+    QTest::newRow("probe answered 15")
+        << behaviour([](auto& b) { b.probeReply = "\x15"; }) << QByteArray("\x15") << Written;
+    QTest::newRow("probe answered twice")
+        << behaviour([](auto& b) { b.probeReply = "\x06\x06"; }) << QByteArray("\x06\x06") << Written;
+    QTest::newRow("result FF for a good frame")
+        << behaviour([](auto& b) { b.goodResult = 0xFF; }) << AckByte << Failed;
+    QTest::newRow("unexpected result 01")
+        << behaviour([](auto& b) { b.goodResult = 0x01; }) << AckByte << QByteArray::fromHex("0201202303");
+    QTest::newRow("short reply") << behaviour([](auto& b) { b.shortReply = true; }) << AckByte
+                                 << Written.left(4);
+    QTest::newRow("short reply with result FF") << behaviour([](auto& b) {
+        b.shortReply = true;
+        b.goodResult = 0xFF;
+    }) << AckByte << Failed.left(4);
+}
+
+void TestSimulatedWriter::answersAsConfigured()
+{
+    QFETCH(WriterBehaviour, behaviour);
+    QFETCH(QByteArray, probeAnswer);
+    QFETCH(QByteArray, reply);
+
+    WriterRig rig(behaviour);
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(ProbeByte, probeAnswer.size()), probeAnswer);
+    QCOMPARE(rig.quietFor(100), QByteArray());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5, 300), reply);
+    QCOMPARE(rig.quietFor(150), QByteArray());
+}
+
+void TestSimulatedWriter::silentWriterAnswersNothing()
+{
+    WriterRig rig(behaviour([](auto& b) { b.silent = true; }));
+    QVERIFY(rig.ready());
+    rig.pty.write(ProbeByte);
+    rig.pty.write(Frame);
+    rig.pty.write(AckByte);
+    QCOMPARE(rig.quietFor(400), QByteArray());
+    // It still reads what it is sent.
+    QVERIFY(rig.told("probe 02 not answered (silent)"));
+    QVERIFY(rig.told("frame ok"));
+    QVERIFY(rig.told("not answered (silent)"));
+}
+
+void TestSimulatedWriter::startByteComesLate()
+{
+    WriterRig rig(behaviour([](auto& b) { b.startDelay = 400ms; }));
+    QVERIFY(rig.ready());
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    QCOMPARE(rig.exchange(Frame, 1, 2000), ProbeByte);
+    QVERIFY2(sinceFrame.elapsed() >= 300, qPrintable(QString::number(sinceFrame.elapsed())));
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+    QVERIFY(rig.told("start byte 02 sent after 400 ms"));
+}
+
+void TestSimulatedWriter::splitReplyComesInTwoPieces()
+{
+    WriterRig rig(behaviour([](auto& b) { b.splitReplyGap = 400ms; }));
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QElapsedTimer sinceAck;
+    sinceAck.start();
+    QCOMPARE(rig.exchange(AckByte, 1), Written.left(2));
+    QVERIFY(sinceAck.elapsed() < 300);
+    QCOMPARE(rig.waitFor(5, 2000), Written);
+    QVERIFY2(sinceAck.elapsed() >= 300, qPrintable(QString::number(sinceAck.elapsed())));
+    QVERIFY(rig.told("reply, second piece sent after 400 ms: 20 22 03 (result 00, card written)"));
+}
+
+void TestSimulatedWriter::frameSplitAcrossWrites()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    for (const int cut : {1, 3, 13, 25}) {
+        rig.pty.clearReceived();
+        rig.pty.write(Frame.left(cut));
+        QTest::qWait(150);
+        QCOMPARE(rig.pty.received(), QByteArray());
+        QCOMPARE(rig.exchange(Frame.mid(cut), 1), ProbeByte);
+        QCOMPARE(rig.exchange(AckByte, 5), Written);
+    }
+}
+
+void TestSimulatedWriter::stalledFrameIsDropped()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    rig.pty.write(Frame.left(10));
+    QTest::qWait(1300);
+    // Taken on from the stalled bytes, this would be a bad frame.
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+    QVERIFY(rig.told("partial frame of 10 bytes dropped: no byte for 1000 ms"));
+}
+
+void TestSimulatedWriter::missingAcknowledgementAbandonsTheWrite()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QTest::qWait(1700);
+    QVERIFY(rig.told("no acknowledgement within 1500 ms: write abandoned"));
+    QCOMPARE(rig.writer->state(), SimulatedWriter::State::Idle);
+    // A late acknowledgement finds no write to finish.
+    rig.pty.write(AckByte);
+    QCOMPARE(rig.quietFor(200), QByteArray());
+    QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
+}
+
+void TestSimulatedWriter::probeInsteadOfAcknowledgementIsAnswered()
+{
+    // The program gave up waiting for a late start byte and begins again with a probe.
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
+    QVERIFY(rig.told("probe instead of the acknowledgement: write abandoned"));
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+}
+
+namespace {
+
+QByteArray readAtLeast(QSerialPort& port, int count)
+{
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (bytes.size() < count && clock.elapsed() < 2000) {
+        if (port.bytesAvailable() > 0 || port.waitForReadyRead(100))
+            bytes += port.readAll();
+    }
+    return bytes;
+}
+
+bool lineSeen(QProcess& process, QByteArray& output, const QByteArray& text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains(text) && clock.elapsed() < 3000) {
+        process.waitForReadyRead(100);
+        output += process.readAllStandardOutput();
+    }
+    return output.contains(text);
+}
+
+} // namespace
+
+void TestSimulatedWriter::executableOverSerialPort()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("COM1");
+    QVERIFY(QFile::link("/nonexistent/old-device", link)); // an old link is replaced
+
+    QProcess sim;
+    sim.start(WRITER_SIM_PATH, {"--link", link});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.canReadLine() || sim.waitForReadyRead(1000));
+    const QString slavePath = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(slavePath.startsWith("/dev/pts/"), qPrintable(slavePath));
+    QByteArray output;
+    QVERIFY(lineSeen(sim, output, "link " + link.toLocal8Bit()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), slavePath);
+
+    QSerialPort port(link);
+    port.setBaudRate(9600);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    port.write(ProbeByte);
+    QCOMPARE(readAtLeast(port, 1), AckByte);
+    port.write(Frame);
+    QCOMPARE(readAtLeast(port, 1), ProbeByte);
+    port.write(AckByte);
+    QCOMPARE(readAtLeast(port, 5), Written);
+    port.close();
+    QVERIFY(lineSeen(sim, output, "reply sent: 02 00 20 22 03"));
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+    output += sim.readAllStandardOutput();
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(output.endsWith("stopped\n"));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!output.contains("A1B2C3D4E5F6") && !output.contains("13572468"));
+}
+
+void TestSimulatedWriter::executableLeavesRegularFileAlone()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("COM2");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+
+    QProcess sim;
+    sim.start(WRITER_SIM_PATH, {"--link", path});
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(sim.readAllStandardError().contains("not a symbolic link"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+QTEST_GUILESS_MAIN(TestSimulatedWriter)
+#include "tst_simulatedwriter.moc"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "framereader.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+class QSocketNotifier;
+
+// How the simulated writer answers; the defaults are a well-behaved writer, the rest are faults
+// to train on and to test the program against.
+struct WriterBehaviour
+{
+    bool silent = false;                                    // answers nothing at all
+    QByteArray probeReply = QByteArray(1, '\x06');          // answer to the probe
+    std::chrono::milliseconds startDelay{0};                // before the start byte
+    std::optional<std::chrono::milliseconds> splitReplyGap; // reply in two pieces this far apart
+    bool shortReply = false;                                // leaves off the reply's last byte
+    quint8 goodResult = 0x00;                               // result code for a good frame
+};
+
+// The card writer's side of the line, on a file descriptor it does not own: answers the probe,
+// reads a configuration frame, sends its start byte, waits for the acknowledgement and replies
+// with the result. Tells every event as a line of text; never the card key or the password.
+class SimulatedWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Idle,        // answering probes, reading frames
+        Writing,     // a frame is in, the start byte is not sent yet
+        AwaitingAck, // start byte sent
+        Replying     // between the two pieces of a split reply
+    };
+
+    static constexpr quint8 Probe = 0x02;
+    static constexpr quint8 StartByte = 0x02;
+    static constexpr quint8 Ack = 0x06;
+    static constexpr quint8 ResultFailed = 0xFF;
+    static constexpr std::chrono::milliseconds StallLimit{1000};
+    static constexpr std::chrono::milliseconds AckLimit{1500};
+
+    SimulatedWriter(int fd, const WriterBehaviour& behaviour, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+
+    // Start byte, result, the command answered, XOR of those three, end byte.
+    static QByteArray Reply(quint8 result);
+
+signals:
+    void event(const QString& line);
+
+private:
+    void readLine();
+    void take(char byte);
+    void judge(const FrameVerdict& verdict);
+    void answerProbe();
+    void sendStartByte();
+    void sendReply();
+    void sendRest();
+    void dropStalledFrame();
+    void giveUpOnAck();
+    void send(const QByteArray& bytes);
+    void setState(State state);
+    void tell(const QString& line);
+    void flushIgnored();
+
+    int m_fd;
+    WriterBehaviour m_behaviour;
+    State m_state = State::Idle;
+    FrameReader m_reader;
+    quint8 m_result = 0;
+    bool m_tailOfBadFrame = false;
+    QByteArray m_replyRest;
+    qsizetype m_ignored = 0; // bytes read and not acted on, not told yet
+    QSocketNotifier* m_notifier;
+    QTimer m_stallTimer;
+    QTimer m_startTimer;
+    QTimer m_ackTimer;
+    QTimer m_splitTimer;
+};

@@ -1,0 +1,207 @@
+#include "hexcodec.h"
+#include "simulatedwriter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const HelpText = R"(Usage: vorquell-writer-sim [options]
+
+Stands in for the card writer on a pseudo-terminal, so that the master-card program can be
+tried out, and operators trained, without the device. The first line printed is the path of
+the serial end to open; after it comes one line for each thing that happens on the line.
+The card key and the password are never printed.
+
+The simulated writer answers the probe 02 with 06. After a configuration frame it prints the
+configuration, sends its start byte 02, waits up to 1500 ms for the program's 06 and replies
+with five bytes: 02, the result (00 card written, FF bad frame), 20 (the command answered),
+the XOR of those three, and 03. So a good frame gets 02 00 20 22 03 and a bad one
+02 FF 20 DD 03. A frame that stops in the middle for 1 s is dropped.
+
+Options:
+  --link PATH        Also make PATH a symbolic link to the serial end (an old link there is
+                     replaced, anything else is left alone and the simulator stops), and
+                     remove it again on exit.
+  --silent           Never answer anything: the program sees a writer that is not there.
+  --probe-reply HEX  Answer the probe with these bytes instead of 06, for example 15, or
+                     "06 06" (the program wants exactly one 06).
+  --start-delay MS   Wait MS milliseconds before sending the start byte; after 1500 ms the
+                     program has given up.
+  --split-reply MS   Send the reply in two pieces, the first two bytes and, MS milliseconds
+                     later, the other three.
+  --short-reply      Send only the first four bytes of the reply; the program needs five.
+  --result HEX       Answer a good frame with this result code instead of 00, for example
+                     FF (the program reports a failed write) or 01 (an unexpected code).
+  -h, --help         Show this text.
+
+Example, with the program in build/bin; it finds port COMn through an entry named COMn in
+its own directory:
+  build/bin/vorquell-writer-sim --link build/bin/COM1 &
+  build/bin/Form_Com_Prg
+then choose COM1 (or AUTO) and open the port. Stop the simulator with Ctrl+C, or kill its
+process; the link goes with it.
+)";
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    (void)written;
+}
+
+void printLine(const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "vorquell-writer-sim: %s\n", message.toLocal8Bit().constData());
+    std::exit(2);
+}
+
+QByteArray hexOption(const QString& name, const QString& value)
+{
+    const QString digits = QString(value).remove(QLatin1Char(' '));
+    if (digits.isEmpty() || digits.size() % 2 != 0 || !IsHexString(digits))
+        fail(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
+    return HexToBytes(digits);
+}
+
+std::chrono::milliseconds msOption(const QString& name, const QString& value)
+{
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 0 || ms > 600000)
+        fail(QStringLiteral("--%1 wants milliseconds from 0 to 600000, not '%2'").arg(name, value));
+    return std::chrono::milliseconds(ms);
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Only a symbolic link may be replaced: a regular file there is somebody's data.
+void makeLink(const QByteArray& link, const QByteArray& target)
+{
+    struct stat st;
+    if (::lstat(link.constData(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            fail(QStringLiteral("%1 exists and is not a symbolic link; not replaced").arg(QString(link)));
+        if (::unlink(link.constData()) != 0)
+            fail(QStringLiteral("cannot remove the old link %1: %2").arg(QString(link), errnoText()));
+    }
+    if (::symlink(target.constData(), link.constData()) != 0)
+        fail(QStringLiteral("cannot make the link %1: %2").arg(QString(link), errnoText()));
+}
+
+// Leaves the link alone if somebody has pointed it elsewhere meanwhile.
+void removeLink(const QByteArray& link, const QByteArray& target)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
+    if (n >= 0 && QByteArray(buf, static_cast<int>(n)) == target)
+        ::unlink(link.constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption help({"h", "help"}, "");
+    const QCommandLineOption link("link", "", "PATH");
+    const QCommandLineOption silent("silent", "");
+    const QCommandLineOption probeReply("probe-reply", "", "HEX");
+    const QCommandLineOption startDelay("start-delay", "", "MS");
+    const QCommandLineOption splitReply("split-reply", "", "MS");
+    const QCommandLineOption shortReply("short-reply", "");
+    const QCommandLineOption result("result", "", "HEX");
+    parser.addOptions({help, link, silent, probeReply, startDelay, splitReply, shortReply, result});
+    if (!parser.parse(app.arguments()))
+        fail(parser.errorText() + QStringLiteral("; see --help"));
+    if (!parser.positionalArguments().isEmpty())
+        fail(
+            QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help)) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+
+    WriterBehaviour behaviour;
+    behaviour.silent = parser.isSet(silent);
+    behaviour.shortReply = parser.isSet(shortReply);
+    if (parser.isSet(probeReply))
+        behaviour.probeReply = hexOption(probeReply.names().first(), parser.value(probeReply));
+    if (parser.isSet(startDelay))
+        behaviour.startDelay = msOption(startDelay.names().first(), parser.value(startDelay));
+    if (parser.isSet(splitReply))
+        behaviour.splitReplyGap = msOption(splitReply.names().first(), parser.value(splitReply));
+    if (parser.isSet(result)) {
+        const QByteArray code = hexOption(result.names().first(), parser.value(result));
+        if (code.size() != 1)
+            fail(QStringLiteral("--result wants one byte, not '%1'").arg(parser.value(result)));
+        behaviour.goodResult = static_cast<quint8>(code.at(0));
+    }
+
+    termios raw{};
+    cfmakeraw(&raw);
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
+        fail(QStringLiteral("cannot open a pseudo-terminal: ") + errnoText());
+    const QByteArray slavePath(name);
+    printLine(QString::fromLocal8Bit(slavePath));
+
+    const QByteArray linkPath = QFile::encodeName(parser.value(link));
+    if (parser.isSet(link)) {
+        makeLink(linkPath, slavePath);
+        printLine(QStringLiteral("link %1 -> %2").arg(parser.value(link), QString(slavePath)));
+    }
+
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        fail(QStringLiteral("cannot make the signal pipe: ") + errnoText());
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    int status = 0;
+    {
+        // The slave stays open here too, so the line stays up while the program opens and closes it.
+        SimulatedWriter writer(master, behaviour);
+        QObject::connect(&writer, &SimulatedWriter::event, &printLine);
+        status = app.exec();
+    }
+
+    if (parser.isSet(link))
+        removeLink(linkPath, slavePath);
+    printLine(QStringLiteral("stopped"));
+    ::close(slave);
+    ::close(master);
+    return status;
+}
