@@ -1,0 +1,29 @@
+#include "configdecoder.h"
+#include "fuzzcheck.h"
+#include "hexcodec.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const ConfigTextResult parsed = ParseConfigText(text);
+    if (!parsed.ok())
+        return 0;
+
+    const ConfigImage& image = parsed.image;
+    FUZZ_CHECK(image.bytes.size() == (image.isFrame ? 26 : 21));
+    FUZZ_CHECK(image.digits.size() == 2 * image.bytes.size());
+    FUZZ_CHECK(image.record().size() == 21);
+    FUZZ_CHECK(!DescribeConfigImage(image).isEmpty());
+    const QStringList faults = ConfigImageFaults(image);
+    FUZZ_CHECK(image.isFrame || faults.isEmpty());
+
+    // Without masked digits the text says all there is: written out again, it reads the same.
+    if (!image.masked()) {
+        const ConfigTextResult again = ParseConfigText(BytesToHex(image.bytes));
+        FUZZ_CHECK(again.ok() && again.image.bytes == image.bytes && again.image.isFrame == image.isFrame);
+        FUZZ_CHECK(again.image.digits == image.digits);
+    }
+    return 0;
+}
