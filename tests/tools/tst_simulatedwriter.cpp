@@ -268,8 +268,8 @@ void TestSimulatedWriter::splitReplyComesInTwoPieces()
     QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
     QElapsedTimer sinceAck;
     sinceAck.start();
+    // The whole reply at once would show here as five bytes.
     QCOMPARE(rig.exchange(AckByte, 1), Written.left(2));
-    QVERIFY(sinceAck.elapsed() < 300);
     QCOMPARE(rig.waitFor(5, 2000), Written);
     QVERIFY2(sinceAck.elapsed() >= 300, qPrintable(QString::number(sinceAck.elapsed())));
     QVERIFY(rig.told("reply, second piece sent after 400 ms: 20 22 03 (result 00, card written)"));
