@@ -35,9 +35,10 @@ quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
 
 int AbsoluteBlockNumber(int sectorIndex, int blockIndex)
 {
-    if (sectorIndex <= 31)
-        return 4 * sectorIndex + blockIndex;
-    return 128 + 16 * (sectorIndex - 32) + blockIndex;
+    // Wrapping arithmetic: out-of-range indices give some byte, never undefined behaviour.
+    const unsigned s = static_cast<unsigned>(sectorIndex);
+    const unsigned b = static_cast<unsigned>(blockIndex);
+    return static_cast<int>(sectorIndex <= 31 ? 4u * s + b : 128u + 16u * (s - 32u) + b);
 }
 
 ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
@@ -62,14 +63,14 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
         if (!isHexOfLength(c.cardKey, CardKeyDigits))
             return {{}, KeyRejected};
         record.replace(RecordOffset::CardKey, 6, HexToBytes(c.cardKey));
-        if (c.rangeEndIndex > c.rangeStartIndex + MaxRangeSpan)
+        if (static_cast<qint64>(c.rangeEndIndex) > static_cast<qint64>(c.rangeStartIndex) + MaxRangeSpan)
             return {{}, RangeRejected};
         put(record, RecordOffset::DataRange, (c.rangeEndIndex & 0x0F) << 4 | (c.rangeStartIndex & 0x0F));
     }
 
     put(record, RecordOffset::ByteOrder, c.highByteFirst ? 0x01 : 0x00);
-    put(record, RecordOffset::PulseInterval, c.pulseIntervalIndex + 1);
-    put(record, RecordOffset::PulseWidth, c.pulseWidthIndex + 1);
+    put(record, RecordOffset::PulseInterval, static_cast<int>(static_cast<unsigned>(c.pulseIntervalIndex) + 1u));
+    put(record, RecordOffset::PulseWidth, static_cast<int>(static_cast<unsigned>(c.pulseWidthIndex) + 1u));
     put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
 
     if (!isHexOfLength(c.configPassword, PasswordDigits))

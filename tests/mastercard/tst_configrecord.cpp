@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 namespace {
 
 ConfigChoices defaults()
@@ -44,6 +46,7 @@ private slots:
     void rejections();
     void pulseLockOrderAndPassword_data();
     void pulseLockOrderAndPassword();
+    void extremeIndicesStayDefined();
 };
 
 void TestConfigRecord::defaultsGiveTheKnownRecord()
@@ -247,6 +250,21 @@ void TestConfigRecord::pulseLockOrderAndPassword()
         QVERIFY(r.accepted());
         QCOMPARE(r.record.size(), ConfigRecordSize);
         QCOMPARE(r.record.mid(RecordOffset::ByteOrder), tail);
+    }
+}
+
+// No list offers such indices, but nothing read from a control may overflow (the sanitizer
+// build fails on it).
+void TestConfigRecord::extremeIndicesStayDefined()
+{
+    for (const int v : {INT_MAX, INT_MIN, -1}) {
+        ConfigChoices c = mode1();
+        c.sectorIndex = c.blockIndex = c.pulseWidthIndex = c.pulseIntervalIndex = v;
+        c.rangeStartIndex = v;
+        c.rangeEndIndex = v;
+        const ConfigRecordResult r = BuildConfigRecord(c);
+        QVERIFY(r.accepted());
+        QCOMPARE(r.record.size(), ConfigRecordSize);
     }
 }
 
