@@ -1,22 +1,11 @@
-#include "form_com_Gencard.h"
-
 #include "exchangelog.h"
+#include "form_com_Gencard.h"
+#include "vclwidgets.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-namespace {
-
-void addNumbers(QComboBox* list, int first, int last)
-{
-    for (int n = first; n <= last; ++n) {
-        list->addItem(QString::number(n));
-    }
-}
-
-} // namespace
 
 // Filling the lists is set-up, not the operator's choice: no change handler may see it.
 void TForm_Com::FormCreate()
@@ -26,26 +15,10 @@ void TForm_Com::FormCreate()
     Button_genMcard->setEnabled(false);
     m_log->setUp(m_environment.programDir, QDateTime::currentDateTime());
 
-    {
-        const QSignalBlocker blocker(ComboBox_SectorNum);
-        addNumbers(ComboBox_SectorNum, 0, 15);
-        ComboBox_SectorNum->setCurrentIndex(0);
-    }
-    {
-        const QSignalBlocker blocker(ComboBox_BlockStartAdr);
-        addNumbers(ComboBox_BlockStartAdr, 0, 15);
-        ComboBox_BlockStartAdr->setCurrentIndex(0);
-    }
-    {
-        const QSignalBlocker blocker(ComboBox_BlockEndAdr);
-        addNumbers(ComboBox_BlockEndAdr, 0, 15);
-        ComboBox_BlockEndAdr->setCurrentIndex(4);
-    }
-    {
-        const QSignalBlocker blocker(ComboBox_BlockNum);
-        addNumbers(ComboBox_BlockNum, 0, 3);
-        ComboBox_BlockNum->setCurrentIndex(0);
-    }
+    FillNumberList(ComboBox_SectorNum, 15, 0);
+    FillNumberList(ComboBox_BlockStartAdr, 15, 0);
+    FillNumberList(ComboBox_BlockEndAdr, 15, 4);
+    FillNumberList(ComboBox_BlockNum, 3, 0);
     {
         const QSignalBlocker widthBlocker(ComboBox_implusewidth);
         const QSignalBlocker intervalBlocker(ComboBox_impluseinterval);

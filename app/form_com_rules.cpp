@@ -9,22 +9,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace {
 
 constexpr int DefaultPulseWidthIndex = 7;     // "8"
 constexpr int DefaultPulseIntervalIndex = 39; // "40"
 constexpr int LastSmallSector = 31;           // sectors up to here have four blocks
-
-void fillNumbers(QComboBox* list, int last)
-{
-    const QSignalBlocker blocker(list);
-    list->clear();
-    for (int n = 0; n <= last; ++n)
-        list->addItem(QString::number(n));
-    list->setCurrentIndex(0);
-}
 
 } // namespace
 
@@ -110,10 +100,10 @@ void TForm_Com::CheckBox_cardflagsaveClick()
 void TForm_Com::RadioGroup_cardnumClick()
 {
     // The block list stays as it is until the operator picks a sector.
-    fillNumbers(ComboBox_SectorNum, RadioGroup_cardnum->ItemIndex() == 1 ? 39 : 15);
+    FillNumberList(ComboBox_SectorNum, RadioGroup_cardnum->ItemIndex() == 1 ? 39 : 15, 0);
 }
 
 void TForm_Com::ComboBox_SectorNumChange()
 {
-    fillNumbers(ComboBox_BlockNum, ComboBox_SectorNum->currentIndex() <= LastSmallSector ? 3 : 15);
+    FillNumberList(ComboBox_BlockNum, ComboBox_SectorNum->currentIndex() <= LastSmallSector ? 3 : 15, 0);
 }

@@ -1,8 +1,10 @@
 #include "vclwidgets.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
@@ -121,4 +123,13 @@ void TStatusBar::arrangePanels()
         m_panels.at(i)->setGeometry(left, 0, m_widths.at(i), height());
         left += m_widths.at(i);
     }
+}
+
+void FillNumberList(QComboBox* list, int last, int selected)
+{
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (int n = 0; n <= last; ++n)
+        list->addItem(QString::number(n));
+    list->setCurrentIndex(selected);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QRadioButton;
 
@@ -61,3 +62,7 @@ private:
     QList<QLabel*> m_panels;
     QList<int> m_widths;
 };
+
+// Fills a list with "0" to the decimal text of `last` and selects `selected`, raising no
+// change event: filling is the window's doing, not the operator's.
+void FillNumberList(QComboBox* list, int last, int selected);

@@ -51,11 +51,21 @@ public:
 class FormFixture
 {
 public:
-    explicit FormFixture(bool logToFile = false)
+    // What stands in the program directory under the log marker's name at start.
+    enum class Marker
     {
-        if (logToFile) {
-            QFile marker(dir.filePath("writelog.txt"));
-            (void)marker.open(QIODevice::WriteOnly);
+        None,
+        File,
+        Directory
+    };
+
+    explicit FormFixture(Marker marker = Marker::None)
+    {
+        if (marker == Marker::File) {
+            QFile file(dir.filePath("writelog.txt"));
+            (void)file.open(QIODevice::WriteOnly);
+        } else if (marker == Marker::Directory) {
+            QDir(dir.path()).mkdir("writelog.txt");
         }
         FormEnvironment env;
         env.programDir = dir.path() + '/';

@@ -183,7 +183,7 @@ void TestFaults::portHeldByAnotherProgram()
 
 void TestFaults::logDirectoryGoneAndBack()
 {
-    FormFixture f(true);
+    FormFixture f(FormFixture::Marker::File);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writeSucceeds(f);
@@ -205,11 +205,7 @@ void TestFaults::logDirectoryGoneAndBack()
 
 void TestFaults::markerThatIsADirectory()
 {
-    QTemporaryDir probe;
-    FormFixture f;
-    QVERIFY(QDir(f.dir.path()).mkdir("writelog.txt"));
-    // A window created with the folder already in place.
-    f.form->FormCreate();
+    FormFixture f(FormFixture::Marker::Directory);
     QVERIFY(!f.form->LogEnabled);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);

@@ -196,7 +196,7 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
 
 void TestPortConnection::errorWhileProbingDuringSearchIsReported()
 {
-    FormFixture f(true);
+    FormFixture f(FormFixture::Marker::File);
     // The log file's place is taken, so the probe's log line cannot be saved.
     QVERIFY(QDir().mkdir(f.form->LogFileName));
     FakeWriter writer;

@@ -18,7 +18,7 @@ const QString DefaultFrame = "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC
 // A window connected to a fake writer on COM1, ready to generate.
 struct Connected
 {
-    Connected(bool logToFile = false) : f(logToFile)
+    explicit Connected(FormFixture::Marker marker = FormFixture::Marker::None) : f(marker)
     {
         f.attach(1, writer.slavePath());
         f.choosePort(1);
@@ -121,7 +121,7 @@ void TestWriteCard::outcomes()
 
 void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
 {
-    Connected c(true);
+    Connected c(FormFixture::Marker::File);
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Succeeded);
     QCOMPARE(c.writer.frames.size(), 1);
@@ -230,7 +230,7 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
 
 void TestWriteCard::logFailureDuringTheWriteIsReported()
 {
-    Connected c(true);
+    Connected c(FormFixture::Marker::File);
     c.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
     // The log file's place is taken after the frame went out.
     connect(&c.writer, &FakeWriter::frameTaken, &c.writer, [&c] {
