@@ -133,8 +133,11 @@ void TestFaults::floodDuringAWait()
     FormFixture f;
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
-    // 64 KiB of noise behind the start byte: no exact start byte, so the write fails at its limit.
-    writer->startAnswer = {{0, QByteArray::fromHex("02")}, {5, QByteArray(64 * 1024, '\x55')}};
+    // Noise with the start byte and then for a second behind it: no exact start byte, so the
+    // write fails at its limit.
+    writer->startAnswer = {{0, QByteArray::fromHex("02") + QByteArray(1024, '\x55')}};
+    for (int ms = 50; ms <= 1000; ms += 50)
+        writer->startAnswer.append({ms, QByteArray(4096, '\x55')});
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();

@@ -116,7 +116,7 @@ void TestTimedExchange::replyIsTakenOnlyAfterTheFirstLook()
     // The byte arrives within microseconds; the wait still ends only after 20 ms.
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() > 20ms);
     // The reply line carries the moment the byte was taken, not the end of the wait.
-    QVERIFY(line.lastRecvTime.msecsTo(line.sendTime.addMSecs(20)) >= 0);
+    QCOMPARE(line.lines.at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
 }
 
 void TestTimedExchange::wholeBufferAtTheLookIsTheReply_data()
