@@ -1,11 +1,8 @@
 // What a wait for the card writer costs: CPU time while the line stays silent, and how
 // soon after a reply byte arrives the wait ends once the first look is due.
-#include "apdcomport.h"
 #include "benchutil.h"
-#include "exchangelog.h"
+#include "exchangeline.h"
 #include "hexcodec.h"
-#include "ptypair.h"
-#include "timedexchange.h"
 
 #include <QCoreApplication>
 
@@ -14,20 +11,10 @@ using namespace bench;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    PtyPair device;
-    TApdComPort port;
-    QStringList lines;
-    QString fileName;
-    bool enabled = false;
-    QByteArray recvBuffer;
-    QDateTime sendTime, lastRecvTime;
-    ExchangeLog log(lines, fileName, enabled);
-    TimedExchange exchange(port, log, recvBuffer, sendTime, lastRecvTime);
-    QObject::connect(&port, &TApdComPort::OnTrigger, &exchange,
-                     [&](TApdComPort*, quint16 msg, quint16, quint16 data) { exchange.Trigger(msg, data); });
-    port.setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
-    port.setComNumber(1);
-    port.setOpen(true);
+    ExchangeLine line;
+    PtyPair& device = line.device;
+    TimedExchange& exchange = line.exchange;
+    line.port.setOpen(true);
 
     const double cpuBefore = cpuSeconds();
     exchange.SendAndWait(HexToBytes("2"));

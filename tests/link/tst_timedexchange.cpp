@@ -1,62 +1,14 @@
-#include "apdcomport.h"
-#include "exchangelog.h"
+#include "cpuseconds.h"
+#include "exchangeline.h"
 #include "hexcodec.h"
-#include "ptypair.h"
-#include "timedexchange.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-#include <sys/resource.h>
 
 using namespace std::chrono;
 
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
-
-// A port on a real pseudo-terminal, with the window's fields and handler wired as the window does.
-class Line
-{
-public:
-    Line() : log(lines, fileName, enabled), exchange(port, log, recvBuffer, sendTime, lastRecvTime)
-    {
-        port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {device.slavePath()}));
-        port.setComNumber(1);
-        QObject::connect(
-            &port, &TApdComPort::OnTrigger, &exchange,
-            [this](TApdComPort*, quint16 msg, quint16, quint16 data) { exchange.Trigger(msg, data); });
-        QObject::connect(&port, &TApdComPort::PortLost, &exchange,
-                         [this] { exchange.abortWait(WaitEnd::PortLost); });
-    }
-
-    // Answers every chunk the program sends with `reply` after `delay`.
-    void answerWith(const QByteArray& reply, milliseconds delay = 0ms)
-    {
-        QObject::connect(&device, &PtyPair::bytesReceived, &device, [this, reply, delay] {
-            QTimer::singleShot(delay, &device, [this, reply] { device.write(reply); });
-        });
-    }
-
-    PtyPair device;
-    TApdComPort port;
-    QStringList lines;
-    QString fileName;
-    bool enabled = false;
-    QByteArray recvBuffer;
-    QDateTime sendTime;
-    QDateTime lastRecvTime;
-    ExchangeLog log;
-    TimedExchange exchange;
-};
+// The window's exchange on a pty.
+using Line = ExchangeLine;
 
 class TestTimedExchange : public QObject
 {
