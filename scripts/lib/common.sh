@@ -31,6 +31,15 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Qt wants a private runtime folder; a bare root shell or CI has none.
+use_runtime_dir() {
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        XDG_RUNTIME_DIR=$(mktemp -d)
+        export XDG_RUNTIME_DIR
+    fi
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # build DIR [cmake options...]
 build() {
     local dir=$1
