@@ -69,7 +69,8 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     }
 
     put(record, RecordOffset::ByteOrder, c.highByteFirst ? 0x01 : 0x00);
-    put(record, RecordOffset::PulseInterval, static_cast<int>(static_cast<unsigned>(c.pulseIntervalIndex) + 1u));
+    put(record, RecordOffset::PulseInterval,
+        static_cast<int>(static_cast<unsigned>(c.pulseIntervalIndex) + 1u));
     put(record, RecordOffset::PulseWidth, static_cast<int>(static_cast<unsigned>(c.pulseWidthIndex) + 1u));
     put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
 

@@ -1,7 +1,6 @@
 #include "configrecord.h"
 
 #include <QTest>
-
 #include <climits>
 
 namespace {
