@@ -3,7 +3,10 @@
 #include "configframe.h"
 #include "exchangelog.h"
 #include "hexcodec.h"
+#include "protocolconstants.h"
 #include "timedexchange.h"
+
+using namespace Vorquell::Protocol;
 
 namespace {
 
@@ -12,10 +15,6 @@ const QString Succeeded = QStringLiteral("生成母卡执行成功");
 const QString FailedUnknown = QStringLiteral("生成母卡执行失败error");
 const QString Send = QStringLiteral("Sendhex ");
 const QString Receive = QStringLiteral("Recevhex ");
-
-constexpr int ResultReplyLength = 5;
-constexpr quint8 ResultWritten = 0x00;
-constexpr quint8 ResultFailed = 0xFF;
 
 } // namespace
 

@@ -10,15 +10,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Vorquell::Protocol;
+
 namespace {
 
 QString resultText(quint8 result)
 {
     const QString code = QStringLiteral("result ") + BytesToHex(QByteArray(1, static_cast<char>(result)));
     switch (result) {
-    case 0x00:
+    case ResultWritten:
         return code + QStringLiteral(", card written");
-    case SimulatedWriter::ResultFailed:
+    case ResultFailed:
         return code + QStringLiteral(", write failed");
     }
     return code + QStringLiteral(", an unexpected result");
@@ -110,7 +112,7 @@ void SimulatedWriter::take(char byte)
     switch (m_state) {
     case State::Idle:
         if (m_reader.state() == FrameReader::State::Hunting && value != FrameStart) {
-            if (value == Probe)
+            if (value == ProbeByte)
                 answerProbe();
             else
                 ++m_ignored;
@@ -124,13 +126,13 @@ void SimulatedWriter::take(char byte)
             m_stallTimer.start();
         return;
     case State::AwaitingAck:
-        if (value == Ack) {
+        if (value == AckByte) {
             m_ackTimer.stop();
             tell(QStringLiteral("acknowledgement 06 received"));
             sendReply();
             return;
         }
-        if (value == Probe) {
+        if (value == ProbeByte) {
             // The program gave up on this write and starts afresh.
             m_ackTimer.stop();
             tell(QStringLiteral("probe instead of the acknowledgement: write abandoned"));

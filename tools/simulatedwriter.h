@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framereader.h"
+#include "protocolconstants.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,7 +16,7 @@ class QSocketNotifier;
 struct WriterBehaviour
 {
     bool silent = false;                                    // answers nothing at all
-    QByteArray probeReply = QByteArray(1, '\x06');          // answer to the probe
+    QByteArray probeReply = QByteArray(1, char(Vorquell::Protocol::AckByte)); // answer to the probe
     std::chrono::milliseconds startDelay{0};                // before the start byte
     std::optional<std::chrono::milliseconds> splitReplyGap; // reply in two pieces this far apart
     bool shortReply = false;                                // leaves off the reply's last byte
@@ -38,10 +39,6 @@ public:
         Replying     // between the two pieces of a split reply
     };
 
-    static constexpr quint8 Probe = 0x02;
-    static constexpr quint8 StartByte = 0x02;
-    static constexpr quint8 Ack = 0x06;
-    static constexpr quint8 ResultFailed = 0xFF;
     static constexpr std::chrono::milliseconds StallLimit{1000};
     static constexpr std::chrono::milliseconds AckLimit{1500};
 

@@ -40,6 +40,11 @@ use_runtime_dir() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# Rebuilds in other work trees reuse objects when ccache is there; nothing needs it.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$ROOT"
+fi
+
 # build DIR [cmake options...]
 build() {
     local dir=$1

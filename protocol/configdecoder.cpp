@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr int FrameRecordStart = 3;
-constexpr int FrameChecksumOffset = FrameRecordStart + ConfigRecordSize;
+using namespace Vorquell::Protocol;
 constexpr int CardKeyBytes = 6;
 constexpr int PasswordBytes = 4;
 constexpr int PulseUnitMicroseconds = 50;
@@ -198,7 +197,7 @@ QStringList describeRecord(const QByteArray& record, const QString* recordDigits
 
 QByteArray ConfigImage::record() const
 {
-    return isFrame ? bytes.mid(FrameRecordStart, ConfigRecordSize) : bytes;
+    return isFrame ? bytes.mid(FrameRecordOffset, ConfigRecordSize) : bytes;
 }
 
 ConfigTextResult ParseConfigText(const QString& text)
@@ -228,7 +227,7 @@ ConfigTextResult ParseConfigText(const QString& text)
     ConfigImage image;
     image.isFrame = count == ConfigFrameSize;
     image.digits = digits;
-    const int recordStart = image.isFrame ? FrameRecordStart : 0;
+    const int recordStart = image.isFrame ? FrameRecordOffset : 0;
     for (int i = 0; i < count; ++i) {
         QString pair = digits.mid(2 * i, 2);
         if (pair.contains(Masked)) {
@@ -275,7 +274,7 @@ QStringList DescribeConfigImage(const ConfigImage& image)
         lines << QStringLiteral("record: 21 bytes, no frame around it");
     }
     const QString recordDigits =
-        image.digits.mid(image.isFrame ? 2 * FrameRecordStart : 0, 2 * ConfigRecordSize);
+        image.digits.mid(image.isFrame ? 2 * FrameRecordOffset : 0, 2 * ConfigRecordSize);
     return lines + describeRecord(image.record(), &recordDigits);
 }
 

@@ -26,7 +26,7 @@ ConfigFrame BuildConfigFrame(const QByteArray& record)
 
 QString MaskedFrameText(const QString& frameHex)
 {
-    constexpr int recordStart = 6; // digits of start, command and length
+    constexpr int recordStart = 2 * Vorquell::Protocol::FrameRecordOffset;
     QString masked = frameHex;
     masked.replace(recordStart + 2 * RecordOffset::CardKey, 12, QString(12, QLatin1Char('*')));
     masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, 8, QString(8, QLatin1Char('*')));

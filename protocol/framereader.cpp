@@ -5,11 +5,7 @@
 
 namespace {
 
-constexpr int CommandOffset = 1;
-constexpr int LengthOffset = 2;
-constexpr int RecordStart = 3;
-constexpr int ChecksumOffset = RecordStart + ConfigRecordSize;
-constexpr int EndOffset = ChecksumOffset + 1;
+using namespace Vorquell::Protocol;
 
 QString byteText(quint8 value)
 {
@@ -40,7 +36,7 @@ quint8 at(const QByteArray& bytes, int offset)
 
 QByteArray FrameVerdict::record() const
 {
-    return good() ? bytes.mid(RecordStart, ConfigRecordSize) : QByteArray();
+    return good() ? bytes.mid(FrameRecordOffset, ConfigRecordSize) : QByteArray();
 }
 
 QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
@@ -50,14 +46,14 @@ QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
     QStringList faults;
     if (at(frame, 0) != FrameStart)
         faults << mismatch("start byte", at(frame, 0), FrameStart);
-    if (at(frame, CommandOffset) != FrameCommandWrite)
-        faults << commandFault(at(frame, CommandOffset));
-    if (at(frame, LengthOffset) != FrameRecordLength)
-        faults << lengthFault(at(frame, LengthOffset));
-    if (check == ChecksumCheck::Verify && at(frame, ChecksumOffset) != FrameBytesChecksum(frame))
-        faults << mismatch("checksum", at(frame, ChecksumOffset), FrameBytesChecksum(frame));
-    if (at(frame, EndOffset) != FrameEnd)
-        faults << mismatch("end byte", at(frame, EndOffset), FrameEnd);
+    if (at(frame, FrameCommandOffset) != FrameCommandWrite)
+        faults << commandFault(at(frame, FrameCommandOffset));
+    if (at(frame, FrameLengthOffset) != FrameRecordLength)
+        faults << lengthFault(at(frame, FrameLengthOffset));
+    if (check == ChecksumCheck::Verify && at(frame, FrameChecksumOffset) != FrameBytesChecksum(frame))
+        faults << mismatch("checksum", at(frame, FrameChecksumOffset), FrameBytesChecksum(frame));
+    if (at(frame, FrameEndOffset) != FrameEnd)
+        faults << mismatch("end byte", at(frame, FrameEndOffset), FrameEnd);
     return faults;
 }
 
@@ -65,7 +61,7 @@ QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
 quint8 FrameBytesChecksum(const QByteArray& frame)
 {
     quint8 sum = 0;
-    for (int i = 0; i < ChecksumOffset && i < frame.size(); ++i)
+    for (int i = 0; i < FrameChecksumOffset && i < frame.size(); ++i)
         sum ^= at(frame, i);
     return sum;
 }
@@ -97,18 +93,18 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
         }
         return;
     case State::Header:
-        if (m_frame.size() == CommandOffset && value != FrameCommandWrite) {
+        if (m_frame.size() == FrameCommandOffset && value != FrameCommandWrite) {
             finish(commandFault(value), verdicts);
             take(byte, verdicts);
             return;
         }
-        if (m_frame.size() == LengthOffset && value != FrameRecordLength) {
+        if (m_frame.size() == FrameLengthOffset && value != FrameRecordLength) {
             finish(lengthFault(value), verdicts);
             take(byte, verdicts);
             return;
         }
         m_frame.append(byte);
-        if (m_frame.size() == RecordStart)
+        if (m_frame.size() == FrameRecordOffset)
             m_state = State::Body;
         return;
     case State::Body:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolconstants.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,7 +28,7 @@ struct ConfigChoices
     int passwordSetIndex = 1; // 0 = in force, 1 = not in force
 };
 
-constexpr int ConfigRecordSize = 21;
+using Vorquell::Protocol::ConfigRecordSize;
 
 namespace RecordOffset {
 constexpr int DataMode = 0;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "protocolconstants.h"
+
 #include <QByteArray>
 #include <QString>
 
-constexpr int ConfigFrameSize = 26;
-constexpr quint8 FrameStart = 0xAA;
-constexpr quint8 FrameCommandWrite = 0x20;
-constexpr quint8 FrameRecordLength = 0x15;
-constexpr quint8 FrameEnd = 0x03;
+using Vorquell::Protocol::ConfigFrameSize;
+using Vorquell::Protocol::FrameCommandWrite;
+using Vorquell::Protocol::FrameEnd;
+using Vorquell::Protocol::FrameRecordLength;
+using Vorquell::Protocol::FrameStart;
 
 struct ConfigFrame
 {
