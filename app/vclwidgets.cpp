@@ -110,6 +110,16 @@ void TStatusBar::setPanelText(int index, const QString& text)
     m_panels.at(index)->setText(text);
 }
 
+QString TStatusBar::panelToolTip(int index) const
+{
+    return m_panels.at(index)->toolTip();
+}
+
+void TStatusBar::setPanelToolTip(int index, const QString& text)
+{
+    m_panels.at(index)->setToolTip(text);
+}
+
 void TStatusBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
