@@ -359,10 +359,13 @@ QByteArray ProfileText(const Profile& profile, bool withSecrets)
     auto add = [&lines](const QString& key, const QString& value) {
         lines << key + QLatin1Char('=') + value;
     };
-    lines << QStringLiteral("[profile]");
-    add(QStringLiteral("name"), QuotedIniValue(profile.name));
-
-    lines << QString() << QStringLiteral("[output]");
+    // Without a name, reading takes the file's base name.
+    if (!profile.name.isEmpty()) {
+        lines << QStringLiteral("[profile]");
+        add(QStringLiteral("name"), QuotedIniValue(profile.name));
+        lines << QString();
+    }
+    lines << QStringLiteral("[output]");
     add(QStringLiteral("format"),
         c.outModeIndex == 0 ? token(WiegandFormats, c.wiegandIndex) : token(AbaFormats, c.abaIndex));
     add(QStringLiteral("byte-order"), ByteOrders[c.highByteFirst ? 1 : 0]);

@@ -43,8 +43,8 @@ constexpr qint64 MaxProfileFileSize = 64 * 1024;
 // device, and no error shows a key or password digit.
 ProfileResult ReadProfile(const QString& path, const QString& secretsPath = QString());
 
-// The profile as INI text; the [secrets] group only with withSecrets, and then only the
-// secrets that apply (no card key without source=block).
+// The profile as INI text; no [profile] group without a name, the [secrets] group only with
+// withSecrets, and then only the secrets that apply (no card key without source=block).
 QByteArray ProfileText(const Profile& profile, bool withSecrets);
 
 // Writes ProfileText atomically, owner-only (0600) with secrets. Refuses a profile that would

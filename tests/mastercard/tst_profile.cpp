@@ -1,5 +1,6 @@
 #include "configframe.h"
 #include "profile.h"
+#include "profilerecord.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +97,8 @@ private slots:
     void writtenProfileReadsBackTheSameChoices();
     void profileWithSecretsIsWrittenOwnerOnly();
     void choicesNoProfileCanHoldAreNotWritten();
+    void recordGivesTheProfileThatMakesItAgain_data();
+    void recordGivesTheProfileThatMakesItAgain();
 };
 
 void TestProfile::profileGivesTheWindowsFrame_data()
@@ -407,6 +410,58 @@ void TestProfile::choicesNoProfileCanHoldAreNotWritten()
     QVERIFY(WriteProfile(path, badKey, true)
                 .endsWith(QString::fromUtf8("[secrets] key: not 12 hex digits (密钥错误)")));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestProfile::recordGivesTheProfileThatMakesItAgain_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("serial number, defaults")
+        << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200") << "";
+    QTest::newRow("block, Wiegand 34, key B, high first, locked")
+        << QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801") << "";
+    QTest::newRow("last block of an S70 card, ABA 8H->10D, pulse 8/41 is custom")
+        << QByteArray::fromHex("FE0827FF005D27A9C3E14B2A0029085A6B1E4D9201") << "";
+    QTest::newRow("block 12 in sector 0, as the window leaves it after S70 -> S50")
+        << QByteArray::fromHex("FE02000C005D27A9C3E14B40002808AA6B1E4D9200")
+        << "block 12 is not in sector 0 (blocks 0..3)";
+    QTest::newRow("sector on no card") << QByteArray::fromHex("FE0228FF005D27A9C3E14B40002808AA6B1E4D9200")
+                                       << "sector 40 is on no card (0..39)";
+    QTest::newRow("unknown data mode") << QByteArray::fromHex("0002000000FFFFFFFFFFFF40002808AA6B1E4D9200")
+                                       << "data mode 0x00 is not a value the window writes";
+    QTest::newRow("unknown output format")
+        << QByteArray::fromHex("0103000000FFFFFFFFFFFF40002808AA6B1E4D9200")
+        << "output format 0x03 is not a value the window writes";
+    QTest::newRow("unknown key type") << QByteArray::fromHex("FE020104025D27A9C3E14B40002808AA6B1E4D9200")
+                                      << "key type 0x02 is not a value the window writes";
+    QTest::newRow("unknown lock flag") << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808006B1E4D9200")
+                                       << "lock flag 0x00 is not a value the window writes";
+    QTest::newRow("pulse width 0") << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002800AA6B1E4D9200")
+                                   << "a pulse of 0 units; the window offers 1..255";
+    QTest::newRow("serial number with a sector")
+        << QByteArray::fromHex("0102030000FFFFFFFFFFFF40002808AA6B1E4D9200")
+        << "a serial-number record with sector, block, key type or range bytes the window never writes";
+}
+
+void TestProfile::recordGivesTheProfileThatMakesItAgain()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, error);
+
+    const ProfileResult made = ProfileFromRecord(record);
+    QCOMPARE(made.error, error);
+    if (!error.isEmpty())
+        return;
+    const QByteArray text = ProfileText(made.profile, false);
+    QVERIFY(!text.contains("[secrets]"));
+
+    // Read as a file and given the record's secrets, the profile makes the same record.
+    Files files;
+    ProfileResult again = ReadProfile(files.write("made.ini", text, 0644));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    again.profile.fillStartSecrets(record.mid(5, 6).toHex().toUpper(), record.mid(16, 4).toHex().toUpper());
+    QCOMPARE(BuildConfigRecord(again.profile.choices).record.toHex(), record.toHex());
 }
 
 QTEST_GUILESS_MAIN(TestProfile)
