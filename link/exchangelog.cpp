@@ -21,15 +21,20 @@ namespace {
 
 #ifdef Q_OS_UNIX
 
+QString notARegularFile()
+{
+    return QStringLiteral("这不是普通文件");
+}
+
 QString openFailure(int error)
 {
     switch (error) {
-    case ELOOP:
+    case ELOOP: // O_NOFOLLOW met a link
         return QStringLiteral("这是一个符号链接");
     case EISDIR:
         return QStringLiteral("这是一个目录");
-    case ENXIO: // a FIFO without a reader
-        return QStringLiteral("这不是普通文件");
+    case ENXIO: // a FIFO without a reader, or a device node without its device
+        return notARegularFile();
     default:
         return qt_error_string(error);
     }
@@ -65,7 +70,7 @@ void appendTo(const QString& fileName, QByteArray& bytes)
     if (::fstat(file.get(), &status) != 0)
         raiseSaveFailed(fileName, qt_error_string(errno));
     if (!S_ISREG(status.st_mode))
-        raiseSaveFailed(fileName, openFailure(ENXIO));
+        raiseSaveFailed(fileName, notARegularFile());
     while (!bytes.isEmpty()) {
         const ssize_t written = ::write(file.get(), bytes.constData(), size_t(bytes.size()));
         if (written < 0 && errno == EINTR)
@@ -80,13 +85,14 @@ void appendTo(const QString& fileName, QByteArray& bytes)
 
 void appendTo(const QString& fileName, QByteArray& bytes)
 {
+    // Unbuffered, so what write() took is in the file and only the rest stays pending.
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         raiseSaveFailed(fileName, file.errorString());
     const qint64 written = file.write(bytes);
     if (written > 0)
         bytes.remove(0, written);
-    if (!bytes.isEmpty() || !file.flush())
+    if (!bytes.isEmpty())
         raiseSaveFailed(fileName, file.errorString());
 }
 
