@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -176,23 +177,31 @@ void TestSimulatedWriter::badFramesFail_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("baud");
 
-    QTest::newRow("bad checksum") << withByte(Frame, 24, 0x00) << "checksum 0x00, expected 0x73";
-    QTest::newRow("wrong length byte") << withByte(Frame, 2, 0x14) << "length byte 0x14, expected 0x15";
-    // The tail after the broken command holds 0x02 and 0x06, which must not pass for a probe or
-    // an acknowledgement.
-    QTest::newRow("wrong command byte, probe and ack in the tail")
-        << withByte(withByte(withByte(Frame, 1, 0x21), 10, 0x02), 12, 0x06)
-        << "command byte 0x21, expected 0x20";
-    QTest::newRow("wrong end byte") << withByte(Frame, 25, 0x04) << "end byte 0x04, expected 0x03";
+    const QList<std::tuple<const char*, QByteArray, QString>> cases = {
+        {"bad checksum", withByte(Frame, 24, 0x00), "checksum 0x00, expected 0x73"},
+        {"wrong length byte", withByte(Frame, 2, 0x14), "length byte 0x14, expected 0x15"},
+        // The tail after the broken command holds 0x02 and 0x06, which must not pass for a
+        // probe or an acknowledgement.
+        {"wrong command byte, probe and ack in the tail",
+         withByte(withByte(withByte(Frame, 1, 0x21), 10, 0x02), 12, 0x06),
+         "command byte 0x21, expected 0x20"},
+        {"wrong end byte", withByte(Frame, 25, 0x04), "end byte 0x04, expected 0x03"},
+    };
+    for (const int baud : {0, 9600}) {
+        for (const auto& [name, frame, reason] : cases)
+            QTest::addRow("%s, %s", name, baud ? "paced at 9600 baud" : "unpaced") << frame << reason << baud;
+    }
 }
 
 void TestSimulatedWriter::badFramesFail()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, reason);
+    QFETCH(int, baud);
 
-    WriterRig rig;
+    WriterRig rig(behaviour([baud](auto& b) { b.baud = baud; }));
     QVERIFY(rig.ready());
     QCOMPARE(rig.exchange(frame, 1), ProbeByte);
     QCOMPARE(rig.quietFor(100), QByteArray());
