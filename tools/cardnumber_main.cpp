@@ -1,6 +1,7 @@
 #include "cardnumberreport.h"
 #include "configdecoder.h"
 #include "hexcodec.h"
+#include "profile.h"
 #include "readerconfig.h"
 
 #include <QCommandLineParser>
@@ -12,8 +13,9 @@ using namespace Vorquell;
 
 namespace {
 
-const char* const Synopsis = "vorquell-card-number (--frame HEX | --format F [--byte-order O]) "
-                             "(--uid HEX | --block HEX) [--json]";
+const char* const Synopsis =
+    "vorquell-card-number (--profile FILE | --frame HEX | --format F [--byte-order O]) "
+    "(--uid HEX | --block HEX) [--json]";
 
 const char* const Description =
     R"(Shows what a reader of the family sends for a card under a configuration: the
@@ -21,8 +23,8 @@ bytes it takes, the number N they make, and for Wiegand the data, parity and fra
 bits, for ABA the digits. Both byte orders are shown side by side, the configured one
 marked, so the number printed on a card can be matched at once.
 
-The configuration comes from a logged write frame or record (masked key and password
-digits allowed) or from --format and --byte-order. The card is given as its serial
+The configuration comes from a profile, from a logged write frame or record (masked key
+and password digits allowed) or from --format and --byte-order. The card is given as its serial
 number (--uid, 4 bytes as read from the card) for a configuration that outputs the
 serial number, or as the 16 bytes of the block (--block) for one that outputs block
 data; then the bytes from the configuration's first to last byte offset are taken.)";
@@ -39,8 +41,8 @@ aba-4h2h10d. Byte orders: low-first (the default) and high-first.
 
 Exit status: 0 the output was shown; 1 the configuration holds a value for which no
 reader output is known (an unknown data mode, format code or byte order, or a byte
-range a reader cannot output); 2 bad arguments, a frame that cannot be read or has a
-fault, or card data that is not hex, has the wrong length or does not go with the
+range a reader cannot output); 2 bad arguments, a profile or frame that cannot be read,
+a frame with a fault, a profile the window would refuse, or card data that is not hex, has the wrong length or does not go with the
 configuration.
 
 Examples:
@@ -62,10 +64,38 @@ void printLine(FILE* stream, const QString& line)
     std::fputc('\n', stream);
 }
 
+// where: the option or file at fault; empty when the message names it itself.
 Status refuse(Status status, const QString& where, const QString& message)
 {
-    printLine(stderr, QStringLiteral("vorquell-card-number: %1: %2").arg(where, message));
+    const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
+    printLine(stderr, QStringLiteral("vorquell-card-number: ") + prefix + message);
     return status;
+}
+
+struct ConfigInput
+{
+    ReaderConfig config;
+    Status status = Shown;
+    QString where;
+    QString error;
+};
+
+// The record the window would write from the profile, so the preview sees what the card carries.
+ConfigInput configFromProfile(const QString& path)
+{
+    ProfileResult read = ReadProfile(path);
+    if (!read.ok())
+        return {{}, BadInput, QString(), read.error}; // names the file, and the key at fault
+    // The key and password do not change what a reader sends; any valid digits stand in for them.
+    read.profile.fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
+    const ConfigRecordResult record = BuildConfigRecord(read.profile.choices);
+    if (!record.accepted()) {
+        return {{}, BadInput, path, QStringLiteral("the window refuses this profile: ") + record.rejection};
+    }
+    const ReaderConfigResult config = readerConfigFromRecord(record.record);
+    if (!config.ok())
+        return {{}, NoKnownOutput, path, config.error};
+    return {config.config, Shown, {}, {}};
 }
 
 struct HexInput
@@ -113,6 +143,7 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption profile("profile", "The configuration of a profile (INI file).", "FILE");
     const QCommandLineOption frame("frame", "The configuration of a logged write frame or record.", "HEX");
     const QCommandLineOption format("format", "The configuration's output format (see below).", "F");
     const QCommandLineOption byteOrder("byte-order", "With --format: low-first (default) or high-first.",
@@ -124,7 +155,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption uid("uid", "The card's 4-byte serial number, as read from the card.", "HEX");
     const QCommandLineOption block("block", "The 16 bytes of the block the configuration reads.", "HEX");
     const QCommandLineOption json("json", "One JSON object for the configured byte order.");
-    parser.addOptions({frame, format, byteOrder, firstByte, lastByte, uid, block, json});
+    parser.addOptions({profile, frame, format, byteOrder, firstByte, lastByte, uid, block, json});
 
     if (!parser.parse(app.arguments()))
         return refuse(BadInput, QStringLiteral("arguments"),
@@ -143,13 +174,14 @@ int main(int argc, char* argv[])
         return refuse(BadInput, parser.positionalArguments().first(),
                       QStringLiteral("unexpected argument; see --help"));
     }
-    for (const QCommandLineOption& option : {frame, format, byteOrder, firstByte, lastByte, uid, block}) {
+    for (const QCommandLineOption& option :
+         {profile, frame, format, byteOrder, firstByte, lastByte, uid, block}) {
         if (parser.values(option).size() > 1)
             return refuse(BadInput, "--" + option.names().first(), QStringLiteral("given more than once"));
     }
-    if (parser.isSet(frame) + parser.isSet(format) != 1) {
+    if (parser.isSet(profile) + parser.isSet(frame) + parser.isSet(format) != 1) {
         return refuse(BadInput, QStringLiteral("arguments"),
-                      QStringLiteral("give one configuration: --frame HEX or --format F"));
+                      QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
     }
     if (parser.isSet(uid) == parser.isSet(block)) {
         return refuse(
@@ -160,7 +192,7 @@ int main(int argc, char* argv[])
         for (const QCommandLineOption& option : {byteOrder, firstByte, lastByte}) {
             if (parser.isSet(option)) {
                 return refuse(BadInput, "--" + option.names().first(),
-                              QStringLiteral("goes with --format; a frame carries its own"));
+                              QStringLiteral("goes with --format; a profile or frame carries its own"));
             }
         }
     }
@@ -201,6 +233,11 @@ int main(int argc, char* argv[])
         }
         if (const QString fault = readerConfigFault(config); !fault.isEmpty())
             return refuse(NoKnownOutput, QStringLiteral("configuration"), fault);
+    } else if (parser.isSet(profile)) {
+        const ConfigInput in = configFromProfile(parser.value(profile));
+        if (in.status != Shown)
+            return refuse(in.status, in.where, in.error);
+        config = in.config;
     } else {
         const ConfigTextResult parsed = ParseConfigText(parser.value(frame));
         if (!parsed.ok())

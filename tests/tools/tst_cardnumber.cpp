@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
     void tableShowsBothOrdersWithTheConfiguredMarked();
     void jsonIsOneObjectForTheConfiguredOrder_data();
     void jsonIsOneObjectForTheConfiguredOrder();
+    void profileGivesTheRecordTheWindowWouldWrite_data();
+    void profileGivesTheRecordTheWindowWouldWrite();
     void refusalsSayWhatIsWrong_data();
     void refusalsSayWhatIsWrong();
     void helpListsExitStatusesAndVersionIsShown();
@@ -170,6 +173,62 @@ void TestCardNumber::jsonIsOneObjectForTheConfiguredOrder()
     QCOMPARE(document.object(), object);
 }
 
+void TestCardNumber::profileGivesTheRecordTheWindowWouldWrite_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QStringList>("card");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("expected"); // a table row; empty: refused
+    QTest::addColumn<QString>("error");
+
+    const QByteArray blockProfile =
+        "[profile]\nname=Gate 4\n[output]\nformat=wiegand34\nbyte-order=high-first\n"
+        "[data]\nsource=block\ncard=S50\nsector=3\nblock=1\nfirst-byte=11\n"
+        "last-byte=14\n";
+    QTest::newRow("block data, high first")
+        << blockProfile << QStringList{"--block", Block} << 0
+        << QStringList{"frame in hex", "0x01C1A1816", "0x216181A1D"} << "";
+    QTest::newRow("defaults but the format")
+        << QByteArray("[output]\nformat=aba-6h10d\n") << QStringList{"--uid", "E43AC9D2"} << 0
+        << QStringList{"digits", "0013187812", "0003852754"} << "";
+    QTest::newRow("serial number for block data")
+        << blockProfile << QStringList{"--uid", "E43AC9D2"} << 2 << QStringList{}
+        << "--uid: the configuration outputs bytes 11 to 14 of the block (Mode1), not the serial number";
+    QTest::newRow("key that does not apply")
+        << QByteArray("[data]\nsource=serial-number\nsector=3\n") << QStringList{"--uid", "E43AC9D2"} << 2
+        << QStringList{} << "PROFILE: [data] sector: applies only with source=block";
+    QTest::newRow("range the window refuses")
+        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=5\n") << QStringList{"--block", Block}
+        << 2 << QStringList{} << "PROFILE: the window refuses this profile: 数据块起始结束地址选择错误";
+}
+
+void TestCardNumber::profileGivesTheRecordTheWindowWouldWrite()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QStringList, card);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("site.ini");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(profile);
+    file.close();
+
+    const Run r = run(QStringList{"--profile", path} + card);
+    QCOMPARE(r.exitCode, exitCode);
+    if (expected.isEmpty()) {
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, "vorquell-card-number: " + QString(error).replace("PROFILE", path) + "\n");
+    } else {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(row(r.out, expected.first()), expected);
+    }
+}
+
 void TestCardNumber::refusalsSayWhatIsWrong_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -201,7 +260,7 @@ void TestCardNumber::refusalsSayWhatIsWrong_data()
                                         << "--byte-order: 'low' is neither low-first nor high-first";
     QTest::newRow("byte order with a frame")
         << QStringList{"--frame", DefaultFrame, "--byte-order", "high-first", "--uid", "E43AC9D2"} << 2
-        << "--byte-order: goes with --format; a frame carries its own";
+        << "--byte-order: goes with --format; a profile or frame carries its own";
     QTest::newRow("no configuration")
         << QStringList{"--uid", "E43AC9D2"} << 2 << "arguments: give one configuration";
     QTest::newRow("two configurations") << QStringList{"--frame", DefaultFrame, "--uid", "E43AC9D2"} + w26
@@ -253,8 +312,9 @@ void TestCardNumber::helpListsExitStatusesAndVersionIsShown()
 {
     const Run help = run({"--help"});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(
-        help.out.contains("(--frame HEX | --format F [--byte-order O]) (--uid HEX | --block HEX) [--json]"));
+    QVERIFY(help.out.contains(
+        "Usage: vorquell-card-number (--profile FILE | --frame HEX | --format F [--byte-order O]) "
+        "(--uid HEX | --block HEX) [--json]\n"));
     QVERIFY(help.out.contains("Exit status: 0 the output was shown; 1 "));
     QVERIFY(help.out.contains("a reader's firmware may differ"));
 
