@@ -57,6 +57,8 @@ private slots:
     void valuesWithoutKnownOutputAreRefused();
     void cardDataIsTakenAsConfigured_data();
     void cardDataIsTakenAsConfigured();
+    void serialNumberOutputLineSaysWhatOrWhyNot_data();
+    void serialNumberOutputLineSaysWhatOrWhyNot();
 };
 
 void TestReaderConfig::windowRecordsGiveTheirReaderConfig_data()
@@ -192,6 +194,37 @@ void TestReaderConfig::cardDataIsTakenAsConfigured()
     const TakenBytes t = takeBytes(config, given, cardData);
     QCOMPARE(t.error, error);
     QCOMPARE(t.bytes.toHex(), taken.toHex());
+}
+
+void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("serialNumber");
+    QTest::addColumn<QString>("line");
+
+    const QByteArray uid = QByteArray::fromHex("E43AC9D2");
+    QTest::newRow("the window's defaults") << windowRecord() << uid
+                                           << "reader output for E4 3A C9 D2: Wiegand 26 (韦根26), "
+                                              "low-first: frame 0x19275C9 (facility 201, card "
+                                              "15076); 256 cards share each number";
+    QTest::newRow("block data")
+        << BuildConfigRecord(blockChoices(0, 4)).record << uid
+        << "reader output for E4 3A C9 D2: none: the configuration outputs bytes 0 to 4 "
+           "of the block (Mode1), not the serial number";
+    QByteArray unknown = windowRecord();
+    unknown[RecordOffset::OutputFormat] = '\x03';
+    QTest::newRow("unknown format") << unknown << uid
+                                    << "reader output for E4 3A C9 D2: not known: output format code 0x03 is "
+                                       "none of the readers' formats";
+}
+
+void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, serialNumber);
+    QFETCH(QString, line);
+
+    QCOMPARE(serialNumberOutputLine(record, serialNumber), line);
 }
 
 QTEST_GUILESS_MAIN(TestReaderConfig)
