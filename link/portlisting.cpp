@@ -2,6 +2,7 @@
 
 #include "portmap.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,8 +23,10 @@ QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, c
     QList<ProcessInfo> holders;
     if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot))
         holders.append(lock->process);
+    // The listing opens no port; descriptors it inherited from its parent are not a holder.
+    const qint64 self = QCoreApplication::applicationPid();
     for (const ProcessInfo& p : table.holders(device)) {
-        if (!holders.contains(p))
+        if (p.pid != self && !holders.contains(p))
             holders.append(p);
     }
     return holders;
