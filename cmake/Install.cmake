@@ -20,9 +20,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.svg
 
 # Lets the person at the desk open the common USB-serial bridges and keeps ModemManager off
 # them. udev reads packaged rules only from /usr/lib, whatever the prefix.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION usr/lib/udev/rules.d)
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION usr/lib/udev/rules.d)
 
 set(CPACK_PACKAGE_NAME vorquell-mastercard)
 set(CPACK_PACKAGE_VENDOR Vorquell)
