@@ -2,6 +2,7 @@
 
 #include "apdcomport.h"
 #include "exchangelog.h"
+#include "form_com_accessibility.h"
 #include "hexcodec.h"
 #include "linkerror.h"
 #include "portmap.h"
@@ -46,6 +47,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log, RecvBuffer, SendTime, LastRecvTime);
 
     buildControls();
+    Vorquell::nameControlsByTheirLabels(*this);
     bindEvents();
     FormCreate();
     installUpdateRules();

@@ -18,6 +18,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.desktop DE
 install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.svg
         DESTINATION usr/share/icons/hicolor/scalable/apps)
 
+# Lets the person at the desk open the common USB-serial bridges and keeps ModemManager off
+# them. udev reads packaged rules only from /usr/lib, whatever the prefix.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION usr/lib/udev/rules.d)
+
 set(CPACK_PACKAGE_NAME vorquell-mastercard)
 set(CPACK_PACKAGE_VENDOR Vorquell)
 set(CPACK_PACKAGE_CONTACT "Vorquell <support@vorquell.invalid>")
