@@ -105,9 +105,10 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    QByteArray RecvBuffer;
-    QDateTime SendTime;
-    QDateTime LastRecvTime;
+    // The exchange's own receive buffer and stamps.
+    QByteArray RecvBuffer() const;
+    QDateTime SendTime() const;
+    QDateTime LastRecvTime() const;
     QString LogFileName;
     bool LogEnabled = false;
     QStringList LogLines;

@@ -13,7 +13,7 @@
 class ExchangeLine
 {
 public:
-    ExchangeLine() : log(lines, fileName, enabled), exchange(port, log, recvBuffer, sendTime, lastRecvTime)
+    ExchangeLine() : log(lines, fileName, enabled), exchange(port, log)
     {
         port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {device.slavePath()}));
         port.setComNumber(1);
@@ -37,9 +37,6 @@ public:
     QStringList lines;
     QString fileName;
     bool enabled = false;
-    QByteArray recvBuffer;
-    QDateTime sendTime;
-    QDateTime lastRecvTime;
     ExchangeLog log;
     TimedExchange exchange;
 };
