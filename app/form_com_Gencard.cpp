@@ -5,6 +5,7 @@
 #include "hexcodec.h"
 #include "linkerror.h"
 #include "portmap.h"
+#include "profiledialogs.h"
 #include "timedexchange.h"
 #include "vclwidgets.h"
 
@@ -26,6 +27,8 @@ FormEnvironment DefaultFormEnvironment()
         return PortMap::current(programDir);
     };
     environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
+    environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
+    environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
     return environment;
 }
 
@@ -40,6 +43,10 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
             return PortMap::current(programDir);
         };
     }
+    if (!m_environment.chooseProfileToLoad)
+        m_environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
+    if (!m_environment.chooseProfileToSave)
+        m_environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
     m_log = std::make_unique<ExchangeLog>(LogLines, LogFileName, LogEnabled);
@@ -49,6 +56,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     bindEvents();
     FormCreate();
     installUpdateRules();
+    installProfileCommands();
 }
 
 TForm_Com::~TForm_Com() = default;

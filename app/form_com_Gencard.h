@@ -26,12 +26,27 @@ class ExchangeLog;
 class TimedExchange;
 class PortMap;
 
+namespace Vorquell {
+struct Profile;
+
+// Where the operator chose to save a profile; an empty path means the choice was cancelled.
+struct ProfileSaveChoice
+{
+    QString path;
+    bool withSecrets = false; // the card key and password go with it, in an owner-only file
+};
+} // namespace Vorquell
+
 // What the window takes from its surroundings; tests replace each piece.
 struct FormEnvironment
 {
     QString programDir;                         // ends in '/'; marker, COMn entries and log live here
     std::function<PortMap()> portMap;           // number-to-device map, taken once per command
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
+    // File choosers for the profile commands; an empty path means cancelled.
+    std::function<QString(QWidget* parent)> chooseProfileToLoad;
+    std::function<Vorquell::ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
+    QString issuedRecordPath; // --issued FILE: where the write attempts are recorded
 };
 
 FormEnvironment DefaultFormEnvironment();
@@ -141,6 +156,15 @@ public:
     // True while a wait for the card writer runs; commands do not start then.
     bool IsWaiting() const;
 
+    // Profiles: the choices shown as if the operator had made them, and back.
+    void loadStartProfile(const QString& path, const QString& secretsPath);
+    void applyProfile(const Vorquell::Profile& profile);
+    Vorquell::Profile currentProfile(const QString& name) const;
+    void saveProfileCommand();
+    void loadProfileCommand();
+    QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
+    QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -163,6 +187,8 @@ private:
     // The actions' update events: run when the application goes idle and before a command.
     void installUpdateRules();
     void runUpdateRules();
+    void installProfileCommands();
+    void showProfileError(const QString& what, const QString& error);
 
     FormEnvironment m_environment;
     std::unique_ptr<ExchangeLog> m_log;
