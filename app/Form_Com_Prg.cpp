@@ -1,4 +1,5 @@
 #include "form_com_Gencard.h"
+#include "listportscommand.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -37,12 +39,16 @@ struct Options
     QCommandLineOption issued{QStringLiteral("issued"),
                               QStringLiteral("Record every write attempt in the CSV file FILE."),
                               QStringLiteral("FILE")};
+    // Handled before this parser; named here so the help shows it.
+    QCommandLineOption listPorts{QStringLiteral("list-ports"),
+                                 QStringLiteral("List COM1 to COM12 as this program numbers them, and exit "
+                                                "(--list-ports --help tells more).")};
 
     explicit Options(QCommandLineParser& parser)
         : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.setApplicationDescription(QString::fromUtf8(Description));
-        parser.addOptions({profile, secrets, issued});
+        parser.addOptions({profile, secrets, issued, listPorts});
     }
 };
 
@@ -68,6 +74,8 @@ int fail(const QString& message)
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = Vorquell::runListPortsCommand(argc, argv))
+        return *status;
     QCoreApplication::setApplicationName(QStringLiteral("Form_Com_Prg"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
     // QApplication takes its own options (-platform, -style) out of the arguments first.
