@@ -2,6 +2,7 @@
 
 #include "configrecord.h"
 #include "messageboxes.h"
+#include "timedexchange.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,8 +24,10 @@ class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
 class ExchangeLog;
-class TimedExchange;
 class PortMap;
+namespace Vorquell {
+struct WriteReport;
+}
 
 namespace Vorquell {
 struct Profile;
@@ -46,7 +49,8 @@ struct FormEnvironment
     // File choosers for the profile commands; an empty path means cancelled.
     std::function<QString(QWidget* parent)> chooseProfileToLoad;
     std::function<Vorquell::ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
-    QString issuedRecordPath; // --issued FILE: where the write attempts are recorded
+    QString issuedRecordPath;        // --issued FILE: where the write attempts are recorded
+    Vorquell::WaitLimits waitLimits; // the card writer's own unless a test shortens them
 };
 
 FormEnvironment DefaultFormEnvironment();
@@ -116,10 +120,10 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    QByteArray RecvBuffer;
-    QDateTime SendTime;
-    QDateTime LastRecvTime;
-    // The exchange log's state, owned by the log.
+    // The exchange's receive buffer and stamps, and the exchange log's state, owned by them.
+    QByteArray RecvBuffer() const;
+    QDateTime SendTime() const;
+    QDateTime LastRecvTime() const;
     QString LogFileName() const;
     bool LogEnabled() const;
     const QStringList& LogLines() const;
@@ -182,14 +186,20 @@ private:
     void showInformation(const QString& caption, const QString& text);
     void onPortLost(const QString& reason);
     void setStatusPanel(int index, const QString& text);
-    bool probeDevice();
     void portConnected(int n);
     void portOpenFailed();
+    // The one place where a write's end becomes texts, panel 3 and the generate button.
+    void showWriteOutcome(const Vorquell::WriteReport& report);
+    // The generate button comes back only while the writer is connected.
+    void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
     void installUpdateRules();
     void runUpdateRules();
     void installProfileCommands();
     void showProfileError(const QString& what, const QString& error);
+
+    static constexpr int PortPanel = 1;
+    static constexpr int ResultPanel = 3;
 
     FormEnvironment m_environment;
     std::unique_ptr<ExchangeLog> m_log;

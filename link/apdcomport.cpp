@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -37,14 +38,19 @@ void TApdComPort::setOpen(bool open)
 
 void TApdComPort::openPort()
 {
-    if (!(BufferResume <= BufferFull && BufferFull <= InSize))
-        throw LinkError(QStringLiteral("Invalid buffer settings: BufferResume %1, BufferFull %2, InSize %3")
-                            .arg(BufferResume)
-                            .arg(BufferFull)
-                            .arg(InSize));
+    m_openFailure.reset();
+    if (!(BufferResume <= BufferFull && BufferFull <= InSize)) {
+        const QString text = QStringLiteral("串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3")
+                                 .arg(BufferResume)
+                                 .arg(BufferFull)
+                                 .arg(InSize);
+        openFailed(QString(), QSerialPort::UnsupportedOperationError, text, text);
+    }
     const QString path = m_portMap.pathFor(m_comNumber);
-    if (path.isEmpty())
-        throw LinkError(QStringLiteral("COM%1: no such port").arg(m_comNumber));
+    if (path.isEmpty()) {
+        const QString text = QStringLiteral("串口COM%1不存在").arg(m_comNumber);
+        openFailed(path, QSerialPort::DeviceNotFoundError, text, text);
+    }
 
     m_path = path;
     m_port.setPortName(path);
@@ -60,8 +66,7 @@ void TApdComPort::openPort()
     m_opening = false;
     if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString text =
-            QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(path, m_port.errorString());
+        const QString errorString = m_port.errorString();
         m_port.clearError();
 #ifdef Q_OS_UNIX
         if (error == QSerialPort::PermissionError &&
@@ -70,12 +75,18 @@ void TApdComPort::openPort()
                 << "no access to" << path
                 << "- the user needs read and write access to it (on Debian: group dialout)";
         }
-#else
-        Q_UNUSED(error);
 #endif
-        throw LinkError(text);
+        openFailed(path, error, errorString,
+                   QStringLiteral("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
     }
     applyLineSettings();
+}
+
+void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
+                             const QString& errorString, const QString& text)
+{
+    m_openFailure = Vorquell::PortOpenFailure{m_comNumber, path, error, errorString};
+    throw LinkError(text);
 }
 
 void TApdComPort::applyLineSettings()
@@ -111,25 +122,40 @@ void TApdComPort::enableRs485()
 void TApdComPort::PutString(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("Port not open"));
+        throw LinkError(QStringLiteral("串口未打开"));
     if (bytes.size() > OutSize - m_port.bytesToWrite())
-        throw LinkError(QStringLiteral("Output buffer full"));
+        throw LinkError(QStringLiteral("串口发送缓冲区已满"));
     if (m_port.write(bytes) != bytes.size())
-        throw LinkError(QStringLiteral("COM%1: %2").arg(m_comNumber).arg(m_port.errorString()));
+        throw LinkError(QStringLiteral("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
 }
 
-char TApdComPort::GetChar()
+QByteArray TApdComPort::GetBlock(quint16 count)
 {
-    char c = 0;
-    if (!m_port.isOpen() || !m_port.getChar(&c))
-        throw LinkError(QStringLiteral("No received byte waiting"));
-    return c;
+    if (!m_port.isOpen())
+        throw LinkError(QStringLiteral("串口未打开"));
+    const QByteArray block = m_port.read(count);
+    if (block.size() != count)
+        throw LinkError(
+            QStringLiteral("串口待取的接收字节不足：需要%1，只有%2").arg(count).arg(block.size()));
+    return block;
 }
 
 void TApdComPort::onReadyRead()
 {
     const qint64 waiting = std::min<qint64>(m_port.bytesAvailable(), 0xFFFF);
     emit OnTrigger(this, DataAvailableTrigger, 0, static_cast<quint16>(waiting));
+}
+
+QString TApdComPort::lossReason() const
+{
+#ifdef Q_OS_LINUX
+    // A hung-up line reads as end of file, which sets no error number: the port's error text
+    // then repeats whatever an earlier call (an ioctl the driver refused) left behind.
+    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) != 0)
+        return QStringLiteral("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
+#endif
+    return QStringLiteral("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
 }
 
 void TApdComPort::onError(QSerialPort::SerialPortError error)
@@ -140,8 +166,7 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
         error != QSerialPort::ResourceError)
         return;
     // Left open, a vanished device raises this error without end and pins a core.
-    const QString reason =
-        QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_path, m_port.errorString());
+    const QString reason = lossReason();
     m_port.close();
     m_port.clearError();
     qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;

@@ -5,6 +5,20 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <optional>
+
+namespace Vorquell {
+
+// Why an opening failed, for whoever explains it to the operator.
+struct PortOpenFailure
+{
+    quint16 port = 0;
+    QString path; // empty when nothing has that number
+    QSerialPort::SerialPortError error = QSerialPort::NoError;
+    QString errorString;
+};
+
+} // namespace Vorquell
 
 // The window's serial-port component: opens a port by number with fixed line settings,
 // queues whole byte strings for sending, hands received bytes out one at a time and
@@ -38,11 +52,14 @@ public:
     // Where numbers lead; set before each command that opens ports.
     void setPortMap(const PortMap& map) { m_portMap = map; }
     QString devicePath() const { return m_path; }
+    // Why the last opening failed; empty after a successful one.
+    std::optional<Vorquell::PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
 
     // Queues the bytes and returns at once.
     void PutString(const QByteArray& bytes);
-    // The next received byte.
-    char GetChar();
+    // The next `count` received bytes, taken in one read; raises when fewer are waiting, and
+    // the bytes taken are gone.
+    QByteArray GetBlock(quint16 count);
     qint64 InBuffUsed() const { return m_port.bytesAvailable(); }
 
 signals:
@@ -53,14 +70,18 @@ signals:
 
 private:
     void openPort();
+    [[noreturn]] void openFailed(const QString& path, QSerialPort::SerialPortError error,
+                                 const QString& errorString, const QString& text);
     void applyLineSettings();
     void enableRs485();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    QString lossReason() const;
 
     QSerialPort m_port;
     PortMap m_portMap;
     QString m_path;
     quint16 m_comNumber = 0;
+    std::optional<Vorquell::PortOpenFailure> m_openFailure;
     bool m_opening = false;
 };

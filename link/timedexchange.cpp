@@ -10,9 +10,7 @@
 
 using namespace std::chrono;
 
-TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
-                             QDateTime& lastRecvTime)
-    : m_port(port), m_log(log), m_recvBuffer(recvBuffer), m_sendTime(sendTime), m_lastRecvTime(lastRecvTime)
+TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log) : m_port(port), m_log(log)
 {
 }
 
@@ -21,14 +19,16 @@ void TimedExchange::Trigger(quint16 msg, quint16 data)
     if (msg != TApdComPort::DataAvailableTrigger)
         return;
     try {
-        QByteArray chunk;
-        for (int i = 0; i < data; ++i)
-            chunk.append(m_port.GetChar());
+        const QByteArray chunk = m_port.GetBlock(data);
         m_lastRecvTime = QDateTime::currentDateTime();
         m_recvBuffer.append(chunk);
     } catch (...) {
         return;
     }
+    // A device that talks while nobody listens must not grow the program without bound; the
+    // newest bytes are the ones that tell what it is doing now.
+    if (!isWaiting() && m_recvBuffer.size() > IdleKeep)
+        m_recvBuffer.remove(0, m_recvBuffer.size() - IdleKeep);
     emit chunkReceived();
 }
 
@@ -61,15 +61,15 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
 
     for (;;) {
         const auto elapsed = Clock::now() - m_sentAt;
-        if (elapsed >= Limit)
+        if (elapsed >= m_limits.limit)
             return WaitEnd::Timeout;
-        const auto next = elapsed <= FirstLook ? FirstLook : Limit;
+        const auto next = elapsed <= m_limits.firstLook ? m_limits.firstLook : m_limits.limit;
         const auto sleep = std::max(ceil<milliseconds>(next - elapsed), milliseconds(1));
         wake.start(sleep);
         loop.exec();
         if (m_abort)
             return *m_abort;
-        if (Clock::now() - m_sentAt > FirstLook && complete(m_recvBuffer))
+        if (Clock::now() - m_sentAt > m_limits.firstLook && complete(m_recvBuffer))
             return WaitEnd::Reply;
     }
 }

@@ -11,6 +11,17 @@ class TApdComPort;
 class ExchangeLog;
 class QEventLoop;
 
+namespace Vorquell {
+
+// The two limits of every wait for the card writer, counted from the send.
+struct WaitLimits
+{
+    std::chrono::milliseconds firstLook{20}; // the buffer is looked at only strictly later
+    std::chrono::milliseconds limit{1500};   // the wait gives up at this moment
+};
+
+} // namespace Vorquell
+
 // How a wait for the card writer ended.
 enum class WaitEnd
 {
@@ -30,15 +41,15 @@ class TimedExchange : public QObject
 
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds FirstLook{20};
-    static constexpr std::chrono::milliseconds Limit{1500};
 
-    // Works on the window's receive buffer and time stamps.
-    TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
-                  QDateTime& lastRecvTime);
+    // Bytes kept while no wait runs; the next send discards them anyway.
+    static constexpr qsizetype IdleKeep = 4096;
+
+    TimedExchange(TApdComPort& port, ExchangeLog& log);
 
     // The data-available handler: moves the waiting bytes into the receive buffer. A failure
-    // while taking them drops the chunk and leaves buffer and stamp as they were.
+    // while taking them drops the chunk and leaves buffer and stamp as they were. While no
+    // wait runs only the newest IdleKeep bytes stay.
     void Trigger(quint16 msg, quint16 data);
 
     // Empties the buffer, stamps the send and queues the bytes; raises what the port raises.
@@ -55,6 +66,11 @@ public:
     // Ends the running wait at once with this reason (device lost, window closing).
     void abortWait(WaitEnd reason);
 
+    const TApdComPort& port() const { return m_port; }
+    // The card writer's limits unless set otherwise; shorter ones keep test suites quick.
+    void setLimits(const Vorquell::WaitLimits& limits) { m_limits = limits; }
+    Vorquell::WaitLimits limits() const { return m_limits; }
+
     Clock::time_point sentAt() const { return m_sentAt; }
     const QByteArray& receiveBuffer() const { return m_recvBuffer; }
     QDateTime sendTime() const { return m_sendTime; }
@@ -66,9 +82,10 @@ signals:
 private:
     TApdComPort& m_port;
     ExchangeLog& m_log;
-    QByteArray& m_recvBuffer;
-    QDateTime& m_sendTime;
-    QDateTime& m_lastRecvTime;
+    QByteArray m_recvBuffer;
+    QDateTime m_sendTime;
+    QDateTime m_lastRecvTime;
+    Vorquell::WaitLimits m_limits;
     Clock::time_point m_sentAt{};
     QEventLoop* m_loop = nullptr;
     std::optional<WaitEnd> m_abort;

@@ -3,7 +3,11 @@
 #include "formfixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
+#include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,6 +32,9 @@ private slots:
     void commandsDuringAWaitAreDropped();
     void deviceUnpluggedWhileConnectedClosesThePort();
     void errorWhileProbingDuringSearchIsReported();
+    void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
+    void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
+    void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
 };
 
 void TestPortConnection::searchSkipsMissingPortsAtOnce()
@@ -66,7 +73,7 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QElapsedTimer timer;
     timer.start();
     f.clickOpen();
-    QVERIFY(timer.elapsed() >= 1500);
+    QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(silent.probes, 1);
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
     QCOMPARE(f.form->LogLines().size(), 3);
@@ -156,7 +163,7 @@ void TestPortConnection::closeClearsPanelsEvenWhenClosed()
 
 void TestPortConnection::commandsDuringAWaitAreDropped()
 {
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     FakeWriter writer;
     writer.probeAnswer = {{300, QByteArray::fromHex("06")}};
     f.attach(1, writer.slavePath());
@@ -211,6 +218,92 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReported()
     QVERIFY(f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
     QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
+}
+
+void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("vanishAfterMs");
+    QTest::newRow("chosen port, gone after 1 ms") << 1 << 1;
+    QTest::newRow("chosen port, gone after 10 ms") << 1 << 10;
+    QTest::newRow("search goes on, gone after 1 ms") << 0 << 1;
+    QTest::newRow("search goes on, gone after 10 ms") << 0 << 10;
+}
+
+void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe()
+{
+    QFETCH(int, choice);
+    QFETCH(int, vanishAfterMs);
+    // A first look later than the writer's own leaves room for a loaded machine to play the
+    // loss before it; the race is the same.
+    FormFixture f(FormFixture::Marker::None, {200ms, 1500ms});
+    FakeWriter vanishing; // answers 06 at once, then is unplugged before the first look
+    QElapsedTimer sinceClick;
+    qint64 probedAtMs = -1;
+    connect(&vanishing.pty(), &PtyPair::bytesReceived, &vanishing, [&, vanishAfterMs] {
+        probedAtMs = sinceClick.elapsed();
+        QTimer::singleShot(vanishAfterMs, Qt::PreciseTimer, &vanishing,
+                           [&vanishing] { vanishing.pty().unplug(); });
+    });
+    FakeWriter writer;
+    f.attach(1, vanishing.slavePath());
+    f.attach(2, writer.slavePath());
+    f.choosePort(choice);
+    FormFixture::settle(); // the first paint is done before the probe's wait
+    sinceClick.start();
+    f.clickOpen();
+    QCOMPARE(vanishing.probes, 1);
+    if (probedAtMs + vanishAfterMs >= 180)
+        QSKIP("the probe reached the writer too late to play a loss before the first look");
+
+    if (choice == 1) {
+        QCOMPARE(f.panel(1), OpenFailed);
+        QCOMPARE(f.boxes->shown.size(), 1);
+        QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
+        QCOMPARE(f.boxes->shown.at(0).text, CommError);
+        QVERIFY(!f.form->PortReady);
+        QVERIFY(!f.form->Button_genMcard->isEnabled());
+        QCOMPARE(writer.probes, 0);
+    } else {
+        QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
+        QVERIFY(f.boxes->shown.isEmpty());
+        QCOMPARE(writer.probes, 1);
+        QVERIFY(f.form->PortReady);
+        QCOMPARE(f.form->ApdComPort1->ComNumber(), 2);
+        QVERIFY(f.form->ApdComPort1->Open());
+    }
+    FormFixture::settle();
+    QCOMPARE(f.form->RadioGroup_cardnum->isEnabled(), choice == 0);
+}
+
+void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip()
+{
+    FormFixture f;
+    auto writer = std::make_unique<FakeWriter>();
+    f.attach(1, writer->slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    const QString lost = QString::fromUtf8("串口COM1（%1）已断开").arg(writer->slavePath());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error: " +
+                                                          QRegularExpression::escape(lost)));
+    writer->pty().unplug();
+    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    const QString tip = f.form->StatusBar1->panelToolTip(1);
+    QVERIFY2(tip.startsWith(lost), qPrintable(tip));
+    // Not a text left behind by an earlier refused ioctl or read.
+    for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
+        QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(3), QString());
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+
+    writer = std::make_unique<FakeWriter>();
+    QFile::remove(f.dir.filePath("COM1"));
+    f.attach(1, writer->slavePath());
+    FormFixture::settle();
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    QCOMPARE(f.form->StatusBar1->panelToolTip(1), QString());
 }
 
 QTEST_MAIN(TestPortConnection)
