@@ -1,4 +1,5 @@
 #include "configdecoder.h"
+#include "loglisting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +10,7 @@
 namespace {
 
 const char* const HelpText = R"(Usage: vorquell-decode-frame [HEX...]
+       vorquell-decode-frame --log FILE
 
 Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
 bare configuration record (21 bytes) carries, with the frame's start, command, length, end
@@ -18,6 +20,13 @@ into one text; without arguments every non-empty line of standard input is decod
 own. Unlike the log and the writer simulator, this shows the card key and the password when
 the text holds them.
 
+With --log, lists every write attempt of the exchange log FILE instead, one line each: the
+time of the write's probe, the outcome as far as the log shows it (written, write-failed,
+unknown-result, no-start-byte, no-result, probe-failed) with the writer's result code, and the
+configuration sent. A probe without the answer 06 is listed as probe-failed, since the log
+cannot tell a write's probe from a port search's. Exit status 0 when listed, 2 when the file
+cannot be read or holds no log line.
+
 Exit status: 0 decoded, and a frame is correct as far as can be checked (masked digits keep
 the checksum from being checked); 1 decoded, but the frame has a fault; 2 the text is
 neither a frame nor a record.
@@ -25,6 +34,7 @@ neither a frame nor a record.
 Examples:
   vorquell-decode-frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03
   grep AA2015 201612151030.Log | vorquell-decode-frame
+  vorquell-decode-frame --log 201612151030.Log
 )";
 
 enum Status
@@ -61,6 +71,13 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::fputs(HelpText, stdout);
         return Decoded;
+    }
+    if (!args.isEmpty() && args.first() == QLatin1String("--log")) {
+        if (args.size() != 2) {
+            printLine(stderr, QStringLiteral("vorquell-decode-frame: --log wants one FILE; see --help"));
+            return Unreadable;
+        }
+        return Vorquell::ListLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), args.at(1));
     }
     if (!args.isEmpty())
         return decode(args.join(QLatin1Char(' ')));
