@@ -55,20 +55,31 @@ PortMap PortMap::current(const QString& programDir)
 #endif
 }
 
+PortMap PortMap::forDevice(const QString& devicePath)
+{
+    PortMap map;
+    map.m_device = devicePath;
+    return map;
+}
+
 QString PortMap::pathFor(int n) const
 {
     if (n < 1)
         return {};
+    // The lock file is named after the path opened, so open the device's own name.
+    const auto canonical = [](const QString& path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        return resolved.isEmpty() ? path : resolved;
+    };
+    if (!m_device.isEmpty())
+        return n == 1 ? canonical(m_device) : QString();
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(n);
 #else
     const QString entry = m_programDir + QStringLiteral("COM%1").arg(n);
     const QFileInfo info(entry);
-    if (info.exists() || info.isSymLink()) {
-        // The lock file is named after the path opened, so open the device's own name.
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? entry : canonical;
-    }
+    if (info.exists() || info.isSymLink())
+        return canonical(entry);
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
 #endif
 }

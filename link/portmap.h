@@ -14,6 +14,8 @@ public:
 
     // The system's serial ports taken once, for one command.
     static PortMap current(const QString& programDir);
+    // Port 1 is this device and nothing else has a number.
+    static PortMap forDevice(const QString& devicePath);
 
     // Device path to open for port n (1-based); empty when nothing has that number.
     QString pathFor(int n) const;
@@ -25,4 +27,5 @@ public:
 private:
     QString m_programDir;
     QStringList m_systemPorts;
+    QString m_device; // set: the only port
 };

@@ -1,6 +1,7 @@
 #include "issuancerecord.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <cerrno>
 #include <cstring>
@@ -91,6 +92,21 @@ QJsonObject IssuanceEntry::toJson() const
             {QStringLiteral("device"), device},
             {QStringLiteral("profile"), profile},
             {QStringLiteral("record"), maskedRecord}};
+}
+
+QByteArray IssuanceEntry::toJsonLine() const
+{
+    // QJsonObject sorts its keys; a reader of the output expects the documented order.
+    const QJsonObject object = toJson();
+    QByteArray line = "{";
+    for (const QString& name : fieldNames()) {
+        if (line.size() > 1)
+            line += ',';
+        const QByteArray pair =
+            QJsonDocument(QJsonObject{{name, object.value(name)}}).toJson(QJsonDocument::Compact);
+        line += pair.mid(1, pair.size() - 2);
+    }
+    return line + '}';
 }
 
 QStringList IssuanceEntry::fieldTexts() const

@@ -26,6 +26,8 @@ struct IssuanceEntry
     QString timeText() const;
     // Empty result and port become null.
     QJsonObject toJson() const;
+    // toJson() as one compact line with the fields in column order.
+    QByteArray toJsonLine() const;
     // The fields as texts in column order; empty for null.
     QStringList fieldTexts() const;
 };

@@ -15,9 +15,9 @@ class QSocketNotifier;
 // to train on and to test the program against.
 struct WriterBehaviour
 {
-    bool silent = false;                                    // answers nothing at all
+    bool silent = false;                                                      // answers nothing at all
     QByteArray probeReply = QByteArray(1, char(Vorquell::Protocol::AckByte)); // answer to the probe
-    std::chrono::milliseconds startDelay{0};                // before the start byte
+    std::chrono::milliseconds startDelay{0};                                  // before the start byte
     std::optional<std::chrono::milliseconds> splitReplyGap; // reply in two pieces this far apart
     bool shortReply = false;                                // leaves off the reply's last byte
     quint8 goodResult = 0x00;                               // result code for a good frame

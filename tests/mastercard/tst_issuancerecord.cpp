@@ -153,7 +153,11 @@ void TestIssuanceRecord::jsonCarriesTheSameFieldsWithNulls()
     e.outcome = QStringLiteral("no-result");
     e.result.clear();
     e.port.clear();
-    const QByteArray json = QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact);
+    const QByteArray json = e.toJsonLine();
+    QCOMPARE(json, QByteArray("{\"card\":2,\"outcome\":\"no-result\",\"result\":null,"
+                              "\"time\":\"2026-12-15T10:38:05.047+01:00\",\"port\":null,"
+                              "\"device\":\"/dev/ttyUSB0\",\"profile\":\"Site A\","
+                              "\"record\":\"0102000000************40002808AA********00\"}"));
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     QCOMPARE(object.keys().size(), IssuanceEntry::fieldNames().size());
     for (const QString& name : IssuanceEntry::fieldNames())
