@@ -40,9 +40,15 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
 
 PortMap PortMap::current(const QString& programDir)
 {
-#ifdef Q_OS_WIN
-    return PortMap(programDir, {});
-#else
+    PortMap map(programDir, {});
+#ifndef Q_OS_WIN
+    map.m_listPending = true;
+#endif
+    return map;
+}
+
+QStringList PortMap::listSystemPorts()
+{
     QStringList paths;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         paths.append(info.systemLocation());
@@ -51,8 +57,7 @@ PortMap PortMap::current(const QString& programDir)
     if (active.open(QIODevice::ReadOnly))
         consoles =
             QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return PortMap(programDir, orderSystemPorts(paths, consoles));
-#endif
+    return orderSystemPorts(paths, consoles);
 }
 
 PortMap PortMap::forDevice(const QString& devicePath)
@@ -80,6 +85,10 @@ QString PortMap::pathFor(int n) const
     const QFileInfo info(entry);
     if (info.exists() || info.isSymLink())
         return canonical(entry);
+    if (m_listPending) {
+        m_systemPorts = listSystemPorts();
+        m_listPending = false;
+    }
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
 #endif
 }
