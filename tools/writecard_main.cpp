@@ -5,10 +5,10 @@
 #include "interruptsignal.h"
 #include "issuancerecord.h"
 #include "linkerror.h"
+#include "profile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -143,14 +143,17 @@ QString readOptions(const QCoreApplication& app, Options& options)
     return {};
 }
 
+// The profile and secrets; without secrets the key and password are the window's start values.
 std::optional<Job> readJob(const Options& options)
 {
-    Job job;
-    job.profileName = QFileInfo(options.profile).completeBaseName();
+    ProfileResult read = ReadProfile(options.profile, options.secrets);
+    if (!read.ok()) {
+        printError(read.error);
+        return std::nullopt;
+    }
     const BuiltinSecrets start = ReadBuiltinSecrets();
-    job.choices.cardKey = start.cardKey;
-    job.choices.configPassword = start.configPassword;
-    return job;
+    read.profile.fillStartSecrets(start.cardKey, start.configPassword);
+    return Job{read.profile.name, read.profile.choices};
 }
 
 } // namespace
