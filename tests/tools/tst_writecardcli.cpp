@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +16,20 @@ const QString Failed = QString::fromUtf8("生成母卡执行失败");
 const QString MaskedDefaultRecord = QStringLiteral("0102000000************40002808AA********00");
 // The start values of the card key and password, which nothing may show.
 const QStringList Secrets{"5D27A9C3E14B", "6B1E4D92", "5D 27 A9", "6B 1E 4D"};
+
+// The window's choices with its start values for the key and password.
+ConfigChoices windowChoices()
+{
+    ConfigChoices c;
+    c.cardKey = "5D27A9C3E14B";
+    c.configPassword = "6B1E4D92";
+    return c;
+}
+
+QByteArray windowFrame(const ConfigChoices& choices)
+{
+    return BuildConfigFrame(BuildConfigRecord(choices).record).bytes;
+}
 
 bool showsSecrets(const QString& text)
 {
@@ -32,11 +47,17 @@ QStringList lines(const QString& text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ConfigChoices)
+
 class TestWriteCardCli : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void profilesGiveTheWindowsFrame_data();
+    void profilesGiveTheWindowsFrame();
+    void badProfilesAndSecretsSendNothing_data();
+    void badProfilesAndSecretsSendNothing();
     void batchOfThreeIsWrittenLoggedAndRecordedMasked();
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
@@ -50,6 +71,126 @@ private slots:
     void writerLostDuringACardExitsThree();
     void promptWaitsForEnterOnlyOnATerminal();
 };
+
+void TestWriteCardCli::profilesGiveTheWindowsFrame_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("secrets"); // a separate --secrets file when not empty
+    QTest::addColumn<ConfigChoices>("choices");
+
+    QTest::newRow("empty profile: the window's defaults") << QByteArray() << QByteArray() << windowChoices();
+
+    ConfigChoices wiegand = windowChoices();
+    wiegand.wiegandIndex = 2;
+    wiegand.highByteFirst = true;
+    wiegand.pulseWidthIndex = 19;
+    wiegand.pulseIntervalIndex = 99;
+    wiegand.locked = true;
+    wiegand.passwordSetIndex = 0;
+    QTest::newRow("serial number, Wiegand 42, custom pulse, locked, password in force")
+        << QByteArray("[output]\nformat=wiegand42\nbyte-order=high-first\npulse=custom\npulse-width=20\n"
+                      "pulse-interval=100\n[protection]\nlock=true\npassword-enabled=true\n")
+        << QByteArray() << wiegand;
+
+    ConfigChoices s50 = windowChoices();
+    s50.dataModeIndex = 1;
+    s50.outModeIndex = 1;
+    s50.abaIndex = 1;
+    s50.sectorText = "5";
+    s50.sectorIndex = 5;
+    s50.blockIndex = 1;
+    s50.keyTypeIndex = 1;
+    s50.rangeStartIndex = 2;
+    s50.rangeEndIndex = 6;
+    s50.cardKey = "A1B2C3D4E5F6";
+    s50.configPassword = "13572468";
+    QTest::newRow("S50 block data, ABA 6H->10D, secrets in the profile")
+        << QByteArray(
+               "[output]\nformat=aba-6h10d\n[data]\nsource=block\ncard=S50\nsector=5\nblock=1\n"
+               "key-type=B\nfirst-byte=2\nlast-byte=6\n[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
+        << QByteArray() << s50;
+
+    ConfigChoices s70 = windowChoices();
+    s70.dataModeIndex = 1;
+    s70.outModeIndex = 1;
+    s70.abaIndex = 4;
+    s70.sectorText = "35";
+    s70.sectorIndex = 35;
+    s70.blockIndex = 12;
+    s70.rangeStartIndex = 11;
+    s70.rangeEndIndex = 15;
+    s70.cardKey = "0F1E2D3C4B5A";
+    QTest::newRow("S70 sector 35 block 12, ABA 4H+2H->10D, key from a secrets file")
+        << QByteArray("[output]\nformat=aba-4h2h10d\n[data]\nsource=block\ncard=S70\nsector=35\nblock=12\n"
+                      "first-byte=11\nlast-byte=15\n")
+        << QByteArray("[secrets]\nkey=0F1E2D3C4B5A\n") << s70;
+}
+
+void TestWriteCardCli::profilesGiveTheWindowsFrame()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
+    QFETCH(ConfigChoices, choices);
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    WriteCardRig::writeFile(rig.profile, profile);
+    QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), 0600) == 0);
+    QStringList args{"--profile", rig.profile, "--json"};
+    if (!secrets.isEmpty()) {
+        const QString path = rig.dir.filePath("site.secrets");
+        WriteCardRig::writeFile(path, secrets);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        args += QStringList{"--secrets", path};
+    }
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QCOMPARE(writer.frames.size(), 1);
+    QCOMPARE(writer.frames.first().toHex(), windowFrame(choices).toHex());
+    const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+    QCOMPARE(card.value("record").toString(), Vorquell::MaskedRecordText(BuildConfigRecord(choices).record));
+    QVERIFY(!rig.out.contains(choices.cardKey) && !rig.out.contains(choices.configPassword));
+}
+
+void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("errors"); // "%1" stands for the profile's path
+
+    QTest::newRow("value out of its set")
+        << QByteArray("[output]\nformat=wiegand99\n") << 0644 << QStringList{"%1", "format", "wiegand99"};
+    QTest::newRow("key that does not apply")
+        << QByteArray("[data]\nsource=serial-number\nsector=3\n") << 0644 << QStringList{"%1", "sector"};
+    QTest::newRow("secrets readable by the group")
+        << QByteArray("[secrets]\npassword=13572468\n") << 0640 << QStringList{"%1", "chmod 600"};
+    QTest::newRow("range the window rejects")
+        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=9\n[secrets]\nkey=A1B2C3D4E5F6\n")
+        << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
+}
+
+void TestWriteCardCli::badProfilesAndSecretsSendNothing()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(int, mode);
+    QFETCH(QStringList, errors);
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    WriteCardRig::writeFile(rig.profile, profile);
+    QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), mode_t(mode)) == 0);
+    const QString csv = rig.dir.filePath("issued.csv");
+    QVERIFY(rig.run({"--profile", rig.profile, "--issued", csv}));
+    QCOMPARE(rig.process.exitCode(), 2);
+    QVERIFY2(rig.err.startsWith("vorquell-write-card: "), qPrintable(rig.err));
+    for (const QString& error : errors)
+        QVERIFY2(rig.err.contains(error.arg(rig.profile)), qPrintable(rig.err));
+    QVERIFY(!rig.err.contains("13572468") && !rig.err.contains("A1B2C3D4E5F6"));
+    QCOMPARE(writer.probes, 0);
+    QVERIFY(!QFile::exists(csv));
+}
 
 void TestWriteCardCli::batchOfThreeIsWrittenLoggedAndRecordedMasked()
 {
