@@ -1,10 +1,13 @@
 #include "form_com_Gencard.h"
+#include "listportscommand.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = Vorquell::runListPortsCommand(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     // The same look on every desktop.
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -1,5 +1,7 @@
 #include "vclwidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -78,9 +80,47 @@ void TRadioGroup::arrangeButtons()
     }
 }
 
+namespace {
+
+// Assistive technology sees a status bar whose panels are its children; its own name is what
+// the panels say, so one question reads the whole bar.
+class StatusBarAccessible : public QAccessibleWidget
+{
+public:
+    explicit StatusBarAccessible(TStatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(t);
+        const auto* bar = static_cast<const TStatusBar*>(widget());
+        QStringList texts;
+        for (int i = 0; i < bar->panelCount(); ++i) {
+            if (!bar->panelText(i).isEmpty())
+                texts.append(bar->panelText(i));
+        }
+        return texts.join(QLatin1Char(' '));
+    }
+};
+
+QAccessibleInterface* statusBarAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(TStatusBar::staticMetaObject.className()))
+        return nullptr;
+    auto* bar = qobject_cast<TStatusBar*>(object);
+    return bar ? new StatusBarAccessible(bar) : nullptr;
+}
+
+} // namespace
+
 TStatusBar::TStatusBar(const QList<int>& panelWidths, QWidget* parent)
     : QWidget(parent), m_widths(panelWidths)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(statusBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     for (int i = 0; i < m_widths.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -63,8 +63,7 @@ QString cardOutcomeMessage(CardOutcome outcome)
 }
 
 CardSession::CardSession(const QString& programDir)
-    : m_programDir(programDir), m_log(m_logLines, m_logFileName, m_logEnabled),
-      m_exchange(m_port, m_log, m_recvBuffer, m_sendTime, m_lastRecvTime)
+    : m_programDir(programDir), m_exchange(m_port, m_log, m_recvBuffer, m_sendTime, m_lastRecvTime)
 {
     m_log.setUp(programDir, QDateTime::currentDateTime());
     QObject::connect(

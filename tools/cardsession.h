@@ -61,9 +61,6 @@ public:
 private:
     QString m_programDir;
     TApdComPort m_port;
-    QStringList m_logLines;
-    QString m_logFileName;
-    bool m_logEnabled = false;
     QByteArray m_recvBuffer;
     QDateTime m_sendTime;
     QDateTime m_lastRecvTime;

@@ -1,0 +1,11 @@
+#pragma once
+
+class TForm_Com;
+
+namespace Vorquell {
+
+// Gives every list and edit box the name of the label beside it, so a screen reader says
+// "密钥：" for the key box. Changes nothing that is seen, and no tab order.
+void nameControlsByTheirLabels(TForm_Com& form);
+
+} // namespace Vorquell

@@ -1,0 +1,43 @@
+#include "listportscommand.h"
+
+#include "portlisting.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <algorithm>
+#include <cstring>
+
+namespace Vorquell {
+
+std::optional<int> runListPortsCommand(int& argc, char** argv)
+{
+    const bool wanted = std::any_of(argv + 1, argv + argc,
+                                    [](const char* arg) { return std::strcmp(arg, "--list-ports") == 0; });
+    if (!wanted)
+        return std::nullopt;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists COM1 to COM12 as this program numbers them: a COMn entry next to the program owns\n"
+        "port n, otherwise port n is the n-th serial port of the system (the kernel console's\n"
+        "ports are listed as excluded). For each: the device, its /dev/serial/by-id name, USB\n"
+        "vendor:product, product and driver, owning group and mode, whether this user may open\n"
+        "it, and which process holds it.\n\n"
+        "Exit status: 0 listed; 1 bad arguments."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("list-ports"), QStringLiteral("List the ports and exit.")});
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("One JSON object per port and line, for scripts."));
+    parser.addOption(json);
+    parser.process(app);
+
+    QTextStream out(stdout);
+    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, parser.isSet(json));
+    return 0;
+}
+
+} // namespace Vorquell

@@ -1,0 +1,165 @@
+#include "portdiagnosis.h"
+
+#include "hexcodec.h"
+#include "protocolconstants.h"
+
+#include <QFileInfo>
+
+namespace Vorquell {
+
+namespace {
+
+QString portLabel(int n, const QString& path)
+{
+    return QStringLiteral("COM%1（%2）").arg(n).arg(path);
+}
+
+QString processList(const QList<ProcessInfo>& processes)
+{
+    QStringList names;
+    for (const ProcessInfo& p : processes)
+        names.append(
+            QStringLiteral("%1（pid %2）").arg(p.name.isEmpty() ? QStringLiteral("?") : p.name).arg(p.pid));
+    return names.join(QStringLiteral("、"));
+}
+
+bool anyNamed(const QList<ProcessInfo>& processes, const QString& name)
+{
+    for (const ProcessInfo& p : processes) {
+        if (p.name == name)
+            return true;
+    }
+    return false;
+}
+
+// The two services that take new USB serial ports by themselves get their own remedy.
+QString remedyFor(const QList<ProcessInfo>& holders)
+{
+    QStringList remedies;
+    if (anyNamed(holders, QStringLiteral("ModemManager")))
+        remedies.append(
+            QStringLiteral("ModemManager 会抢占新插入的串口：请执行 sudo systemctl stop ModemManager"
+                           "（长期不用：sudo systemctl disable --now ModemManager）。"));
+    if (anyNamed(holders, QStringLiteral("brltty")))
+        remedies.append(QStringLiteral("brltty（盲文显示服务）会抢占 USB 串口：不用盲文显示器时请执行 "
+                                       "sudo apt remove brltty，然后重新插拔设备。"));
+    if (remedies.size() < holders.size())
+        remedies.append(QStringLiteral("请先关闭占用它的程序，再打开端口。"));
+    return remedies.join(QString());
+}
+
+PortDiagnosis permissionOrBusy(const OpenFailure& failure, const DiagnosisSources& sources)
+{
+    PortDiagnosis d;
+    d.node = inspectDeviceNode(failure.path);
+    const QString label = portLabel(failure.portNumber, failure.path);
+    // QSerialPort reports both a refused access and a lock held elsewhere as PermissionError.
+    if (d.node.accessDenied) {
+        d.fault = PortFault::NoPermission;
+        if (d.node.groupMayReadWrite) {
+            d.text =
+                QStringLiteral("没有权限打开 %1：设备属组 %2，权限 %3。请执行 sudo usermod -aG %2 $USER，"
+                               "然后注销并重新登录（新的登录才生效）。")
+                    .arg(label, d.node.group, d.node.mode);
+        } else {
+            d.text =
+                QStringLiteral(
+                    "没有权限打开 %1：设备属主 %2、属组 %3，权限 %4，只有属主能读写，加入用户组也没有用。"
+                    "请让管理员放宽该设备的权限。")
+                    .arg(label, d.node.owner, d.node.group, d.node.mode);
+        }
+        return d;
+    }
+    if (const std::optional<PortLock> lock = portLock(failure.path, sources.lockDirs, sources.procRoot)) {
+        d.fault = PortFault::LockedByProcess;
+        d.holders = {lock->process};
+        d.text = QStringLiteral("%1已被进程 %2 锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
+                     .arg(label, processList(d.holders), lock->file);
+        return d;
+    }
+    d.holders = OpenDeviceTable::scan(sources.procRoot).holders(failure.path);
+    if (!d.holders.isEmpty()) {
+        d.fault = PortFault::HeldByProcess;
+        d.text =
+            QStringLiteral("%1正被进程 %2 占用。").arg(label, processList(d.holders)) + remedyFor(d.holders);
+        return d;
+    }
+    d.fault = PortFault::Busy;
+    d.text = QStringLiteral("%1被占用（%2），但看不到占用它的进程。请关闭其他串口程序后重试。")
+                 .arg(label, failure.errorString);
+    return d;
+}
+
+PortDiagnosis notFound(const OpenFailure& failure)
+{
+    PortDiagnosis d;
+    const int n = failure.portNumber;
+    const QString entry = failure.programDir + QStringLiteral("COM%1").arg(n);
+    const QFileInfo entryInfo(entry);
+    if (failure.path.isEmpty()) {
+        d.fault = PortFault::NoSuchPort;
+        d.text = QStringLiteral("没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
+                                "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
+                     .arg(n)
+                     .arg(failure.programDir, entry);
+        return d;
+    }
+    if (entryInfo.isSymLink() && !entryInfo.exists()) {
+        d.fault = PortFault::DanglingEntry;
+        d.text = QStringLiteral("COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
+                                "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
+                     .arg(n)
+                     .arg(entry, entryInfo.symLinkTarget());
+        return d;
+    }
+    d.node = inspectDeviceNode(failure.path);
+    if (!d.node.exists) {
+        d.fault = PortFault::DeviceMissing;
+        d.text = QStringLiteral("%1不存在：设备已拔出或没有插好。请插好设备后重试。")
+                     .arg(portLabel(n, failure.path));
+        return d;
+    }
+    d.fault = PortFault::Other;
+    d.text = QStringLiteral("%1打开失败：%2。").arg(portLabel(n, failure.path), failure.errorString);
+    return d;
+}
+
+} // namespace
+
+PortDiagnosis diagnoseOpenFailure(const OpenFailure& failure, const DiagnosisSources& sources)
+{
+    if (failure.path.isEmpty() || failure.error == QSerialPort::DeviceNotFoundError)
+        return notFound(failure);
+    if (failure.error == QSerialPort::PermissionError)
+        return permissionOrBusy(failure, sources);
+
+    PortDiagnosis d;
+    d.node = inspectDeviceNode(failure.path);
+    const QString label = portLabel(failure.portNumber, failure.path);
+    if (failure.error == QSerialPort::UnsupportedOperationError) {
+        d.fault = PortFault::RefusesSettings;
+        d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查 COM%3 指向的设备。")
+                     .arg(label, failure.errorString, QString::number(failure.portNumber));
+        return d;
+    }
+    d.fault = PortFault::Other;
+    d.text = QStringLiteral("%1打开失败：%2。").arg(label, failure.errorString);
+    return d;
+}
+
+PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply)
+{
+    PortDiagnosis d;
+    d.fault = PortFault::NoAnswer;
+    const QString probe = BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte)));
+    const QString ack = BytesToHex(QByteArray(1, static_cast<char>(Protocol::AckByte)));
+    const QString answer = reply.isEmpty()
+                               ? QStringLiteral("没有应答")
+                               : QStringLiteral("应答了 %1 而不是 %2").arg(BytesToHex(reply), ack);
+    d.text =
+        QStringLiteral("%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。")
+            .arg(portLabel(portNumber, path), probe, answer);
+    return d;
+}
+
+} // namespace Vorquell

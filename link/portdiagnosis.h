@@ -1,0 +1,57 @@
+#pragma once
+
+#include "devicenode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSerialPort>
+#include <QString>
+
+namespace Vorquell {
+
+// What an opening attempt knew when it failed.
+struct OpenFailure
+{
+    int portNumber = 0;
+    QString path;       // device path tried; empty when nothing has that number
+    QString programDir; // where COMn entries live, ending in '/'
+    QSerialPort::SerialPortError error = QSerialPort::UnknownError;
+    QString errorString;
+};
+
+enum class PortFault
+{
+    NoSuchPort,      // no COMn entry and no n-th system port
+    DanglingEntry,   // the COMn entry leads nowhere
+    DeviceMissing,   // the device path is gone (unplugged)
+    NoPermission,    // access(2) says EACCES
+    LockedByProcess, // a serial-port lock file names a process
+    HeldByProcess,   // a process has the device open
+    Busy,            // refused as busy, but no holder is visible to this user
+    RefusesSettings, // opens, but not as a serial line
+    NoAnswer,        // opened, but the card writer did not answer the probe
+    Other
+};
+
+// The cause and, for the operator, the reason and the fix in plain words on one line.
+struct PortDiagnosis
+{
+    PortFault fault = PortFault::Other;
+    QString text;
+    DeviceNode node;
+    QList<ProcessInfo> holders;
+};
+
+// Where the diagnosis looks; tests point it elsewhere.
+struct DiagnosisSources
+{
+    QStringList lockDirs = defaultLockDirs();
+    QString procRoot = QStringLiteral("/proc");
+};
+
+PortDiagnosis diagnoseOpenFailure(const OpenFailure& failure, const DiagnosisSources& sources = {});
+
+// The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement.
+PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply);
+
+} // namespace Vorquell

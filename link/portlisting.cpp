@@ -1,0 +1,203 @@
+#include "portlisting.h"
+
+#include "portmap.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+#include <QTextStream>
+#include <algorithm>
+
+namespace Vorquell {
+
+namespace {
+
+constexpr int HighestListedPort = 12;
+
+QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
+{
+    QList<ProcessInfo> holders;
+    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot))
+        holders.append(lock->process);
+    // The listing opens no port; descriptors it inherited from its parent are not a holder.
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const ProcessInfo& p : table.holders(device)) {
+        if (p.pid != self && !holders.contains(p))
+            holders.append(p);
+    }
+    return holders;
+}
+
+PortListingEntry describe(int number, const QString& entry, const QString& device,
+                          const OpenDeviceTable& table, const ListingSources& sources)
+{
+    PortListingEntry port;
+    port.number = number;
+    port.entry = entry;
+    port.device = device;
+    if (device.isEmpty())
+        return port;
+    port.node = inspectDeviceNode(device);
+    if (!port.node.exists)
+        return port;
+    port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
+    port.heldBy = heldBy(device, table, sources);
+    return port;
+}
+
+QString orDash(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString deviceColumn(const PortListingEntry& port)
+{
+    if (port.device.isEmpty())
+        return QStringLiteral("(none)");
+    QString text = port.device;
+    if (!port.entry.isEmpty() && port.entry != port.device)
+        text = port.entry + QStringLiteral(" -> ") + port.device;
+    if (!port.node.exists)
+        text += QStringLiteral(" (missing)");
+    return text;
+}
+
+QString accessColumn(const PortListingEntry& port)
+{
+    if (!port.node.exists)
+        return QStringLiteral("-");
+    return port.node.accessible ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString heldByColumn(const PortListingEntry& port)
+{
+    QStringList names;
+    for (const ProcessInfo& p : port.heldBy)
+        names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
+    return orDash(names.join(QLatin1Char(',')));
+}
+
+// Columns line up in a terminal, where CJK characters take two cells.
+int displayWidth(const QString& text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += (c.unicode() >= 0x1100 && !c.isLowSurrogate()) ? 2 : 1;
+    return width;
+}
+
+void writeTable(QTextStream& out, const QList<PortListingEntry>& ports)
+{
+    QList<QStringList> rows{
+        {"PORT", "DEVICE", "BY-ID", "USB", "PRODUCT", "DRIVER", "GROUP", "MODE", "ACCESS", "HELD BY"}};
+    for (const PortListingEntry& port : ports) {
+        const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number)
+                                             : QStringLiteral("excluded (%1)").arg(port.excludedBecause);
+        rows.append({name, deviceColumn(port), orDash(port.adapter.byId), orDash(port.adapter.usbId),
+                     orDash(port.adapter.product), orDash(port.adapter.driver), orDash(port.node.group),
+                     orDash(port.node.mode), accessColumn(port), heldByColumn(port)});
+    }
+    QList<int> widths(rows.first().size(), 0);
+    for (const QStringList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(row.at(i)));
+    }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (int i = 0; i < row.size(); ++i) {
+            line += row.at(i);
+            if (i + 1 < row.size())
+                line += QString(widths.at(i) - displayWidth(row.at(i)) + 2, QLatin1Char(' '));
+        }
+        out << line << '\n';
+    }
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+QJsonObject toJson(const PortListingEntry& port)
+{
+    QJsonArray holders;
+    for (const ProcessInfo& p : port.heldBy)
+        holders.append(QJsonObject{{"pid", p.pid}, {"name", textOrNull(p.name)}});
+    return QJsonObject{
+        {"port", port.number > 0 ? QJsonValue(port.number) : QJsonValue()},
+        {"entry", textOrNull(port.entry)},
+        {"device", textOrNull(port.device)},
+        {"present", port.node.exists},
+        {"excluded", textOrNull(port.excludedBecause)},
+        {"byId", textOrNull(port.adapter.byId)},
+        {"usb", textOrNull(port.adapter.usbId)},
+        {"product", textOrNull(port.adapter.product)},
+        {"driver", textOrNull(port.adapter.driver)},
+        {"owner", textOrNull(port.node.owner)},
+        {"group", textOrNull(port.node.group)},
+        {"mode", textOrNull(port.node.mode)},
+        {"access", port.node.accessible},
+        {"heldBy", holders},
+    };
+}
+
+} // namespace
+
+QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& map,
+                                    const QStringList& consolePorts, const ListingSources& sources)
+{
+    const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
+    QList<PortListingEntry> ports;
+    for (int n = 1; n <= HighestListedPort; ++n) {
+        const QString entry = programDir + QStringLiteral("COM%1").arg(n);
+        const QFileInfo entryInfo(entry);
+        const bool ownsNumber = entryInfo.exists() || entryInfo.isSymLink();
+        // A dangling entry names where it leads, which is what the operator has to fix.
+        QString device = map.pathFor(n);
+        if (ownsNumber && entryInfo.isSymLink() && !entryInfo.exists())
+            device = entryInfo.symLinkTarget();
+        ports.append(describe(n, ownsNumber ? entry : QString(), device, table, sources));
+    }
+    for (const QString& console : consolePorts) {
+        PortListingEntry port = describe(0, QString(), console, table, sources);
+        port.excludedBecause = QStringLiteral("kernel console");
+        ports.append(port);
+    }
+    return ports;
+}
+
+QStringList consoleSerialPorts()
+{
+    QFile active(QStringLiteral("/sys/class/tty/console/active"));
+    if (!active.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList consoles =
+        QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (consoles.contains(info.portName()))
+            ports.append(info.systemLocation());
+    }
+    return ports;
+}
+
+void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json)
+{
+    if (!json) {
+        writeTable(out, ports);
+        return;
+    }
+    for (const PortListingEntry& port : ports)
+        out << QJsonDocument(toJson(port)).toJson(QJsonDocument::Compact) << '\n';
+}
+
+void listPorts(const QString& programDir, QTextStream& out, bool json)
+{
+    writePortListing(out, surveyPorts(programDir, PortMap::current(programDir), consoleSerialPorts()), json);
+}
+
+} // namespace Vorquell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "devicenode.h"
+
+#include <QList>
+#include <QString>
+
+class PortMap;
+class QTextStream;
+
+namespace Vorquell {
+
+// One numbered port as the program would open it, or a system port that gets no number.
+struct PortListingEntry
+{
+    int number = 0;          // 1..12; 0 for a port left out of the numbering
+    QString entry;           // the COMn entry that owns the number, empty for a system port
+    QString device;          // the path that would be opened; empty when nothing has the number
+    QString excludedBecause; // why a system port has no number
+    DeviceNode node;
+    AdapterFacts adapter;
+    QList<ProcessInfo> heldBy; // lock file holder and processes with the device open
+};
+
+// Where the listing looks; tests point it elsewhere.
+struct ListingSources
+{
+    QString sysRoot = QStringLiteral("/sys");
+    QString byIdDir = QStringLiteral("/dev/serial/by-id");
+    QStringList lockDirs = defaultLockDirs();
+    QString procRoot = QStringLiteral("/proc");
+};
+
+// COM1..COM12 under the window's numbering, then the system ports the console uses.
+QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& map,
+                                    const QStringList& consolePorts, const ListingSources& sources = {});
+
+// System serial ports that are the active kernel console, e.g. "/dev/ttyS0".
+QStringList consoleSerialPorts();
+
+// A table for people, or with `json` one object per port on a line of its own.
+void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json);
+
+// The whole listing for a program whose COMn entries live in programDir.
+void listPorts(const QString& programDir, QTextStream& out, bool json);
+
+} // namespace Vorquell

@@ -1,0 +1,134 @@
+#include "ptypair.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Form_Com_Prg --list-ports, run as a real process from a program directory of its own, whose
+// COMn entries lead to this test's pseudo-terminals.
+class TestListPorts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void jsonNamesEachEntryItsDeviceAccessAndHolder();
+    void tableForPeopleShowsTheSameWithoutADisplay();
+    void unknownOptionIsAUsageError();
+
+private:
+    QString run(const QStringList& args, int* exitCode = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PtyPair> m_free;
+    std::unique_ptr<PtyPair> m_held;
+    std::unique_ptr<QSerialPort> m_holder;
+};
+
+void TestListPorts::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    // The program finds its COMn entries next to its real file, so it is copied, not linked.
+    QVERIFY(QFile::copy(FORM_COM_PRG, m_dir->filePath("Form_Com_Prg")));
+    QVERIFY(QFile::setPermissions(m_dir->filePath("Form_Com_Prg"), QFile::ReadOwner | QFile::ExeOwner));
+    m_free = std::make_unique<PtyPair>();
+    m_held = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(m_free->slavePath(), m_dir->filePath("COM1")));
+    QVERIFY(QFile::link(m_held->slavePath(), m_dir->filePath("COM2")));
+    QVERIFY(QFile::link(m_dir->filePath("unplugged"), m_dir->filePath("COM3")));
+    m_holder = std::make_unique<QSerialPort>(m_held->slavePath());
+    QVERIFY(m_holder->open(QIODevice::ReadWrite));
+}
+
+QString TestListPorts::run(const QStringList& args, int* exitCode)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    process.start(m_dir->filePath("Form_Com_Prg"), args);
+    if (!process.waitForFinished(30000))
+        qWarning("Form_Com_Prg did not finish");
+    if (exitCode)
+        *exitCode = process.exitCode();
+    else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("Form_Com_Prg failed: %s", process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()
+{
+    const QStringList lines = run({"--list-ports", "--json"}).split('\n', Qt::SkipEmptyParts);
+    QList<QJsonObject> numbered;
+    for (const QString& line : lines) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && doc.isObject(), qPrintable(line));
+        const QJsonObject port = doc.object();
+        if (port.value("port").isNull())
+            QCOMPARE(port.value("excluded").toString(), QString("kernel console"));
+        else
+            numbered.append(port);
+    }
+    QCOMPARE(numbered.size(), 12);
+    for (int n = 1; n <= 12; ++n)
+        QCOMPARE(numbered.at(n - 1).value("port").toInt(), n);
+
+    const QJsonObject com1 = numbered.at(0);
+    QCOMPARE(com1.value("entry").toString(), m_dir->filePath("COM1"));
+    QCOMPARE(com1.value("device").toString(), m_free->slavePath());
+    QCOMPARE(com1.value("present").toBool(), true);
+    QCOMPARE(com1.value("access").toBool(), true);
+    QCOMPARE(com1.value("mode").toString(), QString("crw-------"));
+    QVERIFY(com1.value("group").isString());
+    // This test holds every pty slave open, and the listing inherits the descriptors: it does
+    // not count itself.
+    const QJsonArray com1Holders = com1.value("heldBy").toArray();
+    QCOMPARE(com1Holders.size(), 1);
+    QCOMPARE(com1Holders.first().toObject().value("pid").toInteger(), QCoreApplication::applicationPid());
+
+    const QJsonArray holders = numbered.at(1).value("heldBy").toArray();
+    QCOMPARE(holders.size(), 1); // through its lock file and its descriptor, named once
+    QCOMPARE(holders.first().toObject().value("pid").toInteger(), QCoreApplication::applicationPid());
+    QCOMPARE(holders.first().toObject().value("name").toString(), QString("tst_listports"));
+
+    const QJsonObject com3 = numbered.at(2);
+    QCOMPARE(com3.value("entry").toString(), m_dir->filePath("COM3"));
+    QCOMPARE(com3.value("device").toString(), m_dir->filePath("unplugged"));
+    QCOMPARE(com3.value("present").toBool(), false);
+    QCOMPARE(com3.value("access").toBool(), false);
+}
+
+void TestListPorts::tableForPeopleShowsTheSameWithoutADisplay()
+{
+    const QStringList lines = run({"--list-ports"}).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 13);
+    QVERIFY2(lines.at(0).startsWith("PORT") && lines.at(0).contains("HELD BY"), qPrintable(lines.at(0)));
+    const QString com1 = lines.at(1);
+    QVERIFY2(com1.startsWith("COM1 ") &&
+                 com1.contains(m_dir->filePath("COM1") + " -> " + m_free->slavePath()),
+             qPrintable(com1));
+    QVERIFY2(lines.at(2).contains(QString("tst_listports(%1)").arg(QCoreApplication::applicationPid())),
+             qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(3).contains(m_dir->filePath("unplugged") + " (missing)"), qPrintable(lines.at(3)));
+    // Columns line up: every row has its device where the header has DEVICE.
+    const int deviceColumn = lines.at(0).indexOf("DEVICE");
+    QCOMPARE(com1.indexOf(m_dir->filePath("COM1")), deviceColumn);
+}
+
+void TestListPorts::unknownOptionIsAUsageError()
+{
+    int exitCode = -1;
+    run({"--list-ports", "--bogus"}, &exitCode);
+    QCOMPARE(exitCode, 1);
+}
+
+QTEST_GUILESS_MAIN(TestListPorts)
+#include "tst_listports.moc"

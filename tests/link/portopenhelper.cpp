@@ -1,0 +1,28 @@
+// Opens a port as the user it runs as and prints the diagnosis of a failure, so a test can
+// see a real refusal from the kernel under another uid.
+#include "portdiagnosis.h"
+
+#include <QCoreApplication>
+#include <QSerialPort>
+#include <cstdio>
+
+using namespace Vorquell;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fputs("usage: portopenhelper DEVICE PROGRAMDIR NUMBER\n", stderr);
+        return 2;
+    }
+    QSerialPort port(args.at(1));
+    if (port.open(QIODevice::ReadWrite)) {
+        std::puts("opened");
+        return 1;
+    }
+    const OpenFailure failure{args.at(3).toInt(), args.at(1), args.at(2), port.error(), port.errorString()};
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure);
+    std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault), diagnosis.text.toUtf8().constData());
+    return 0;
+}

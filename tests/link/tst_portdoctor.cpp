@@ -1,0 +1,311 @@
+#include "portdiagnosis.h"
+#include "portlisting.h"
+#include "portmap.h"
+#include "ptypair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Vorquell;
+
+Q_DECLARE_METATYPE(PortFault)
+
+namespace {
+
+// Opens port n the way the window does and keeps what QSerialPort said when it failed.
+OpenFailure failToOpen(int n, const QString& programDir, const PortMap& map)
+{
+    OpenFailure failure;
+    failure.portNumber = n;
+    failure.programDir = programDir;
+    failure.path = map.pathFor(n);
+    if (failure.path.isEmpty())
+        return failure;
+    QSerialPort port(failure.path);
+    if (port.open(QIODevice::ReadWrite)) {
+        qWarning("opened %s although it should fail", qPrintable(failure.path));
+        return failure;
+    }
+    failure.error = port.error();
+    failure.errorString = port.errorString();
+    return failure;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestPortDoctor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachCauseIsToldWithItsFix_data();
+    void eachCauseIsToldWithItsFix();
+    void portHeldOpenByThisTestNamesThisProcessAndItsLock();
+    void holdersFoundUnderProcGetTheirOwnRemedy_data();
+    void holdersFoundUnderProcGetTheirOwnRemedy();
+    void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
+    void permissionDeniedToAnotherUserNamesTheGroupToJoin();
+    void silentOrWrongProbeAnswerIsToldApart_data();
+    void silentOrWrongProbeAnswerIsToldApart();
+    void adapterFactsComeFromSysAndById();
+};
+
+void TestPortDoctor::eachCauseIsToldWithItsFix_data()
+{
+    QTest::addColumn<QString>("entryTarget"); // what COM1 leads to; empty for no entry
+    QTest::addColumn<QStringList>("systemPorts");
+    QTest::addColumn<PortFault>("fault");
+    QTest::addColumn<QStringList>("told"); // %D is the program directory
+    QTest::newRow("no entry and no system port")
+        << QString() << QStringList() << PortFault::NoSuchPort
+        << QStringList{"没有 COM1", "%DCOM1", "ln -s /dev/serial/by-id/"};
+    QTest::newRow("system port unplugged")
+        << QString() << QStringList{"%Dgone/ttyUSB0"} << PortFault::DeviceMissing
+        << QStringList{"COM1（%Dgone/ttyUSB0）不存在", "插好设备"};
+    QTest::newRow("entry leads nowhere")
+        << "%Dgone/ttyUSB0" << QStringList{"/dev/ttyS1"} << PortFault::DanglingEntry
+        << QStringList{"COM1 条目 %DCOM1 指向的 %Dgone/ttyUSB0 不存在", "ln -sfn"};
+    QTest::newRow("device that is no serial line")
+        << "/dev/null" << QStringList() << PortFault::RefusesSettings
+        << QStringList{"COM1（/dev/null）不接受串口参数", "检查 COM1"};
+}
+
+void TestPortDoctor::eachCauseIsToldWithItsFix()
+{
+    QFETCH(QString, entryTarget);
+    QFETCH(QStringList, systemPorts);
+    QFETCH(PortFault, fault);
+    QFETCH(QStringList, told);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + '/';
+    if (!entryTarget.isEmpty())
+        QVERIFY(QFile::link(entryTarget.replace("%D", programDir), programDir + "COM1"));
+    systemPorts.replaceInStrings("%D", programDir);
+
+    const PortDiagnosis diagnosis =
+        diagnoseOpenFailure(failToOpen(1, programDir, PortMap(programDir, systemPorts)));
+
+    QCOMPARE(diagnosis.fault, fault);
+    for (QString fragment : told)
+        QVERIFY2(diagnosis.text.contains(fragment.replace("%D", programDir)), qPrintable(diagnosis.text));
+    QVERIFY(!diagnosis.text.contains('\n'));
+}
+
+void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
+{
+    PtyPair device;
+    QVERIFY(device.isValid());
+    QSerialPort holder(device.slavePath());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + '/';
+    QVERIFY(QFile::link(device.slavePath(), programDir + "COM2"));
+
+    const OpenFailure failure = failToOpen(2, programDir, PortMap(programDir, {}));
+    QCOMPARE(failure.error, QSerialPort::PermissionError); // the same code as "no permission"
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure);
+
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString name = processName(pid);
+    QCOMPARE(name, QString("tst_portdoctor"));
+    QCOMPARE(diagnosis.fault, PortFault::LockedByProcess);
+    QCOMPARE(diagnosis.holders.size(), 1);
+    QCOMPARE(diagnosis.holders.first().pid, pid);
+    QCOMPARE(diagnosis.holders.first().name, name);
+    QVERIFY2(diagnosis.text.contains(QString("tst_portdoctor（pid %1）").arg(pid)),
+             qPrintable(diagnosis.text));
+    QVERIFY2(diagnosis.text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')),
+             qPrintable(diagnosis.text));
+
+    // The same holder is seen through its open descriptor.
+    QVERIFY(OpenDeviceTable::scan().holders(programDir + "COM2").contains(ProcessInfo{pid, name}));
+}
+
+void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy_data()
+{
+    QTest::addColumn<QString>("holder"); // process name in the fake /proc; empty for none
+    QTest::addColumn<PortFault>("fault");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("notTold");
+    QTest::newRow("ModemManager") << "ModemManager" << PortFault::HeldByProcess
+                                  << QStringList{"ModemManager（pid 812）",
+                                                 "sudo systemctl stop ModemManager",
+                                                 "sudo systemctl disable --now ModemManager"}
+                                  << QStringList{"brltty", "关闭占用它的程序"};
+    QTest::newRow("brltty") << "brltty" << PortFault::HeldByProcess
+                            << QStringList{"brltty（pid 812）", "sudo apt remove brltty"}
+                            << QStringList{"systemctl"};
+    QTest::newRow("another terminal program")
+        << "minicom" << PortFault::HeldByProcess << QStringList{"minicom（pid 812）", "关闭占用它的程序"}
+        << QStringList{"systemctl", "apt remove"};
+    QTest::newRow("nobody visible") << QString() << PortFault::Busy << QStringList{"看不到占用它的进程"}
+                                    << QStringList{"pid"};
+}
+
+void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
+{
+    QFETCH(QString, holder);
+    QFETCH(PortFault, fault);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, notTold);
+    PtyPair device;
+    QTemporaryDir root;
+    const QString proc = root.filePath("proc");
+    QVERIFY(QDir().mkpath(proc + "/self"));
+    writeFile(proc + "/4711/comm", "bash\n"); // a process without descriptors on the device
+    QVERIFY(QDir().mkpath(proc + "/4711/fd"));
+    QVERIFY(QFile::link("/dev/null", proc + "/4711/fd/0"));
+    if (!holder.isEmpty()) {
+        writeFile(proc + "/812/comm", holder.toUtf8() + '\n');
+        QVERIFY(QDir().mkpath(proc + "/812/fd"));
+        QVERIFY(QFile::link("socket:[1234]", proc + "/812/fd/3"));
+        QVERIFY(QFile::link(device.slavePath(), proc + "/812/fd/7"));
+    }
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = {root.filePath("lock")};
+
+    const OpenFailure failure{3, device.slavePath(), root.path() + '/', QSerialPort::PermissionError,
+                              "Device or resource busy"};
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, sources);
+
+    QCOMPARE(diagnosis.fault, fault);
+    for (const QString& fragment : told)
+        QVERIFY2(diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+    for (const QString& fragment : notTold)
+        QVERIFY2(!diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+}
+
+void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()
+{
+    QTest::addColumn<QString>("group"); // given to the device; empty keeps its own
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("notTold");
+    QTest::newRow("group may read and write")
+        << "dialout" << 0660
+        << QStringList{"属组 dialout", "crw-rw----", "sudo usermod -aG dialout $USER", "重新登录"}
+        << QStringList{};
+    QTest::newRow("only the owner may")
+        << QString() << 0600 << QStringList{"属主 root", "crw-------", "只有属主能读写"}
+        << QStringList{"usermod"};
+}
+
+void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
+{
+    QFETCH(QString, group);
+    QFETCH(int, mode);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, notTold);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("needs root and setpriv to run the opening as another user");
+    PtyPair device;
+    const QByteArray path = QFile::encodeName(device.slavePath());
+    if (!group.isEmpty()) {
+        const ::group* g = ::getgrnam(group.toLocal8Bit().constData());
+        QVERIFY(g);
+        QCOMPARE(::chown(path.constData(), 0, g->gr_gid), 0);
+    }
+    QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
+
+    // The other user must be able to read the program it runs.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    const QString helper = dir.filePath("portopenhelper");
+    QVERIFY(QFile::copy(PORT_OPEN_HELPER, helper));
+    QVERIFY(QFile::setPermissions(helper,
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+
+    QProcess run;
+    run.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", helper, device.slavePath(),
+                          dir.path() + '/', "4"});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.value(0).toInt(), static_cast<int>(PortFault::NoPermission));
+    const QString text = lines.value(1);
+    QVERIFY2(text.startsWith("没有权限打开 COM4（" + device.slavePath() + "）"), qPrintable(text));
+    for (const QString& fragment : told)
+        QVERIFY2(text.contains(fragment), qPrintable(text));
+    for (const QString& fragment : notTold)
+        QVERIFY2(!text.contains(fragment), qPrintable(text));
+}
+
+void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("silence") << QByteArray() << "对握手 02 没有应答";
+    QTest::newRow("NAK") << QByteArray("\x15", 1) << "对握手 02 应答了 15 而不是 06";
+    QTest::newRow("two ACKs") << QByteArray("\x06\x06", 2) << "应答了 06 06 而不是 06";
+}
+
+void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, told);
+    const PortDiagnosis diagnosis = diagnoseNoAnswer(5, "/dev/ttyUSB0", reply);
+    QCOMPARE(diagnosis.fault, PortFault::NoAnswer);
+    QVERIFY2(diagnosis.text.startsWith("COM5（/dev/ttyUSB0）已打开"), qPrintable(diagnosis.text));
+    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
+}
+
+void TestPortDoctor::adapterFactsComeFromSysAndById()
+{
+    // The layout the kernel gives an FTDI adapter: the tty's device is the usb-serial port,
+    // below the USB interface, below the USB device that carries the numbers.
+    QTemporaryDir root;
+    const QString sys = root.filePath("sys");
+    const QString usbDevice = sys + "/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    const QString port = usbDevice + "/1-2:1.0/ttyUSB0";
+    writeFile(usbDevice + "/idVendor", "0403\n");
+    writeFile(usbDevice + "/idProduct", "6001\n");
+    writeFile(usbDevice + "/product", "FT232R USB UART\n");
+    writeFile(usbDevice + "/1-2:1.0/bInterfaceClass", "ff\n");
+    QVERIFY(QDir().mkpath(port));
+    QVERIFY(QDir().mkpath(sys + "/bus/usb-serial/drivers/ftdi_sio"));
+    QVERIFY(QFile::link(sys + "/bus/usb-serial/drivers/ftdi_sio", port + "/driver"));
+    QVERIFY(QDir().mkpath(sys + "/class/tty/ttyUSB0"));
+    QVERIFY(QFile::link(port, sys + "/class/tty/ttyUSB0/device"));
+    const QString devNode = root.filePath("dev/ttyUSB0");
+    writeFile(devNode, {});
+    const QString byIdDir = root.filePath("dev/serial/by-id");
+    QVERIFY(QDir().mkpath(byIdDir));
+    QVERIFY(QFile::link(root.filePath("dev/ttyS4"), byIdDir + "/pci-other"));
+    QVERIFY(QFile::link(devNode, byIdDir + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+
+    const AdapterFacts facts = adapterFacts(devNode, sys, byIdDir);
+    QCOMPARE(facts.byId, byIdDir + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QCOMPARE(facts.usbId, QString("0403:6001"));
+    QCOMPARE(facts.product, QString("FT232R USB UART"));
+    QCOMPARE(facts.driver, QString("ftdi_sio"));
+
+    // A port without a USB device above it has a driver but no USB numbers.
+    QVERIFY(QDir().mkpath(sys + "/devices/platform/serial8250/tty/ttyS4"));
+    QVERIFY(QDir().mkpath(sys + "/class/tty/ttyS4"));
+    QVERIFY(QFile::link(sys + "/devices/platform/serial8250/tty/ttyS4", sys + "/class/tty/ttyS4/device"));
+    const AdapterFacts plain = adapterFacts(root.filePath("dev/ttyS4"), sys, byIdDir);
+    QVERIFY(plain.usbId.isEmpty());
+    QVERIFY(plain.product.isEmpty());
+    QVERIFY(plain.byId.isEmpty()); // its link target does not exist
+}
+
+QTEST_GUILESS_MAIN(TestPortDoctor)
+#include "tst_portdoctor.moc"
