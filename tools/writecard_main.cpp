@@ -231,6 +231,13 @@ int main(int argc, char* argv[])
         entry.profile = job->profileName;
         entry.maskedRecord = MaskedRecordText(record.record);
 
+        // The record first: a reader of the output that goes away must not cost a card its row.
+        if (issued.isOpen()) {
+            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
+                printError(options.issued + QStringLiteral(": ") + problem);
+                return LineTrouble;
+            }
+        }
         if (options.json)
             printOut(entry.toJsonLine());
         else
@@ -239,12 +246,6 @@ int main(int argc, char* argv[])
                          .arg(options.count)
                          .arg(cardOutcomeMessage(written.outcome))
                          .toUtf8());
-        if (issued.isOpen()) {
-            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
-                printError(options.issued + QStringLiteral(": ") + problem);
-                return LineTrouble;
-            }
-        }
 
         if (written.outcome == CardOutcome::PortLost)
             return LineTrouble;

@@ -156,23 +156,29 @@ void TestWriteCardCli::profilesGiveTheWindowsFrame()
 void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
 {
     QTest::addColumn<QByteArray>("profile");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("errors"); // "%1" stands for the profile's path
+    QTest::addColumn<QByteArray>("secrets"); // a separate --secrets file when not empty
+    QTest::addColumn<int>("mode");           // of the file that holds the secrets, else of the profile
+    QTest::addColumn<QStringList>("errors"); // "%1" stands for that file's path
 
-    QTest::newRow("value out of its set")
-        << QByteArray("[output]\nformat=wiegand99\n") << 0644 << QStringList{"%1", "format", "wiegand99"};
-    QTest::newRow("key that does not apply")
-        << QByteArray("[data]\nsource=serial-number\nsector=3\n") << 0644 << QStringList{"%1", "sector"};
-    QTest::newRow("secrets readable by the group")
-        << QByteArray("[secrets]\npassword=13572468\n") << 0640 << QStringList{"%1", "chmod 600"};
+    QTest::newRow("value out of its set") << QByteArray("[output]\nformat=wiegand99\n") << QByteArray()
+                                          << 0644 << QStringList{"%1", "format", "wiegand99"};
+    QTest::newRow("key that does not apply") << QByteArray("[data]\nsource=serial-number\nsector=3\n")
+                                             << QByteArray() << 0644 << QStringList{"%1", "sector"};
+    QTest::newRow("secrets in a profile readable by the group")
+        << QByteArray("[secrets]\npassword=13572468\n") << QByteArray() << 0640
+        << QStringList{"%1", "chmod 600"};
+    QTest::newRow("secrets file readable by the group")
+        << QByteArray() << QByteArray("[secrets]\npassword=13572468\n") << 0640
+        << QStringList{"%1", "chmod 600"};
     QTest::newRow("range the window rejects")
         << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=9\n[secrets]\nkey=A1B2C3D4E5F6\n")
-        << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
+        << QByteArray() << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
 }
 
 void TestWriteCardCli::badProfilesAndSecretsSendNothing()
 {
     QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
     QFETCH(int, mode);
     QFETCH(QStringList, errors);
 
@@ -180,13 +186,20 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing()
     FakeWriter writer;
     QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
     WriteCardRig::writeFile(rig.profile, profile);
-    QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), mode_t(mode)) == 0);
     const QString csv = rig.dir.filePath("issued.csv");
-    QVERIFY(rig.run({"--profile", rig.profile, "--issued", csv}));
+    QStringList args{"--profile", rig.profile, "--issued", csv};
+    QString named = rig.profile;
+    if (!secrets.isEmpty()) {
+        named = rig.dir.filePath("site.secrets");
+        WriteCardRig::writeFile(named, secrets);
+        args += QStringList{"--secrets", named};
+    }
+    QVERIFY(::chmod(QFile::encodeName(named).constData(), mode_t(mode)) == 0);
+    QVERIFY(rig.run(args));
     QCOMPARE(rig.process.exitCode(), 2);
     QVERIFY2(rig.err.startsWith("vorquell-write-card: "), qPrintable(rig.err));
     for (const QString& error : errors)
-        QVERIFY2(rig.err.contains(error.arg(rig.profile)), qPrintable(rig.err));
+        QVERIFY2(rig.err.contains(error.arg(named)), qPrintable(rig.err));
     QVERIFY(!rig.err.contains("13572468") && !rig.err.contains("A1B2C3D4E5F6"));
     QCOMPARE(writer.probes, 0);
     QVERIFY(!QFile::exists(csv));
