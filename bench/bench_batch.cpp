@@ -76,20 +76,6 @@ double startToProbe(const QString& program, const QTemporaryDir& dir)
     return line.received().isEmpty() ? -1 : ms;
 }
 
-double startToPaint(const QString& firstPaint)
-{
-    QProcess process;
-    const auto start = Clock::now();
-    process.start(firstPaint, {"form"});
-    while (process.waitForReadyRead(10000)) {
-        if (process.readAll().contains("painted"))
-            break;
-    }
-    const double ms = msSince(start);
-    process.waitForFinished(5000);
-    return ms;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -109,12 +95,13 @@ int main(int argc, char* argv[])
         "1.05)\n",
         Cards, card, card / 60.0);
 
+    const QString firstPaint = QCoreApplication::applicationDirPath() + "/firstpaint";
     startToProbe(program, dir); // warm the caches
-    startToPaint(QCoreApplication::applicationDirPath() + "/firstpaint");
+    startToPaint(firstPaint, "form");
     std::vector<double> probe, paint;
     for (int i = 0; i < 10; ++i) {
         probe.push_back(startToProbe(program, dir));
-        paint.push_back(startToPaint(QCoreApplication::applicationDirPath() + "/firstpaint"));
+        paint.push_back(startToPaint(firstPaint, "form"));
     }
     if (*std::min_element(probe.begin(), probe.end()) < 0) {
         std::fprintf(stderr, "batch: no probe byte came\n");
