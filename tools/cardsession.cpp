@@ -1,32 +1,11 @@
 #include "cardsession.h"
 
-#include "hexcodec.h"
 #include "linkerror.h"
 #include "portmap.h"
-#include "protocolconstants.h"
+#include "writerconnection.h"
 #include "writetransaction.h"
 
 namespace Vorquell {
-
-namespace {
-
-constexpr int HighestPortNumber = 12;
-
-// The transaction's window side, with nobody to show anything to.
-class SilentHost : public WriteTransactionHost
-{
-public:
-    explicit SilentHost(const bool& lost) : m_lost(lost) {}
-    void setGenerateEnabled(bool) override {}
-    void setResultPanel(const QString&) override {}
-    void showInformation(const QString&) override {}
-    bool portReady() const override { return !m_lost; }
-
-private:
-    const bool& m_lost;
-};
-
-} // namespace
 
 QString cardOutcomeName(CardOutcome outcome)
 {
@@ -84,71 +63,60 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
 {
     m_port.setPortMap(choice.path.isEmpty() ? PortMap::current(m_programDir)
                                             : PortMap::forDevice(choice.path));
-    const auto tryPort = [this](int n) -> QString {
-        try {
-            m_port.setOpen(false);
-            m_port.setComNumber(static_cast<quint16>(n));
-            m_port.setOpen(true);
-        } catch (const LinkError& error) {
-            return error.text();
-        }
-        m_portLost = false;
-        if (m_exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte))) == WaitEnd::Reply &&
-            m_recvBuffer == QByteArray(1, char(Protocol::AckByte)))
-            return {};
-        return QStringLiteral("%1: the card writer did not answer the probe").arg(m_port.devicePath());
-    };
-
-    if (!choice.path.isEmpty() || choice.number > 0) {
-        const QString problem = tryPort(choice.path.isEmpty() ? choice.number : 1);
-        if (problem.isEmpty())
-            m_portNumber = choice.path.isEmpty() ? choice.number : 0;
-        return problem;
-    }
-    for (int n = 1; n <= HighestPortNumber && !stop(); ++n) {
-        if (tryPort(n).isEmpty()) {
-            m_portNumber = n;
-            return {};
-        }
+    // A device path is port 1 of a map that holds nothing else.
+    const int number = choice.path.isEmpty() ? choice.number : 1;
+    m_portLost = false;
+    const ConnectResult result = connectWriter(m_port, m_exchange, number, stop);
+    if (result.connected()) {
+        m_portNumber = choice.path.isEmpty() ? result.port : 0;
+        return {};
     }
     m_port.setOpen(false);
-    return QStringLiteral("no card writer answered on COM1 to COM%1").arg(HighestPortNumber);
+    if (number == AutoPortChoice)
+        return QStringLiteral("no card writer answered on COM1 to COM%1").arg(HighestPortNumber);
+    const std::optional<PortOpenFailure>& failure = result.lastOpenFailure;
+    if (failure && failure->path.isEmpty())
+        return QStringLiteral("COM%1: nothing has that number").arg(number);
+    const QString where =
+        choice.path.isEmpty()
+            ? QStringLiteral("COM%1 (%2)").arg(number).arg(failure ? failure->path : m_port.devicePath())
+            : choice.path;
+    if (failure)
+        return where + QStringLiteral(": cannot open: ") + failure->errorString;
+    return where + QStringLiteral(": the card writer did not answer the probe");
 }
 
 CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
 {
-    SilentHost host(m_portLost);
-    WriteTransaction transaction(m_exchange, m_log, host);
-    WriteTransaction::Outcome outcome = WriteTransaction::Outcome::ProbeFailed;
+    WriteTransaction transaction(m_exchange, m_log);
+    WriteReport report;
     try {
-        outcome = transaction.run(choices);
+        report = transaction.run(choices);
     } catch (const LinkError&) {
+        // A send into a port that went away; anything else (the log) is the caller's.
         if (!m_portLost && m_port.Open())
             throw;
         m_portLost = true;
     }
-    if (m_portLost)
+    if (m_portLost || report.portLost)
         return {CardOutcome::PortLost, {}};
-    Card card;
-    switch (outcome) {
-    case WriteTransaction::Outcome::Written:
-    case WriteTransaction::Outcome::WriteFailed:
-    case WriteTransaction::Outcome::UnknownResult:
-        card.result = static_cast<quint8>(m_recvBuffer.at(Protocol::ResultReplyResultOffset));
-        card.outcome = outcome == WriteTransaction::Outcome::Written       ? CardOutcome::Written
-                       : outcome == WriteTransaction::Outcome::WriteFailed ? CardOutcome::WriteFailed
-                                                                           : CardOutcome::UnknownResult;
+    switch (report.outcome) {
+    case WriteOutcome::Written:
+        return {CardOutcome::Written, report.result};
+    case WriteOutcome::WriteFailed:
+        return {CardOutcome::WriteFailed, report.result};
+    case WriteOutcome::UnknownResult:
+        return {CardOutcome::UnknownResult, report.result};
+    case WriteOutcome::NoStartByte:
+        return {CardOutcome::NoStartByte, {}};
+    case WriteOutcome::NoResult:
+        return {CardOutcome::NoResult, {}};
+    case WriteOutcome::ProbeFailed:
+    case WriteOutcome::Rejected:
+    case WriteOutcome::Closing:
         break;
-    case WriteTransaction::Outcome::NoStartByte:
-        card.outcome = CardOutcome::NoStartByte;
-        break;
-    case WriteTransaction::Outcome::NoResult:
-        card.outcome = CardOutcome::NoResult;
-        break;
-    default:
-        card.outcome = CardOutcome::ProbeFailed;
     }
-    return card;
+    return {CardOutcome::ProbeFailed, {}};
 }
 
 } // namespace Vorquell
