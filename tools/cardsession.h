@@ -6,7 +6,6 @@
 #include "timedexchange.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
