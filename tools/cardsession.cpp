@@ -41,8 +41,7 @@ QString cardOutcomeMessage(CardOutcome outcome)
     return QStringLiteral("生成母卡执行失败");
 }
 
-CardSession::CardSession(const QString& programDir)
-    : m_programDir(programDir), m_exchange(m_port, m_log, m_recvBuffer, m_sendTime, m_lastRecvTime)
+CardSession::CardSession(const QString& programDir) : m_programDir(programDir), m_exchange(m_port, m_log)
 {
     m_log.setUp(programDir, QDateTime::currentDateTime());
     QObject::connect(

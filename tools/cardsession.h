@@ -5,7 +5,6 @@
 #include "exchangelog.h"
 #include "timedexchange.h"
 
-#include <QDateTime>
 #include <functional>
 #include <optional>
 
@@ -60,9 +59,6 @@ public:
 private:
     QString m_programDir;
     TApdComPort m_port;
-    QByteArray m_recvBuffer;
-    QDateTime m_sendTime;
-    QDateTime m_lastRecvTime;
     ExchangeLog m_log;
     TimedExchange m_exchange;
     int m_portNumber = 0;
