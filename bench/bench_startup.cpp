@@ -2,27 +2,8 @@
 #include "benchutil.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 using namespace bench;
-
-namespace {
-
-double startToPaint(const QString& program, const QString& which)
-{
-    QProcess process;
-    const auto start = Clock::now();
-    process.start(program, {which});
-    while (process.waitForReadyRead(10000)) {
-        if (process.readAll().contains("painted"))
-            break;
-    }
-    const double ms = msSince(start);
-    process.waitForFinished(5000);
-    return ms;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

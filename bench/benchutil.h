@@ -3,6 +3,7 @@
 #include "cpuseconds.h"
 
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,21 @@ inline void idle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// From the start of `program which` (firstpaint) to the "painted" line of its first paint.
+inline double startToPaint(const QString& program, const QString& which)
+{
+    QProcess process;
+    const auto start = Clock::now();
+    process.start(program, {which});
+    while (process.waitForReadyRead(10000)) {
+        if (process.readAll().contains("painted"))
+            break;
+    }
+    const double ms = msSince(start);
+    process.waitForFinished(5000);
+    return ms;
 }
 
 } // namespace bench

@@ -40,9 +40,15 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
 
 PortMap PortMap::current(const QString& programDir)
 {
-#ifdef Q_OS_WIN
-    return PortMap(programDir, {});
-#else
+    PortMap map(programDir, {});
+#ifndef Q_OS_WIN
+    map.m_listPending = true;
+#endif
+    return map;
+}
+
+QStringList PortMap::listSystemPorts()
+{
     QStringList paths;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         paths.append(info.systemLocation());
@@ -51,23 +57,37 @@ PortMap PortMap::current(const QString& programDir)
     if (active.open(QIODevice::ReadOnly))
         consoles =
             QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return PortMap(programDir, orderSystemPorts(paths, consoles));
-#endif
+    return orderSystemPorts(paths, consoles);
+}
+
+PortMap PortMap::forDevice(const QString& devicePath)
+{
+    PortMap map;
+    map.m_device = devicePath;
+    return map;
 }
 
 QString PortMap::pathFor(int n) const
 {
     if (n < 1)
         return {};
+    // The lock file is named after the path opened, so open the device's own name.
+    const auto canonical = [](const QString& path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        return resolved.isEmpty() ? path : resolved;
+    };
+    if (!m_device.isEmpty())
+        return n == 1 ? canonical(m_device) : QString();
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(n);
 #else
     const QString entry = m_programDir + QStringLiteral("COM%1").arg(n);
     const QFileInfo info(entry);
-    if (info.exists() || info.isSymLink()) {
-        // The lock file is named after the path opened, so open the device's own name.
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? entry : canonical;
+    if (info.exists() || info.isSymLink())
+        return canonical(entry);
+    if (m_listPending) {
+        m_systemPorts = listSystemPorts();
+        m_listPending = false;
     }
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
 #endif

@@ -12,8 +12,11 @@ public:
     PortMap() = default;
     PortMap(QString programDir, QStringList systemPorts);
 
-    // The system's serial ports taken once, for one command.
+    // The system's serial ports taken once, for one command, and only when a number without
+    // an entry asks for them: listing them costs more than starting the program.
     static PortMap current(const QString& programDir);
+    // Port 1 is this device and nothing else has a number.
+    static PortMap forDevice(const QString& devicePath);
 
     // Device path to open for port n (1-based); empty when nothing has that number.
     QString pathFor(int n) const;
@@ -23,6 +26,10 @@ public:
     static QStringList orderSystemPorts(const QStringList& devicePaths, const QStringList& consoles);
 
 private:
+    static QStringList listSystemPorts();
+
     QString m_programDir;
-    QStringList m_systemPorts;
+    mutable QStringList m_systemPorts;
+    mutable bool m_listPending = false;
+    QString m_device; // set: the only port
 };

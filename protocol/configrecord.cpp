@@ -3,6 +3,8 @@
 #include "hexcodec.h"
 #include "outputformat.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString KeyRejected = QStringLiteral("密钥错误");
@@ -84,4 +86,17 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     put(record, RecordOffset::PasswordEnabled, c.passwordSetIndex == 0 ? 0x01 : 0x00);
     record.replace(RecordOffset::ConfigPassword, 4, HexToBytes(c.configPassword));
     return {record, {}};
+}
+
+QString Vorquell::MaskedRecordText(const QByteArray& record)
+{
+    QString text = QString::fromLatin1(record.toHex().toUpper());
+    const auto mask = [&text](int offset, int digits) {
+        if (2 * offset < text.size())
+            text.replace(2 * offset, digits,
+                         QString(std::min<qsizetype>(digits, text.size() - 2 * offset), QLatin1Char('*')));
+    };
+    mask(RecordOffset::CardKey, CardKeyDigits);
+    mask(RecordOffset::ConfigPassword, PasswordDigits);
+    return text;
 }

@@ -71,3 +71,11 @@ quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex);
 
 // Absolute Mifare Classic block number: four blocks a sector up to 31, sixteen from 32.
 int AbsoluteBlockNumber(int sectorIndex, int blockIndex);
+
+namespace Vorquell {
+
+// The record's hex text without blanks, the card key and the password digits replaced by '*':
+// the form in which a record may be shown or kept.
+QString MaskedRecordText(const QByteArray& record);
+
+} // namespace Vorquell

@@ -1,4 +1,5 @@
 #include "configdecoder.h"
+#include "loglisting.h"
 #include "profilerecord.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@ using namespace Vorquell;
 namespace {
 
 const char* const HelpText = R"(Usage: vorquell-decode-frame [--profile] [HEX...]
+       vorquell-decode-frame --log FILE
 
 Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
 bare configuration record (21 bytes) carries, with the frame's start, command, length, end
@@ -27,6 +29,13 @@ Options:
               Form_Com_Prg --profile FILE. It never holds a [secrets] group: give the card
               key and the password in an owner-only file of their own (--secrets FILE).
               A frame with a fault gives no profile.
+  --log FILE  List instead every write attempt of the exchange log FILE, one line each: the
+              time of the write's probe, the outcome as far as the log shows it (written,
+              write-failed, unknown-result, no-start-byte, no-result, probe-failed) with the
+              writer's result code, and the configuration sent. A probe without the answer
+              06 is listed as probe-failed: the log cannot tell a write's probe from a port
+              search's. Exit status 0 when listed, 2 when the file cannot be read or holds no
+              log line.
   -h, --help  Print this help.
   --version   Print the program's version.
 
@@ -38,6 +47,7 @@ Examples:
   vorquell-decode-frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03
   grep AA2015 201612151030.Log | vorquell-decode-frame
   grep AA2015 201612151030.Log | tail -n 1 | vorquell-decode-frame --profile > site.ini
+  vorquell-decode-frame --log 201612151030.Log
 )";
 
 enum Status
@@ -102,7 +112,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption profileOption(QStringLiteral("profile"), QString());
-    parser.addOptions({help, version, profileOption});
+    const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, profileOption, logOption});
     if (!parser.parse(app.arguments())) {
         // Qt's text ends in a full stop.
         printError(parser.errorText().chopped(parser.errorText().endsWith(QLatin1Char('.')) ? 1 : 0) +
@@ -119,6 +130,13 @@ int main(int argc, char* argv[])
     }
     const bool profile = parser.isSet(profileOption);
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(logOption)) {
+        if (profile || !args.isEmpty()) {
+            printError(QStringLiteral("--log FILE takes no hex text and no --profile; see --help"));
+            return Unreadable;
+        }
+        return ListLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), parser.value(logOption));
+    }
     if (!args.isEmpty())
         return decode(args.join(QLatin1Char(' ')), profile);
 

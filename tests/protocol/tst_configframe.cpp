@@ -1,4 +1,5 @@
 #include "configframe.h"
+#include "configrecord.h"
 
 #include <QTest>
 
@@ -9,6 +10,7 @@ class TestConfigFrame : public QObject
 private slots:
     void knownFrames_data();
     void knownFrames();
+    void recordIsMaskedAsTheFrameIs();
 };
 
 void TestConfigFrame::knownFrames_data()
@@ -39,6 +41,14 @@ void TestConfigFrame::knownFrames()
     QCOMPARE(frame.bytes, QByteArray::fromHex(hex.toLatin1()));
     QCOMPARE(frame.bytes.size(), ConfigFrameSize);
     QCOMPARE(static_cast<quint8>(frame.bytes.at(18)), static_cast<quint8>(record.at(15)));
+}
+
+void TestConfigFrame::recordIsMaskedAsTheFrameIs()
+{
+    const QByteArray record = QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801");
+    const QString masked = Vorquell::MaskedRecordText(record);
+    QCOMPARE(masked, QStringLiteral("FE04051501************620128085A********01"));
+    QCOMPARE(masked, MaskedFrameText(BuildConfigFrame(record).hex).mid(6, 42));
 }
 
 QTEST_GUILESS_MAIN(TestConfigFrame)

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -25,6 +26,8 @@ class TestDecodeFrame : public QObject
 private slots:
     void command_data();
     void command();
+    void logListing_data();
+    void logListing();
     void profileOfALoggedFrame_data();
     void profileOfALoggedFrame();
 };
@@ -80,6 +83,60 @@ void TestDecodeFrame::command()
         QCOMPARE(err, QString());
     else
         QVERIFY2(err.contains(error), qPrintable(err));
+}
+
+void TestDecodeFrame::logListing_data()
+{
+    QTest::addColumn<QByteArray>("log"); // null: no file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray write =
+        "10:00:00 000;Sendhex ; 02;\r\n10:00:00 031;Recevhex ; 06;\r\n"
+        "10:00:00 032;Sendhex ; AA2015FE04051501************620128085A********017303;\r\n"
+        "10:00:00 300;Recevhex ; 02;\r\n10:00:00 301;Sendhex ; 06;\r\n"
+        "10:00:00 500;Recevhex ; 02 FF 20 DD 03;\r\n";
+    QTest::newRow("a failed write and an unanswered probe")
+        << write + "10:00:09 000;Sendhex ; 02;\r\n"
+        << 0
+        << "10:00:00 000  write-failed (FF)   Wiegand 34, sector 5 block 21 key B bytes 2-6, high byte "
+           "first, "
+           "pulse width 8 interval 40 (x 50 us), locked, password in force\n"
+           "10:00:09 000  probe-failed        no frame sent (a write whose probe failed, or a port search)\n"
+        << "";
+    QTest::newRow("a log without writes")
+        << QByteArray("10:00:00 000;Sendhex ; 02;\r\n10:00:00 031;Recevhex ; 06;\r\n") << 0 << ""
+        << "";
+    QTest::newRow("not a log") << QByteArray("card,outcome\r\n") << 2 << ""
+                               << "vorquell-decode-frame: %1: no exchange log line";
+    QTest::newRow("no such file") << QByteArray() << 2 << ""
+                                  << "vorquell-decode-frame: %1: ";
+}
+
+void TestDecodeFrame::logListing()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("202612151000.Log");
+    if (!log.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(log);
+    }
+    QProcess process;
+    process.start(DECODE_FRAME_PATH, {"--log", path});
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), output);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (error.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.startsWith(error.arg(path)), qPrintable(err));
 }
 
 void TestDecodeFrame::profileOfALoggedFrame_data()

@@ -1,0 +1,30 @@
+#include "exchangelogline.h"
+#include "fuzzcheck.h"
+#include "writeattempts.h"
+
+#include <QStringList>
+#include <cstdint>
+
+using namespace Vorquell;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // As the lister reads a log file: bytes as Latin-1, split at line feeds.
+    const QStringList lines =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split('\n');
+    qsizetype logLines = 0;
+    for (const QString& line : lines)
+        logLines += ParseExchangeLogLine(line).has_value();
+
+    const QList<WriteAttempt> attempts = FindWriteAttempts(lines);
+    // Every attempt starts at a log line of its own.
+    FUZZ_CHECK(attempts.size() <= logLines);
+    for (const WriteAttempt& attempt : attempts) {
+        FUZZ_CHECK(attempt.record.isEmpty() || attempt.record.size() == 21);
+        FUZZ_CHECK(attempt.result.isEmpty() || attempt.result.size() == 2);
+        FUZZ_CHECK(attempt.time.size() == 12);
+        const QString text = DescribeWriteAttempt(attempt);
+        FUZZ_CHECK(text.startsWith(attempt.time) && !text.contains('\n'));
+    }
+    return 0;
+}

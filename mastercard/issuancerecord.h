@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace Vorquell {
+
+// One card attempt as outputs and the issuance record tell it. Never holds a key or password
+// digit: the record text is masked.
+struct IssuanceEntry
+{
+    int card = 0;
+    QString outcome; // written, write-failed, unknown-result, probe-failed, no-start-byte, ...
+    QString result;  // the result byte's two hex digits; empty when no reply came
+    QDateTime time;  // when the attempt ended
+    QString port;    // "COM3"; empty when the device was given by its path
+    QString device;  // the device path opened
+    QString profile; // the profile's name
+    QString maskedRecord;
+
+    // The field names, in column order.
+    static QStringList fieldNames();
+    // The time as ISO 8601 with milliseconds and the offset from UTC.
+    QString timeText() const;
+    // Empty result and port become null.
+    QJsonObject toJson() const;
+    // toJson() as one compact line with the fields in column order.
+    QByteArray toJsonLine() const;
+    // The fields as texts in column order; empty for null.
+    QStringList fieldTexts() const;
+};
+
+// One CSV line (RFC 4180): fields with a comma, a quote, CR or LF quoted, quotes doubled, CRLF
+// at the end, UTF-8.
+QByteArray CsvLine(const QStringList& fields);
+
+// The CSV file of every card attempt, appended to by any number of programs at once: each row
+// goes out in one write() on an O_APPEND descriptor while an flock() on the file is held, so
+// rows never interleave and only the first writer of an empty file writes the header.
+class IssuanceRecord
+{
+public:
+    IssuanceRecord() = default;
+    ~IssuanceRecord();
+    IssuanceRecord(const IssuanceRecord&) = delete;
+    IssuanceRecord& operator=(const IssuanceRecord&) = delete;
+
+    // Opens or creates the file without following a symbolic link; refuses anything but a
+    // regular file. Returns the reason on failure, empty on success.
+    QString open(const QString& path);
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+
+    // Appends the entry's row, with the header first when the file is empty. Returns the
+    // reason on failure, empty on success; a failed row leaves nothing of itself behind.
+    QString append(const IssuanceEntry& entry);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+} // namespace Vorquell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Vorquell {
+
+// One write of a master card as the exchange log shows it.
+struct WriteAttempt
+{
+    QString time;      // the probe's send time, or the frame's when no answered probe precedes it
+    QString outcome;   // written, write-failed, unknown-result, no-start-byte, no-result, probe-failed
+    QString result;    // the result byte's two hex digits; empty without a reply
+    QByteArray record; // the 21 record bytes, key and password zero where the log masks them; empty
+                       // when no frame was sent
+};
+
+// Every write attempt in the lines of one or more runs' logs, oldest first. A write begins with
+// the probe 02 and sends its frame after the answer 06; a probe without the answer cannot be told
+// from a port search and is listed as probe-failed. A probe answered 06 and followed by no frame
+// opened a port and is left out. Lines that are not log lines are passed over.
+QList<WriteAttempt> FindWriteAttempts(const QStringList& lines);
+
+// The configuration of a record in one line, without the key or password.
+QString SummarizeConfig(const QByteArray& record);
+
+// "time  outcome  configuration".
+QString DescribeWriteAttempt(const WriteAttempt& attempt);
+
+} // namespace Vorquell

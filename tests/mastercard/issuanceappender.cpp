@@ -1,0 +1,36 @@
+// Started by tst_issuancerecord: appends COUNT rows to FILE as writer NAME, as fast as it can.
+#include "issuancerecord.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace Vorquell;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    IssuanceRecord record;
+    if (const QString error = record.open(args.at(1)); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const int count = args.at(3).toInt();
+    for (int card = 1; card <= count; ++card) {
+        IssuanceEntry entry;
+        entry.card = card;
+        entry.outcome = QStringLiteral("written");
+        entry.result = QStringLiteral("00");
+        entry.time = QDateTime::currentDateTime();
+        entry.device = QStringLiteral("/dev/ttyUSB0");
+        entry.profile = args.at(2) + QStringLiteral(", line \"A\"");
+        entry.maskedRecord = QStringLiteral("0102000000************40002808AA********00");
+        if (const QString error = record.append(entry); !error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,258 @@
+#include "issuancerecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Vorquell;
+
+namespace {
+
+const QByteArray Header = "card,outcome,result,time,port,device,profile,record\r\n";
+
+IssuanceEntry entry(int card, const QString& profile = QStringLiteral("Site A"))
+{
+    IssuanceEntry e;
+    e.card = card;
+    e.outcome = QStringLiteral("written");
+    e.result = QStringLiteral("00");
+    e.time = QDateTime(QDate(2026, 12, 15), QTime(10, 38, 5, 47), Qt::OffsetFromUTC, 3600);
+    e.port = QStringLiteral("COM3");
+    e.device = QStringLiteral("/dev/ttyUSB0");
+    e.profile = profile;
+    e.maskedRecord = QStringLiteral("0102000000************40002808AA********00");
+    return e;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Splits RFC 4180 text into rows of fields; a quoted field may hold commas, quotes and line ends.
+QList<QStringList> parseCsv(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestIssuanceRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerIsWrittenOnceAcrossRuns();
+    void fieldsAreQuotedAsRfc4180Wants_data();
+    void fieldsAreQuotedAsRfc4180Wants();
+    void jsonCarriesTheSameFieldsWithNulls();
+    void localTimeCarriesItsOffset();
+    void onlyARegularFileIsAccepted_data();
+    void onlyARegularFileIsAccepted();
+    void twoProcessesAppendingAtOnceLoseNoRow();
+};
+
+void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    const QByteArray row1 = "1,written,00,2026-12-15T10:38:05.047+01:00,COM3,/dev/ttyUSB0,Site A,"
+                            "0102000000************40002808AA********00\r\n";
+    {
+        IssuanceRecord record;
+        QCOMPARE(record.open(path), QString());
+        QCOMPARE(record.append(entry(1)), QString());
+        QCOMPARE(readAll(path), Header + row1);
+        QCOMPARE(record.append(entry(2)), QString());
+    }
+    IssuanceRecord again;
+    QCOMPARE(again.open(path), QString());
+    QCOMPARE(again.append(entry(3)), QString());
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0), IssuanceEntry::fieldNames());
+    QCOMPARE(rows.at(3).first(), QStringLiteral("3"));
+    QVERIFY(readAll(path).startsWith(Header + row1));
+}
+
+void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("plain") << "Site A" << QByteArray(",Site A,");
+    QTest::newRow("comma") << "Gate 1, north" << QByteArray(",\"Gate 1, north\",");
+    QTest::newRow("quotes doubled") << "the \"red\" door" << QByteArray(",\"the \"\"red\"\" door\",");
+    QTest::newRow("line feed") << "two\nlines" << QByteArray(",\"two\nlines\",");
+    QTest::newRow("carriage return") << "a\r\nb" << QByteArray(",\"a\r\nb\",");
+    QTest::newRow("UTF-8") << QString::fromUtf8("北门 1") << QString::fromUtf8(",北门 1,").toUtf8();
+    QTest::newRow("empty") << "" << QByteArray(",,");
+}
+
+void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants()
+{
+    QFETCH(QString, profile);
+    QFETCH(QByteArray, field);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QCOMPARE(record.open(path), QString());
+    QCOMPARE(record.append(entry(1, profile)), QString());
+    QCOMPARE(record.append(entry(2, profile)), QString());
+
+    const QByteArray bytes = readAll(path);
+    QVERIFY2(bytes.contains("/dev/ttyUSB0" + field + "0102"), bytes.constData());
+    const QList<QStringList> rows = parseCsv(bytes);
+    QCOMPARE(rows.size(), 3);
+    for (int i = 1; i <= 2; ++i) {
+        QCOMPARE(rows.at(i).size(), 8);
+        QCOMPARE(rows.at(i).at(6), profile);
+    }
+}
+
+void TestIssuanceRecord::jsonCarriesTheSameFieldsWithNulls()
+{
+    IssuanceEntry e = entry(2);
+    e.outcome = QStringLiteral("no-result");
+    e.result.clear();
+    e.port.clear();
+    const QByteArray json = e.toJsonLine();
+    QCOMPARE(json, QByteArray("{\"card\":2,\"outcome\":\"no-result\",\"result\":null,"
+                              "\"time\":\"2026-12-15T10:38:05.047+01:00\",\"port\":null,"
+                              "\"device\":\"/dev/ttyUSB0\",\"profile\":\"Site A\","
+                              "\"record\":\"0102000000************40002808AA********00\"}"));
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    QCOMPARE(object.keys().size(), IssuanceEntry::fieldNames().size());
+    for (const QString& name : IssuanceEntry::fieldNames())
+        QVERIFY2(object.contains(name), qPrintable(name));
+    QVERIFY(object.value("result").isNull());
+    QVERIFY(object.value("port").isNull());
+    QCOMPARE(object.value("card").toInt(), 2);
+    QCOMPARE(object.value("time").toString(), QStringLiteral("2026-12-15T10:38:05.047+01:00"));
+    QCOMPARE(CsvLine(e.fieldTexts()),
+             QByteArray("2,no-result,,2026-12-15T10:38:05.047+01:00,,/dev/ttyUSB0,Site A,"
+                        "0102000000************40002808AA********00\r\n"));
+}
+
+void TestIssuanceRecord::localTimeCarriesItsOffset()
+{
+    IssuanceEntry e = entry(1);
+    e.time = QDateTime(QDate(2026, 7, 1), QTime(9, 0, 0, 5));
+    static const QRegularExpression iso(QStringLiteral("^2026-07-01T09:00:00\\.005(Z|[+-]\\d\\d:\\d\\d)$"));
+    QVERIFY2(iso.match(e.timeText()).hasMatch(), qPrintable(e.timeText()));
+}
+
+void TestIssuanceRecord::onlyARegularFileIsAccepted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("symbolic link to a file") << "symlink"
+                                             << "symbolic link";
+    QTest::newRow("dangling symbolic link") << "dangling"
+                                            << "symbolic link";
+    QTest::newRow("directory") << "directory"
+                               << "directory";
+    QTest::newRow("FIFO without a reader") << "fifo"
+                                           << "not a regular file";
+    QTest::newRow("missing folder") << "missing"
+                                    << "No such file";
+}
+
+void TestIssuanceRecord::onlyARegularFileIsAccepted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    const QString target = dir.filePath("elsewhere.txt");
+    QString open = path;
+    if (kind == "symlink") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep\n");
+        file.close();
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir("issued.csv"));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        open = dir.filePath("no/such/folder/issued.csv");
+    }
+    IssuanceRecord record;
+    const QString error = record.open(open);
+    QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY(!record.isOpen());
+    QVERIFY(!record.append(entry(1)).isEmpty());
+    if (kind == "symlink")
+        QCOMPARE(readAll(target), QByteArray("keep\n"));
+    QVERIFY(!QFileInfo::exists(target) || kind == "symlink");
+}
+
+void TestIssuanceRecord::twoProcessesAppendingAtOnceLoseNoRow()
+{
+    constexpr int Rows = 400;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    QProcess first, second;
+    first.start(ISSUANCE_APPENDER_PATH, {path, "first", QString::number(Rows)});
+    second.start(ISSUANCE_APPENDER_PATH, {path, "second", QString::number(Rows)});
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 1 + 2 * Rows);
+    QCOMPARE(rows.first(), IssuanceEntry::fieldNames());
+    QSet<QString> seen;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i).size(), 8);
+        seen.insert(rows.at(i).at(6) + '#' + rows.at(i).at(0));
+    }
+    QCOMPARE(seen.size(), 2 * Rows);
+    QVERIFY(seen.contains("first, line \"A\"#1") &&
+            seen.contains("second, line \"A\"#" + QString::number(Rows)));
+}
+
+QTEST_GUILESS_MAIN(TestIssuanceRecord)
+#include "tst_issuancerecord.moc"

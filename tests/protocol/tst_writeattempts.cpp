@@ -1,0 +1,154 @@
+#include "configframe.h"
+#include "configrecord.h"
+#include "exchangelogline.h"
+#include "writeattempts.h"
+
+#include <QTest>
+
+using namespace Vorquell;
+
+namespace {
+
+// Mode1, Wiegand 34, sector 5 block 21, key B, bytes 2..6, high byte first, interval 40,
+// width 8, locked, password in force.
+const QByteArray Record = QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801");
+
+QString line(const QString& time, bool sent, const QString& data)
+{
+    return time + ';' + (sent ? LogSendDirection : LogReceiveDirection) + "; " + data + ';';
+}
+
+// The lines of one write, as far as `steps` of the six got.
+QStringList write(int minute, int steps, const QString& reply = "02 00 20 22 03")
+{
+    const QString t = QStringLiteral("10:%1:").arg(minute, 2, 10, QLatin1Char('0'));
+    const QStringList all{line(t + "00 000", true, "02"),
+                          line(t + "00 031", false, "06"),
+                          line(t + "00 032", true, MaskedFrameText(BuildConfigFrame(Record).hex)),
+                          line(t + "00 300", false, "02"),
+                          line(t + "00 301", true, "06"),
+                          line(t + "00 500", false, reply)};
+    return all.mid(0, steps);
+}
+
+QStringList probe(const QString& time, const QString& answer = {})
+{
+    QStringList lines{line(time, true, "02")};
+    if (!answer.isEmpty())
+        lines << line(time.left(9) + "999", false, answer);
+    return lines;
+}
+
+} // namespace
+
+class TestWriteAttempts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logLinesAreReadExactly_data();
+    void logLinesAreReadExactly();
+    void attemptsAndOutcomes_data();
+    void attemptsAndOutcomes();
+    void attemptCarriesTheLoggedRecord();
+    void oneLineDescribesAttemptWithoutSecrets();
+};
+
+void TestWriteAttempts::logLinesAreReadExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("probe") << "14:05:09 047;Sendhex ; 02;" << true << true << "02";
+    QTest::newRow("reply with CRLF") << "14:05:09 078;Recevhex ; 02 00 20 22 03;\r\n"
+                                     << true << false << "02 00 20 22 03";
+    QTest::newRow("no blank after the direction") << "14:05:09 047;Sendhex; 02;" << false << false << "";
+    QTest::newRow("other direction word") << "14:05:09 047;Receivehex ; 06;" << false << false << "";
+    QTest::newRow("time without milliseconds") << "14:05:09;Sendhex ; 02;" << false << false << "";
+    QTest::newRow("no terminator") << "14:05:09 047;Sendhex ; 02" << false << false << "";
+    QTest::newRow("empty") << "" << false << false << "";
+}
+
+void TestWriteAttempts::logLinesAreReadExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(bool, sent);
+    QFETCH(QString, data);
+    const auto parsed = ParseExchangeLogLine(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid) {
+        QCOMPARE(parsed->time, text.left(12));
+        QCOMPARE(parsed->sent, sent);
+        QCOMPARE(parsed->data, data);
+    }
+}
+
+void TestWriteAttempts::attemptsAndOutcomes_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected"); // "time outcome result"
+
+    const QStringList opened = probe("10:00:00 000", "06");
+    QTest::newRow("port opened, card written")
+        << opened + write(1, 6) << QStringList{"10:01:00 000 written 00"};
+    QTest::newRow("write failed and unknown result")
+        << write(1, 6, "02 FF 20 DD 03") + write(2, 6, "02 01 20 21 03 7F")
+        << QStringList{"10:01:00 000 write-failed FF", "10:02:00 000 unknown-result 01"};
+    QTest::newRow("no start byte, then the next card")
+        << write(1, 3) + write(2, 6) << QStringList{"10:01:00 000 no-start-byte", "10:02:00 000 written 00"};
+    QTest::newRow("no result at the end of the log") << write(1, 5) << QStringList{"10:01:00 000 no-result"};
+    QTest::newRow("probe unanswered, answered wrongly, answered twice")
+        << probe("10:00:01 000") + probe("10:00:03 000", "15") + probe("10:00:05 000", "06 06")
+        << QStringList{"10:00:01 000 probe-failed", "10:00:03 000 probe-failed", "10:00:05 000 probe-failed"};
+    QTest::newRow("search: silent port, then the writer")
+        << probe("10:00:01 000") + opened << QStringList{"10:00:01 000 probe-failed"};
+    QTest::newRow("frame without a probe before it takes the frame's time")
+        << write(1, 6).mid(2) << QStringList{"10:01:00 032 written 00"};
+    QTest::newRow("two runs appended, blank and foreign lines between")
+        << write(1, 6) + QStringList{"", "not a log line", "10:01:30 000;Sendhex; 02;"} + opened + write(2, 6)
+        << QStringList{"10:01:00 000 written 00", "10:02:00 000 written 00"};
+    QStringList crlf = write(1, 6) + write(2, 6);
+    for (QString& l : crlf)
+        l += "\r\n";
+    QTest::newRow("CRLF lines") << crlf << QStringList{"10:01:00 000 written 00", "10:02:00 000 written 00"};
+    QTest::newRow("port opened, nothing written") << opened << QStringList{};
+}
+
+void TestWriteAttempts::attemptsAndOutcomes()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QStringList found;
+    for (const WriteAttempt& a : FindWriteAttempts(lines))
+        found << (a.time + ' ' + a.outcome + ' ' + a.result).trimmed();
+    QCOMPARE(found, expected);
+}
+
+void TestWriteAttempts::attemptCarriesTheLoggedRecord()
+{
+    const QList<WriteAttempt> attempts = FindWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    QCOMPARE(attempts.size(), 2);
+    QByteArray masked = Record;
+    masked.replace(RecordOffset::CardKey, 6, QByteArray(6, '\0'));
+    masked.replace(RecordOffset::ConfigPassword, 4, QByteArray(4, '\0'));
+    QCOMPARE(attempts.at(0).record, masked);
+    QVERIFY(attempts.at(1).record.isEmpty());
+}
+
+void TestWriteAttempts::oneLineDescribesAttemptWithoutSecrets()
+{
+    const QList<WriteAttempt> attempts = FindWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    QCOMPARE(
+        DescribeWriteAttempt(attempts.at(0)),
+        QStringLiteral("10:01:00 000  written (00)        Wiegand 34, sector 5 block 21 key B bytes 2-6, "
+                       "high byte first, pulse width 8 interval 40 (x 50 us), locked, password in force"));
+    QVERIFY(DescribeWriteAttempt(attempts.at(1)).contains("probe-failed"));
+    QCOMPARE(SummarizeConfig(QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200")),
+             QStringLiteral("Wiegand 26, serial number, low byte first, pulse width 8 interval 40 (x 50 us), "
+                            "not locked, password not in force"));
+}
+
+QTEST_GUILESS_MAIN(TestWriteAttempts)
+#include "tst_writeattempts.moc"

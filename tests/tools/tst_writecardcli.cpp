@@ -1,0 +1,490 @@
+#include "configframe.h"
+#include "configrecord.h"
+#include "fakewriter.h"
+#include "writecardrig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Written = QString::fromUtf8("生成母卡执行成功");
+const QString Failed = QString::fromUtf8("生成母卡执行失败");
+const QString MaskedDefaultRecord = QStringLiteral("0102000000************40002808AA********00");
+// The start values of the card key and password, which nothing may show.
+const QStringList Secrets{"5D27A9C3E14B", "6B1E4D92", "5D 27 A9", "6B 1E 4D"};
+
+// The window's choices with its start values for the key and password.
+ConfigChoices windowChoices()
+{
+    ConfigChoices c;
+    c.cardKey = "5D27A9C3E14B";
+    c.configPassword = "6B1E4D92";
+    return c;
+}
+
+QByteArray windowFrame(const ConfigChoices& choices)
+{
+    return BuildConfigFrame(BuildConfigRecord(choices).record).bytes;
+}
+
+bool showsSecrets(const QString& text)
+{
+    for (const QString& secret : Secrets) {
+        if (text.contains(secret, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QStringList lines(const QString& text)
+{
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ConfigChoices)
+
+class TestWriteCardCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void profilesGiveTheWindowsFrame_data();
+    void profilesGiveTheWindowsFrame();
+    void badProfilesAndSecretsSendNothing_data();
+    void badProfilesAndSecretsSendNothing();
+    void batchOfThreeIsWrittenLoggedAndRecordedMasked();
+    void exitStatusFollowsTheCards_data();
+    void exitStatusFollowsTheCards();
+    void badArgumentsSendNothing_data();
+    void badArgumentsSendNothing();
+    void noWriterExitsThree_data();
+    void noWriterExitsThree();
+    void probeFailedOnACardAfterTheWriterWasFound();
+    void jsonLinesCarryTheDocumentedFields();
+    void ctrlCDuringACardFinishesItThenExits130();
+    void writerLostDuringACardExitsThree();
+    void promptWaitsForEnterOnlyOnATerminal();
+};
+
+void TestWriteCardCli::profilesGiveTheWindowsFrame_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("secrets"); // a separate --secrets file when not empty
+    QTest::addColumn<ConfigChoices>("choices");
+
+    QTest::newRow("empty profile: the window's defaults") << QByteArray() << QByteArray() << windowChoices();
+
+    ConfigChoices wiegand = windowChoices();
+    wiegand.wiegandIndex = 2;
+    wiegand.highByteFirst = true;
+    wiegand.pulseWidthIndex = 19;
+    wiegand.pulseIntervalIndex = 99;
+    wiegand.locked = true;
+    wiegand.passwordSetIndex = 0;
+    QTest::newRow("serial number, Wiegand 42, custom pulse, locked, password in force")
+        << QByteArray("[output]\nformat=wiegand42\nbyte-order=high-first\npulse=custom\npulse-width=20\n"
+                      "pulse-interval=100\n[protection]\nlock=true\npassword-enabled=true\n")
+        << QByteArray() << wiegand;
+
+    ConfigChoices s50 = windowChoices();
+    s50.dataModeIndex = 1;
+    s50.outModeIndex = 1;
+    s50.abaIndex = 1;
+    s50.sectorText = "5";
+    s50.sectorIndex = 5;
+    s50.blockIndex = 1;
+    s50.keyTypeIndex = 1;
+    s50.rangeStartIndex = 2;
+    s50.rangeEndIndex = 6;
+    s50.cardKey = "A1B2C3D4E5F6";
+    s50.configPassword = "13572468";
+    QTest::newRow("S50 block data, ABA 6H->10D, secrets in the profile")
+        << QByteArray(
+               "[output]\nformat=aba-6h10d\n[data]\nsource=block\ncard=S50\nsector=5\nblock=1\n"
+               "key-type=B\nfirst-byte=2\nlast-byte=6\n[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
+        << QByteArray() << s50;
+
+    ConfigChoices s70 = windowChoices();
+    s70.dataModeIndex = 1;
+    s70.outModeIndex = 1;
+    s70.abaIndex = 4;
+    s70.sectorText = "35";
+    s70.sectorIndex = 35;
+    s70.blockIndex = 12;
+    s70.rangeStartIndex = 11;
+    s70.rangeEndIndex = 15;
+    s70.cardKey = "0F1E2D3C4B5A";
+    QTest::newRow("S70 sector 35 block 12, ABA 4H+2H->10D, key from a secrets file")
+        << QByteArray("[output]\nformat=aba-4h2h10d\n[data]\nsource=block\ncard=S70\nsector=35\nblock=12\n"
+                      "first-byte=11\nlast-byte=15\n")
+        << QByteArray("[secrets]\nkey=0F1E2D3C4B5A\n") << s70;
+}
+
+void TestWriteCardCli::profilesGiveTheWindowsFrame()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
+    QFETCH(ConfigChoices, choices);
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    WriteCardRig::writeFile(rig.profile, profile);
+    QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), 0600) == 0);
+    QStringList args{"--profile", rig.profile, "--json"};
+    if (!secrets.isEmpty()) {
+        const QString path = rig.dir.filePath("site.secrets");
+        WriteCardRig::writeFile(path, secrets);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        args += QStringList{"--secrets", path};
+    }
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QCOMPARE(writer.frames.size(), 1);
+    QCOMPARE(writer.frames.first().toHex(), windowFrame(choices).toHex());
+    const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+    QCOMPARE(card.value("record").toString(), Vorquell::MaskedRecordText(BuildConfigRecord(choices).record));
+    QVERIFY(!rig.out.contains(choices.cardKey) && !rig.out.contains(choices.configPassword));
+}
+
+void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("secrets"); // a separate --secrets file when not empty
+    QTest::addColumn<int>("mode");           // of the file that holds the secrets, else of the profile
+    QTest::addColumn<QStringList>("errors"); // "%1" stands for that file's path
+
+    QTest::newRow("value out of its set") << QByteArray("[output]\nformat=wiegand99\n") << QByteArray()
+                                          << 0644 << QStringList{"%1", "format", "wiegand99"};
+    QTest::newRow("key that does not apply") << QByteArray("[data]\nsource=serial-number\nsector=3\n")
+                                             << QByteArray() << 0644 << QStringList{"%1", "sector"};
+    QTest::newRow("secrets in a profile readable by the group")
+        << QByteArray("[secrets]\npassword=13572468\n") << QByteArray() << 0640
+        << QStringList{"%1", "chmod 600"};
+    QTest::newRow("secrets file readable by the group")
+        << QByteArray() << QByteArray("[secrets]\npassword=13572468\n") << 0640
+        << QStringList{"%1", "chmod 600"};
+    QTest::newRow("range the window rejects")
+        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=9\n[secrets]\nkey=A1B2C3D4E5F6\n")
+        << QByteArray() << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
+}
+
+void TestWriteCardCli::badProfilesAndSecretsSendNothing()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
+    QFETCH(int, mode);
+    QFETCH(QStringList, errors);
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    WriteCardRig::writeFile(rig.profile, profile);
+    const QString csv = rig.dir.filePath("issued.csv");
+    QStringList args{"--profile", rig.profile, "--issued", csv};
+    QString named = rig.profile;
+    if (!secrets.isEmpty()) {
+        named = rig.dir.filePath("site.secrets");
+        WriteCardRig::writeFile(named, secrets);
+        args += QStringList{"--secrets", named};
+    }
+    QVERIFY(::chmod(QFile::encodeName(named).constData(), mode_t(mode)) == 0);
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 2);
+    QVERIFY2(rig.err.startsWith("vorquell-write-card: "), qPrintable(rig.err));
+    for (const QString& error : errors)
+        QVERIFY2(rig.err.contains(error.arg(named)), qPrintable(rig.err));
+    QVERIFY(!rig.err.contains("13572468") && !rig.err.contains("A1B2C3D4E5F6"));
+    QCOMPARE(writer.probes, 0);
+    QVERIFY(!QFile::exists(csv));
+}
+
+void TestWriteCardCli::batchOfThreeIsWrittenLoggedAndRecordedMasked()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator());
+    const QString csv = rig.dir.filePath("issued.csv");
+    QVERIFY(rig.run({"--profile", rig.profile, "--count", "3", "--issued", csv}));
+    QCOMPARE(rig.process.exitCode(), 0);
+    QCOMPARE(lines(rig.out),
+             (QStringList{"card 1 of 3: " + Written, "card 2 of 3: " + Written, "card 3 of 3: " + Written}));
+
+    const QByteArray bytes = WriteCardRig::readFile(csv);
+    const QList<QByteArray> rows = bytes.split('\n');
+    QCOMPARE(rows.size(), 5); // header, three rows, nothing after the last CRLF
+    QCOMPARE(rows.at(0), QByteArray("card,outcome,result,time,port,device,profile,record\r"));
+    const QString device = rig.simulatorDevice();
+    for (int card = 1; card <= 3; ++card) {
+        static const QRegularExpression row(QStringLiteral(
+            "^(\\d),written,00,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d),COM1,"
+            "([^,]+),\"Site A, gate \"\"1\"\"\",(\\S+)\\r$"));
+        const QRegularExpressionMatch match = row.match(QString::fromUtf8(rows.at(card)));
+        QVERIFY2(match.hasMatch(), rows.at(card).constData());
+        QCOMPARE(match.captured(1).toInt(), card);
+        QCOMPARE(match.captured(3), device);
+        QCOMPARE(match.captured(4), MaskedDefaultRecord);
+    }
+
+    // The window's log: the connection's probe, then six lines a card.
+    const QStringList log = rig.logLines();
+    QCOMPARE(log.size(), 2 + 3 * 6);
+    QVERIFY(log.at(4).endsWith(";Sendhex ; AA20150102000000************40002808AA********00FC03;"));
+    QVERIFY(log.at(7).endsWith(";Recevhex ; 02 00 20 22 03;"));
+    QVERIFY(!showsSecrets(rig.out + rig.err + bytes + log.join('\n')));
+
+    // And the log lister finds the three cards in it.
+    QProcess lister;
+    lister.start(DECODE_FRAME_PATH,
+                 {"--log", QDir(rig.dir.path()).entryInfoList({"*.Log"}).first().filePath()});
+    QVERIFY(lister.waitForFinished(5000));
+    QCOMPARE(lines(QString::fromUtf8(lister.readAllStandardOutput())).filter("  written (00)").size(), 3);
+}
+
+void TestWriteCardCli::exitStatusFollowsTheCards_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("written") << QStringList{} << QStringList{} << 0 << QStringList{"written:00"} << Written;
+    QTest::newRow("writer reports failure, batch stops")
+        << QStringList{"--result", "FF"} << QStringList{"--count", "3"} << 1 << QStringList{"write-failed:FF"}
+        << Failed;
+    QTest::newRow("failures with --keep-going")
+        << QStringList{"--result", "FF"} << QStringList{"--count", "2", "--keep-going"} << 1
+        << QStringList{"write-failed:FF", "write-failed:FF"} << Failed;
+    QTest::newRow("unknown result") << QStringList{"--result", "01"} << QStringList{} << 1
+                                    << QStringList{"unknown-result:01"} << Failed + "error";
+    QTest::newRow("short reply") << QStringList{"--short-reply"} << QStringList{} << 1
+                                 << QStringList{"no-result:"} << Failed;
+    QTest::newRow("start byte too late") << QStringList{"--start-delay", "1700"} << QStringList{} << 1
+                                         << QStringList{"no-start-byte:"} << Failed;
+}
+
+void TestWriteCardCli::exitStatusFollowsTheCards()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, message);
+
+    // A writer of its own for each run: a late start byte would answer the next run's probe.
+    for (const bool json : {true, false}) {
+        WriteCardRig rig;
+        QVERIFY(rig.startSimulator(simulator));
+        QVERIFY(rig.run(QStringList{"--profile", rig.profile, "--port", "1"} + args +
+                        (json ? QStringList{"--json"} : QStringList{})));
+        QCOMPARE(rig.process.exitCode(), exitCode);
+        const QStringList out = lines(rig.out);
+        QCOMPARE(out.size(), outcomes.size());
+        for (int i = 0; i < out.size(); ++i) {
+            if (json) {
+                const QJsonObject object = QJsonDocument::fromJson(out.at(i).toUtf8()).object();
+                QCOMPARE(object.value("outcome").toString() + ':' + object.value("result").toString(),
+                         outcomes.at(i));
+            } else {
+                // The window's message for the outcome.
+                QVERIFY2(out.at(i).endsWith(": " + message), qPrintable(out.at(i)));
+            }
+        }
+    }
+}
+
+void TestWriteCardCli::badArgumentsSendNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no profile") << QStringList{} << "--profile FILE is required";
+    QTest::newRow("no cards") << QStringList{"--count", "0"} << "--count 0";
+    QTest::newRow("count not a number") << QStringList{"--count", "3x"} << "--count 3x";
+    QTest::newRow("port beyond the window's") << QStringList{"--port", "13"} << "--port 13";
+    QTest::newRow("unknown option") << QStringList{"--force"} << "Unknown option 'force'";
+    QTest::newRow("stray argument") << QStringList{"site.ini"} << "unexpected argument 'site.ini'";
+}
+
+void TestWriteCardCli::badArgumentsSendNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator());
+    if (!args.contains("site.ini") && !error.startsWith("--profile"))
+        args += QStringList{"--profile", rig.profile};
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 2);
+    QVERIFY2(rig.err.startsWith("vorquell-write-card: ") && rig.err.contains(error), qPrintable(rig.err));
+    QCOMPARE(rig.out, QString());
+    QTest::qWait(50);
+    rig.simOutput += rig.sim.readAllStandardOutput();
+    QVERIFY2(!rig.simOutput.contains("probe"), rig.simOutput.constData());
+}
+
+void TestWriteCardCli::noWriterExitsThree_data()
+{
+    QTest::addColumn<QStringList>("simulator"); // empty: no simulator
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("silent writer") << QStringList{"--silent"} << "1"
+                                   << "did not answer the probe";
+    QTest::newRow("wrong answer to the probe") << QStringList{"--probe-reply", "15"} << "1"
+                                               << "did not answer the probe";
+    QTest::newRow("nothing behind the port's entry") << QStringList{} << "2"
+                                                     << "COM2";
+    QTest::newRow("search finds no writer") << QStringList{} << "AUTO"
+                                            << "no card writer answered on COM1 to COM12";
+    QTest::newRow("no such device path") << QStringList{} << "/nonexistent/ttyUSB9"
+                                         << "/nonexistent/ttyUSB9";
+}
+
+void TestWriteCardCli::noWriterExitsThree()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QString, port);
+    QFETCH(QString, error);
+    WriteCardRig rig;
+    // Every port number leads somewhere the test owns: no system port is ever tried.
+    for (int n = 1; n <= 12; ++n)
+        QVERIFY(QFile::link("/nonexistent/tty" + QString::number(n),
+                            rig.dir.filePath(QStringLiteral("COM%1").arg(n))));
+    if (!simulator.isEmpty()) {
+        QVERIFY(QFile::remove(rig.dir.filePath("COM1")));
+        QVERIFY(rig.startSimulator(simulator));
+    }
+    const QString csv = rig.dir.filePath("issued.csv");
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", port, "--issued", csv}));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.startsWith("vorquell-write-card: ") && rig.err.contains(error), qPrintable(rig.err));
+    QCOMPARE(rig.out, QString());
+    QCOMPARE(WriteCardRig::readFile(csv), QByteArray());
+}
+
+void TestWriteCardCli::probeFailedOnACardAfterTheWriterWasFound()
+{
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    // The connection's probe is answered, the card's is not.
+    QObject::connect(&writer.pty(), &PtyPair::bytesReceived, &writer, [&writer] {
+        if (writer.probes == 1)
+            writer.probeAnswer = {};
+    });
+    QVERIFY(rig.run({"--profile", rig.profile, "--json", "--count", "2"}));
+    QCOMPARE(rig.process.exitCode(), 1);
+    QCOMPARE(lines(rig.out).size(), 1);
+    const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+    QCOMPARE(card.value("outcome").toString(), QStringLiteral("probe-failed"));
+    QVERIFY(card.value("result").isNull());
+    QCOMPARE(writer.probes, 2);
+    QVERIFY(writer.frames.isEmpty());
+    QCOMPARE(rig.logLines().size(), 3); // probe, answer; probe
+}
+
+void TestWriteCardCli::jsonLinesCarryTheDocumentedFields()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator());
+    const QString device = rig.simulatorDevice();
+    const QStringList fields{"card", "outcome", "result", "time", "port", "device", "profile", "record"};
+    static const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)$"));
+
+    QVERIFY(rig.run({"--profile", rig.profile, "--json", "--count", "2"}));
+    QCOMPARE(rig.process.exitCode(), 0);
+    const QStringList out = lines(rig.out);
+    QCOMPARE(out.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(out.at(i).toUtf8()).object();
+        QCOMPARE(object.keys().size(), fields.size());
+        QVERIFY2(out.at(i).startsWith("{\"card\":" + QString::number(i + 1) + ",\"outcome\":\"written\","),
+                 qPrintable(out.at(i)));
+        QVERIFY2(iso.match(object.value("time").toString()).hasMatch(), qPrintable(out.at(i)));
+        QCOMPARE(object.value("result").toString(), QStringLiteral("00"));
+        QCOMPARE(object.value("port").toString(), QStringLiteral("COM1"));
+        QCOMPARE(object.value("device").toString(), device);
+        QCOMPARE(object.value("profile").toString(), QStringLiteral("Site A, gate \"1\""));
+        QCOMPARE(object.value("record").toString(), MaskedDefaultRecord);
+    }
+    QCOMPARE(rig.err, QString());
+
+    // A device given by its path has no port number.
+    QVERIFY(rig.run({"--profile", rig.profile, "--json", "--port", rig.dir.filePath("COM1")}));
+    const QJsonObject byPath = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+    QVERIFY(byPath.value("port").isNull());
+    QCOMPARE(byPath.value("device").toString(), device);
+}
+
+void TestWriteCardCli::ctrlCDuringACardFinishesItThenExits130()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator({"--start-delay", "800"}));
+    const QString csv = rig.dir.filePath("issued.csv");
+    rig.start({"--profile", rig.profile, "--count", "3", "--issued", csv});
+    QVERIFY(rig.simulatorSaid("frame ok"));
+    ::kill(static_cast<pid_t>(rig.process.processId()), SIGINT);
+    QVERIFY(rig.finish());
+    QCOMPARE(rig.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(rig.process.exitCode(), 130);
+    QCOMPARE(lines(rig.out), QStringList{"card 1 of 3: " + Written});
+    QCOMPARE(WriteCardRig::readFile(csv).count("\r\n"), 2); // header and the card
+    const QStringList log = rig.logLines();
+    QCOMPARE(log.size(), 2 + 6);
+    QVERIFY(log.last().endsWith(";Recevhex ; 02 00 20 22 03;"));
+}
+
+void TestWriteCardCli::writerLostDuringACardExitsThree()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator({"--start-delay", "800"}));
+    const QString csv = rig.dir.filePath("issued.csv");
+    rig.start({"--profile", rig.profile, "--json", "--count", "3", "--keep-going", "--issued", csv});
+    QVERIFY(rig.simulatorSaid("frame ok"));
+    rig.sim.kill(); // the line goes with the simulator
+    QVERIFY(rig.finish());
+    QCOMPARE(rig.process.exitCode(), 3);
+    const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+    QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
+    QVERIFY(WriteCardRig::readFile(csv).contains("\r\n1,port-lost,,"));
+}
+
+void TestWriteCardCli::promptWaitsForEnterOnlyOnATerminal()
+{
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    PtyPair terminal;
+    rig.process.setStandardInputFile(terminal.slavePath());
+    rig.start({"--profile", rig.profile, "--count", "2"});
+
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += rig.process.readAllStandardError()).contains("card 1 of 2"), 5000);
+    QTest::qWait(200);
+    QCOMPARE(writer.probes, 1); // the connection's, and no card before Enter
+    terminal.write("\n");
+    QTRY_COMPARE_WITH_TIMEOUT(writer.frames.size(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += rig.process.readAllStandardError()).contains("card 2 of 2"), 5000);
+    terminal.write("\n");
+    QVERIFY(rig.finish());
+    QCOMPARE(rig.process.exitCode(), 0);
+    QCOMPARE(writer.frames.size(), 2);
+
+    // --no-prompt on a terminal, and no terminal at all: no question.
+    for (const bool onTerminal : {true, false}) {
+        rig.process.setStandardInputFile(onTerminal ? terminal.slavePath() : QProcess::nullDevice());
+        QVERIFY(rig.run({"--profile", rig.profile, "--count", "2", "--no-prompt"}));
+        QCOMPARE(rig.process.exitCode(), 0);
+        QVERIFY2(!rig.err.contains("Place card"), qPrintable(rig.err));
+    }
+    QCOMPARE(writer.frames.size(), 6);
+}
+
+QTEST_GUILESS_MAIN(TestWriteCardCli)
+#include "tst_writecardcli.moc"

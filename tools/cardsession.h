@@ -1,0 +1,68 @@
+#pragma once
+
+#include "apdcomport.h"
+#include "configrecord.h"
+#include "exchangelog.h"
+#include "timedexchange.h"
+
+#include <functional>
+#include <optional>
+
+namespace Vorquell {
+
+// How one card ended, in the words of the JSON output and the issuance record.
+enum class CardOutcome
+{
+    Written,
+    WriteFailed,
+    UnknownResult,
+    ProbeFailed,
+    NoStartByte,
+    NoResult,
+    PortLost,
+};
+
+QString cardOutcomeName(CardOutcome outcome);
+// The window's message for the outcome.
+QString cardOutcomeMessage(CardOutcome outcome);
+
+// Where to find the writer: a search over COM1 to COM12, port n, or a device path.
+struct PortChoice
+{
+    int number = 0; // 0: search
+    QString path;   // set: this device, number ignored
+};
+
+// The card writer's line for one run of the headless writer: the port, the exchange and the
+// exchange log wired as the window wires them, so every card is the window's write.
+class CardSession
+{
+public:
+    // The log follows the window's rule: marker and log file in programDir (ending in '/').
+    explicit CardSession(const QString& programDir);
+
+    // Opens and probes as the window's open command does; `stop` is asked before each port of
+    // a search. Returns why no writer answered, empty when one did.
+    QString connect(const PortChoice& choice, const std::function<bool()>& stop);
+    // "COM3", or empty when the device was given by its path.
+    QString portName() const;
+    QString devicePath() const { return m_port.devicePath(); }
+
+    struct Card
+    {
+        CardOutcome outcome = CardOutcome::ProbeFailed;
+        std::optional<quint8> result;
+    };
+    // One write of the window's transaction. Raises LinkError when the log cannot be written.
+    Card writeCard(const ConfigChoices& choices);
+
+private:
+    QString m_programDir;
+    TApdComPort m_port;
+    ExchangeLog m_log;
+    TimedExchange m_exchange;
+    int m_portNumber = 0;
+    bool m_portLost = false;
+};
+
+} // namespace Vorquell

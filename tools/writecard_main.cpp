@@ -1,0 +1,259 @@
+#include "builtinsecrets.h"
+#include "cardprompt.h"
+#include "cardsession.h"
+#include "configrecord.h"
+#include "interruptsignal.h"
+#include "issuancerecord.h"
+#include "linkerror.h"
+#include "profile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+using namespace Vorquell;
+
+namespace {
+
+const char* const Program = "vorquell-write-card";
+
+const char* const Description =
+    R"(Writes master cards through the card writer without the window: each card is the
+window's write (the same bytes, waits and exchange log), configured by a profile.
+
+Before each card, when standard input is a terminal and --no-prompt is not given, it asks
+for the next card and waits for Enter. It stops at the first card not written unless
+--keep-going is given. Ctrl+C lets the card in progress finish, then stops.
+
+Output: one line per card with the window's message; with --json one JSON object per line
+with the fields card, outcome (written, write-failed, unknown-result, probe-failed,
+no-start-byte, no-result, port-lost), result, time, port, device, profile and record (the
+card key and password digits as *). --issued appends the same fields as a CSV row per card.
+
+Exit status:
+  0    every card written
+  1    a card was not written (the port still there)
+  2    bad arguments, profile or secrets; nothing was sent
+  3    no card writer found, the port could not be opened or was lost, or the
+       issuance record or the exchange log could not be written
+  130  interrupted
+
+Example:
+  vorquell-write-card --profile site-a.ini --count 20 --issued issued.csv)";
+
+enum Status
+{
+    AllWritten = 0,
+    CardNotWritten = 1,
+    BadInput = 2,
+    LineTrouble = 3,
+    Interrupted = 130
+};
+
+struct Options
+{
+    QString profile;
+    QString secrets;
+    PortChoice port;
+    int count = 1;
+    bool prompt = true;
+    bool keepGoing = false;
+    bool json = false;
+    QString issued;
+};
+
+// What is written on every card.
+struct Job
+{
+    QString profileName;
+    ConfigChoices choices;
+};
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\n", Program, message.toUtf8().constData());
+}
+
+void printOut(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Empty when the arguments make sense; otherwise why not.
+QString readOptions(const QCoreApplication& app, Options& options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption profile("profile", "The profile to write (required).", "FILE");
+    const QCommandLineOption secrets("secrets", "The card key and password from this owner-only file.",
+                                     "FILE");
+    const QCommandLineOption port("port",
+                                  "AUTO searches COM1 to COM12 as the window does, N is port N (1 to 12), "
+                                  "anything else a device path.",
+                                  "AUTO|N|PATH", "AUTO");
+    const QCommandLineOption count("count", "Write N cards (default 1).", "N", "1");
+    const QCommandLineOption noPrompt("no-prompt", "Never ask before a card.");
+    const QCommandLineOption keepGoing("keep-going", "Go on after a card not written.");
+    const QCommandLineOption json("json", "One JSON object per card.");
+    const QCommandLineOption issued("issued", "Append a CSV row per card to FILE.", "FILE");
+    parser.addOptions({profile, secrets, port, count, noPrompt, keepGoing, json, issued});
+
+    if (!parser.parse(app.arguments()))
+        return parser.errorText() + QStringLiteral("; see --help");
+    if (parser.isSet(help))
+        parser.showHelp(AllWritten);
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument '%1'; see --help")
+            .arg(parser.positionalArguments().first());
+    if (!parser.isSet(profile))
+        return QStringLiteral("--profile FILE is required; see --help");
+
+    options.profile = parser.value(profile);
+    options.secrets = parser.value(secrets);
+    const QString portText = parser.value(port);
+    if (portText.compare(QLatin1String("AUTO"), Qt::CaseInsensitive) == 0) {
+        options.port = {};
+    } else if (!portText.isEmpty() &&
+               std::all_of(portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); })) {
+        bool ok = false;
+        options.port.number = portText.toInt(&ok);
+        if (!ok || options.port.number < 1 || options.port.number > 12)
+            return QStringLiteral("--port %1: port numbers go from 1 to 12").arg(portText);
+    } else if (!portText.isEmpty()) {
+        options.port.path = portText;
+    } else {
+        return QStringLiteral("--port wants AUTO, a port number or a device path");
+    }
+    bool ok = false;
+    options.count = parser.value(count).toInt(&ok);
+    if (!ok || options.count < 1)
+        return QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count));
+    options.prompt = !parser.isSet(noPrompt);
+    options.keepGoing = parser.isSet(keepGoing);
+    options.json = parser.isSet(json);
+    options.issued = parser.value(issued);
+    return {};
+}
+
+// The profile and secrets; without secrets the key and password are the window's start values.
+std::optional<Job> readJob(const Options& options)
+{
+    ProfileResult read = ReadProfile(options.profile, options.secrets);
+    if (!read.ok()) {
+        printError(read.error);
+        return std::nullopt;
+    }
+    const BuiltinSecrets start = ReadBuiltinSecrets();
+    read.profile.fillStartSecrets(start.cardKey, start.configPassword);
+    return Job{read.profile.name, read.profile.choices};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(Program));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
+
+    Options options;
+    if (const QString problem = readOptions(app, options); !problem.isEmpty()) {
+        printError(problem);
+        return BadInput;
+    }
+    const std::optional<Job> job = readJob(options);
+    if (!job)
+        return BadInput;
+    const ConfigRecordResult record = BuildConfigRecord(job->choices);
+    if (!record.accepted()) {
+        printError(options.profile + QStringLiteral(": ") + record.rejection);
+        return BadInput;
+    }
+
+    IssuanceRecord issued;
+    if (!options.issued.isEmpty()) {
+        if (const QString problem = issued.open(options.issued); !problem.isEmpty()) {
+            printError(options.issued + QStringLiteral(": ") + problem);
+            return LineTrouble;
+        }
+    }
+
+    const InterruptSignal interrupt;
+    CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    try {
+        if (const QString problem = session.connect(options.port, [&] { return interrupt.raised(); });
+            !problem.isEmpty()) {
+            if (interrupt.raised())
+                return Interrupted;
+            printError(problem);
+            return LineTrouble;
+        }
+    } catch (const LinkError& error) {
+        printError(error.text());
+        return LineTrouble;
+    }
+    if (!options.json) {
+        const QString port = session.portName();
+        printError(
+            QStringLiteral("card writer on %1")
+                .arg(port.isEmpty() ? session.devicePath() : port + " (" + session.devicePath() + ")"));
+    }
+
+    const bool ask = options.prompt && stdinIsTerminal();
+    int status = AllWritten;
+    for (int card = 1; card <= options.count && !interrupt.raised(); ++card) {
+        if (ask && !askForCard(card, options.count, interrupt))
+            return Interrupted;
+        CardSession::Card written;
+        try {
+            written = session.writeCard(job->choices);
+        } catch (const LinkError& error) {
+            printError(error.text());
+            return LineTrouble;
+        }
+
+        IssuanceEntry entry;
+        entry.card = card;
+        entry.outcome = cardOutcomeName(written.outcome);
+        if (written.result)
+            entry.result = QString::fromLatin1(QByteArray(1, char(*written.result)).toHex().toUpper());
+        entry.time = QDateTime::currentDateTime();
+        entry.port = session.portName();
+        entry.device = session.devicePath();
+        entry.profile = job->profileName;
+        entry.maskedRecord = MaskedRecordText(record.record);
+
+        // The record first: a reader of the output that goes away must not cost a card its row.
+        if (issued.isOpen()) {
+            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
+                printError(options.issued + QStringLiteral(": ") + problem);
+                return LineTrouble;
+            }
+        }
+        if (options.json)
+            printOut(entry.toJsonLine());
+        else
+            printOut(QStringLiteral("card %1 of %2: %3")
+                         .arg(card)
+                         .arg(options.count)
+                         .arg(cardOutcomeMessage(written.outcome))
+                         .toUtf8());
+
+        if (written.outcome == CardOutcome::PortLost)
+            return LineTrouble;
+        if (written.outcome != CardOutcome::Written) {
+            status = CardNotWritten;
+            if (!options.keepGoing)
+                break;
+        }
+    }
+    return interrupt.raised() ? Interrupted : status;
+}
