@@ -205,6 +205,7 @@ void SimulatedWriter::judge(const FrameVerdict& verdict)
     m_reader.dropPartial();
     m_tailOfBadFrame = !verdict.good();
     m_result = verdict.good() ? m_behaviour.goodResult : ResultFailed;
+    m_record = verdict.good() ? verdict.record() : QByteArray();
     setState(State::Writing);
     m_startDelay = m_behaviour.startDelay;
     if (m_startDelay.count() > 0)
@@ -243,6 +244,8 @@ void SimulatedWriter::sendReply()
         send(reply);
         tell(QStringLiteral("reply sent: %1 (%2)").arg(BytesToHex(reply), resultText(m_result)));
         setState(State::Idle);
+        if (m_result == ResultWritten)
+            emit cardWritten(m_record);
         return;
     }
     const QByteArray first = reply.left(2);
@@ -262,6 +265,8 @@ void SimulatedWriter::sendRest()
              .arg(BytesToHex(m_replyRest), resultText(m_result)));
     m_replyRest.clear();
     setState(State::Idle);
+    if (m_result == ResultWritten)
+        emit cardWritten(m_record);
 }
 
 void SimulatedWriter::dropStalledFrame()

@@ -58,6 +58,8 @@ public:
 
 signals:
     void event(const QString& line);
+    // After the whole reply to a frame that was written (result 00).
+    void cardWritten(const QByteArray& record);
 
 private:
     struct Arriving
@@ -94,6 +96,7 @@ private:
     State m_state = State::Idle;
     FrameReader m_reader;
     quint8 m_result = 0;
+    QByteArray m_record; // of the frame being answered
     bool m_tailOfBadFrame = false;
     QByteArray m_replyRest;
     std::chrono::milliseconds m_startDelay{0};

@@ -1,4 +1,5 @@
 #include "hexcodec.h"
+#include "readerconfig.h"
 #include "simulatedwriter.h"
 
 #include <QCommandLineParser>
@@ -52,6 +53,9 @@ Options:
   --short-reply      Send only the first four bytes of the reply; the program needs five.
   --result HEX       Answer a good frame with this result code instead of 00, for example
                      FF (the program reports a failed write) or 01 (an unexpected code).
+  --uid HEX          After each card written, print what a reader configured by that card
+                     sends for a card with this 4-byte serial number (as read from the card),
+                     under the conventions of vorquell-card-number.
   -h, --help         Show this text.
   -v, --version      Show the version.
 
@@ -194,8 +198,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption splitReply("split-reply", "", "MS");
     const QCommandLineOption shortReply("short-reply", "");
     const QCommandLineOption result("result", "", "HEX");
-    parser.addOptions(
-        {help, version, link, force, baud, silent, probeReply, startDelay, splitReply, shortReply, result});
+    const QCommandLineOption uid("uid", "", "HEX");
+    parser.addOptions({help, version, link, force, baud, silent, probeReply, startDelay, splitReply,
+                       shortReply, result, uid});
     if (!parser.parse(app.arguments()))
         fail(parser.errorText() + QStringLiteral("; see --help"));
     if (!parser.positionalArguments().isEmpty())
@@ -227,6 +232,10 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(baud))
         behaviour.baud = baudOption(parser.value(baud));
+    const QByteArray serialNumber =
+        parser.isSet(uid) ? hexOption(uid.names().first(), parser.value(uid)) : QByteArray();
+    if (parser.isSet(uid) && serialNumber.size() != Vorquell::SerialNumberBytes)
+        fail(QStringLiteral("--uid wants the 4 bytes of a serial number, not '%1'").arg(parser.value(uid)));
 
     termios raw{};
     cfmakeraw(&raw);
@@ -251,6 +260,12 @@ int main(int argc, char* argv[])
         // The slave stays open here too, so the line stays up while the program opens and closes it.
         SimulatedWriter writer(master, behaviour);
         QObject::connect(&writer, &SimulatedWriter::event, &printLine);
+        if (!serialNumber.isEmpty()) {
+            QObject::connect(&writer, &SimulatedWriter::cardWritten,
+                             [&serialNumber](const QByteArray& record) {
+                                 printLine(Vorquell::serialNumberOutputLine(record, serialNumber));
+                             });
+        }
         status = app.exec();
     }
 

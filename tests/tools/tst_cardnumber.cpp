@@ -61,6 +61,8 @@ private slots:
     void jsonIsOneObjectForTheConfiguredOrder();
     void profileGivesTheRecordTheWindowWouldWrite_data();
     void profileGivesTheRecordTheWindowWouldWrite();
+    void everyProfileFormatNameIsTheSameFormat_data();
+    void everyProfileFormatNameIsTheSameFormat();
     void refusalsSayWhatIsWrong_data();
     void refusalsSayWhatIsWrong();
     void helpListsExitStatusesAndVersionIsShown();
@@ -227,6 +229,33 @@ void TestCardNumber::profileGivesTheRecordTheWindowWouldWrite()
         QCOMPARE(r.err, QString());
         QCOMPARE(row(r.out, expected.first()), expected);
     }
+}
+
+void TestCardNumber::everyProfileFormatNameIsTheSameFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* name : {"wiegand26", "wiegand34", "wiegand42", "aba-6h8d", "aba-6h10d", "aba-8h10d",
+                             "aba-4h2h8d", "aba-4h2h10d"})
+        QTest::newRow(name) << QString(name);
+}
+
+// The profile reader and this tool name the formats each in their own table.
+void TestCardNumber::everyProfileFormatNameIsTheSameFormat()
+{
+    QFETCH(QString, format);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("site.ini");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[output]\nformat=" + format.toLatin1() + "\n");
+    file.close();
+
+    const Run fromProfile = run({"--profile", path, "--uid", "E43AC9D2", "--json"});
+    QCOMPARE(fromProfile.err, QString());
+    QCOMPARE(QJsonDocument::fromJson(fromProfile.out.toUtf8()).object().value("format").toString(), format);
+    QCOMPARE(fromProfile.out, run({"--format", format, "--uid", "E43AC9D2", "--json"}).out);
 }
 
 void TestCardNumber::refusalsSayWhatIsWrong_data()

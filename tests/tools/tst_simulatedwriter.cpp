@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -139,6 +140,8 @@ private slots:
     void pacedLineTakesTheWireTimeBothWays();
     void pacedReplyLeavesByteByByte();
     void behaviourChangesBetweenWrites();
+    void cardWrittenFollowsTheWholeReplyOfAWrittenCard_data();
+    void cardWrittenFollowsTheWholeReplyOfAWrittenCard();
     void executableOverSerialPort();
     void executablePacesAtTheGivenBaud();
     void executableRejectsBadOptions_data();
@@ -148,6 +151,7 @@ private slots:
     void executableRemovesItsLinkOnEveryStopSignal_data();
     void executableRemovesItsLinkOnEveryStopSignal();
     void executableReplacesLinkToExistingDeviceOnlyWithForce();
+    void executableTellsTheReaderOutputAfterEachCard();
 };
 
 void TestSimulatedWriter::normalWrite()
@@ -421,6 +425,47 @@ void TestSimulatedWriter::behaviourChangesBetweenWrites()
     QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
 }
 
+void TestSimulatedWriter::cardWrittenFollowsTheWholeReplyOfAWrittenCard_data()
+{
+    QTest::addColumn<WriterBehaviour>("writerBehaviour");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("lastTold"); // when the card is told written; empty: never
+
+    QTest::newRow("written") << WriterBehaviour{} << Frame
+                             << "reply sent: 02 00 20 22 03 (result 00, card written)";
+    QTest::newRow("written, reply in two pieces")
+        << behaviour([](auto& b) { b.splitReplyGap = 100ms; }) << Frame
+        << "reply, second piece sent after 100 ms: 20 22 03 (result 00, card written)";
+    QTest::newRow("write failed") << behaviour([](auto& b) { b.goodResult = 0xFF; }) << Frame << "";
+    QTest::newRow("unexpected result") << behaviour([](auto& b) { b.goodResult = 0x01; }) << Frame << "";
+    QTest::newRow("bad frame") << WriterBehaviour{} << withByte(Frame, 24, 0x00) << "";
+}
+
+void TestSimulatedWriter::cardWrittenFollowsTheWholeReplyOfAWrittenCard()
+{
+    QFETCH(WriterBehaviour, writerBehaviour);
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, lastTold);
+
+    WriterRig rig(writerBehaviour);
+    QVERIFY(rig.ready());
+    QList<QByteArray> records;
+    QStringList toldBefore;
+    QObject::connect(rig.writer.get(), &SimulatedWriter::cardWritten, [&](const QByteArray& record) {
+        records << record;
+        toldBefore << rig.lines.last();
+    });
+    QCOMPARE(rig.exchange(frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5, 2000).size(), 5);
+    QCOMPARE(rig.quietFor(150), QByteArray());
+    if (lastTold.isEmpty()) {
+        QCOMPARE(records.size(), 0);
+        return;
+    }
+    QCOMPARE(records, QList<QByteArray>{Record});
+    QCOMPARE(toldBefore.first(), lastTold);
+}
+
 namespace {
 
 QByteArray readAtLeast(QSerialPort& port, int count)
@@ -573,6 +618,10 @@ void TestSimulatedWriter::executableRejectsBadOptions_data()
     QTest::newRow("baud below 50") << QStringList{"--baud", "49"} << "--baud wants a speed";
     QTest::newRow("negative start delay") << QStringList{"--start-delay", "-1"} << "--start-delay wants";
     QTest::newRow("result of two bytes") << QStringList{"--result", "0102"} << "--result wants one byte";
+    QTest::newRow("7-byte serial number")
+        << QStringList{"--uid", "04 3A C9 D2 11 22 33"} << "--uid wants the 4 bytes of a serial number";
+    QTest::newRow("serial number not hex")
+        << QStringList{"--uid", "E43AC9DG"} << "--uid wants hex digit pairs";
 }
 
 void TestSimulatedWriter::executableRejectsBadOptions()
@@ -644,6 +693,38 @@ void TestSimulatedWriter::executableReplacesLinkToExistingDeviceOnlyWithForce()
     QVERIFY(forced.waitForFinished(3000));
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(someoneElses.received(), QByteArray());
+}
+
+void TestSimulatedWriter::executableTellsTheReaderOutputAfterEachCard()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess sim;
+    QVERIFY(!startWithLink(sim, dir.filePath("COM1"), {"--uid", "E4 3A C9 D2"}).isEmpty());
+    QSerialPort* port = openPort(dir.filePath("COM1"), &sim);
+    QVERIFY2(port->isOpen(), qPrintable(port->errorString()));
+
+    // The window's defaults: the serial number, Wiegand 26, low byte first.
+    const QByteArray serialNumberFrame =
+        BuildConfigFrame(QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200")).bytes;
+    QByteArray output;
+    for (const QByteArray& frame : {serialNumberFrame, Frame}) {
+        port->write(frame);
+        QCOMPARE(readAtLeast(*port, 1), ProbeByte);
+        port->write(AckByte);
+        QCOMPARE(readAtLeast(*port, 5), Written);
+    }
+    QVERIFY(lineSeen(sim, output,
+                     QStringLiteral("reply sent: 02 00 20 22 03 (result 00, card written)\n"
+                                    "reader output for E4 3A C9 D2: Wiegand 26 (韦根26), low-first: frame "
+                                    "0x19275C9 (facility 201, card 15076); 256 cards share each number\n")
+                         .toUtf8()));
+    QVERIFY(lineSeen(sim, output,
+                     "reader output for E4 3A C9 D2: none: the configuration outputs bytes 2 to 6 of the "
+                     "block (Mode1), not the serial number\n"));
+    port->close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedWriter)
