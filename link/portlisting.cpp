@@ -20,11 +20,14 @@ constexpr int HighestListedPort = 12;
 
 QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
 {
-    QList<ProcessInfo> holders;
-    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot))
-        holders.append(lock->process);
-    // The listing opens no port; descriptors it inherited from its parent are not a holder.
+    // Whatever this process holds is not in another's way: the listing inherits its parent's
+    // descriptors, and the window may still have its last port open after a search.
     const qint64 self = QCoreApplication::applicationPid();
+    QList<ProcessInfo> holders;
+    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot)) {
+        if (lock->process.pid != self)
+            holders.append(lock->process);
+    }
     for (const ProcessInfo& p : table.holders(device)) {
         if (p.pid != self && !holders.contains(p))
             holders.append(p);

@@ -1,5 +1,5 @@
+#include "openfailurereason.h"
 #include "portdiagnosis.h"
-#include "portlisting.h"
 #include "portmap.h"
 #include "ptypair.h"
 
@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <grp.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vorquell;
 
@@ -61,6 +64,8 @@ private slots:
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin();
+    void searchWithoutWriterNamesTheMostTellingCause_data();
+    void searchWithoutWriterNamesTheMostTellingCause();
     void silentOrWrongProbeAnswerIsToldApart_data();
     void silentOrWrongProbeAnswerIsToldApart();
     void adapterFactsComeFromSysAndById();
@@ -246,6 +251,68 @@ void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
         QVERIFY2(text.contains(fragment), qPrintable(text));
     for (const QString& fragment : notTold)
         QVERIFY2(!text.contains(fragment), qPrintable(text));
+}
+
+void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause_data()
+{
+    // COMn entries: "pty" a free pseudo-terminal, "held" one that ModemManager holds,
+    // "gone" a dangling link, "null" /dev/null, which was also the last opening to fail.
+    QTest::addColumn<QStringList>("entries"); // entry n-1 is COMn; empty for none
+    QTest::addColumn<PortFault>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no port at all") << QStringList{} << PortFault::NoSuchPort << "没有可用的串口";
+    QTest::newRow("ports that open stay silent")
+        << QStringList{"pty", "pty"} << PortFault::NoAnswer << "能打开的端口上都没有读卡器应答握手 02";
+    QTest::newRow("an entry that leads nowhere beats silence")
+        << QStringList{"pty", "", "gone"} << PortFault::DanglingEntry << "COM3 条目";
+    QTest::newRow("a held port beats silence")
+        << QStringList{"pty", "held"} << PortFault::HeldByProcess << "sudo systemctl stop ModemManager";
+    QTest::newRow("the last failure when it says more than silence")
+        << QStringList{"pty", "null"} << PortFault::RefusesSettings << "COM2（/dev/null）不接受串口参数";
+}
+
+void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(PortFault, fault);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + '/';
+    const QString proc = dir.filePath("proc");
+    QVERIFY(QDir().mkpath(proc));
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::optional<OpenFailure> last;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString entry = programDir + QString("COM%1").arg(i + 1);
+        QString target;
+        if (entries.at(i) == "pty" || entries.at(i) == "held") {
+            ptys.push_back(std::make_unique<PtyPair>());
+            target = ptys.back()->slavePath();
+        } else if (entries.at(i) == "gone") {
+            target = programDir + "unplugged";
+        } else if (entries.at(i) == "null") {
+            target = "/dev/null";
+        }
+        if (!target.isEmpty())
+            QVERIFY(QFile::link(target, entry));
+        if (entries.at(i) == "held") {
+            writeFile(proc + "/812/comm", "ModemManager\n");
+            QVERIFY(QDir().mkpath(proc + "/812/fd"));
+            QVERIFY(QFile::link(target, proc + "/812/fd/9"));
+        }
+        if (entries.at(i) == "null")
+            last = failToOpen(i + 1, programDir, PortMap(programDir, {}));
+    }
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = {dir.filePath("lock")};
+
+    const PortDiagnosis diagnosis =
+        openFailureReason(0, programDir, PortMap(programDir, {}), last, {}, sources);
+
+    QCOMPARE(diagnosis.fault, fault);
+    QVERIFY2(diagnosis.text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(diagnosis.text));
+    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
 }
 
 void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart_data()
