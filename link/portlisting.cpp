@@ -87,9 +87,14 @@ QString heldByColumn(const PortListingEntry& port)
 // Columns line up in a terminal, where CJK characters take two cells.
 int displayWidth(const QString& text)
 {
+    auto wide = [](char16_t c) {
+        return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+               (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+               (c >= 0xFFE0 && c <= 0xFFE6);
+    };
     int width = 0;
     for (const QChar c : text)
-        width += (c.unicode() >= 0x1100 && !c.isLowSurrogate()) ? 2 : 1;
+        width += wide(c.unicode()) ? 2 : 1;
     return width;
 }
 
