@@ -43,7 +43,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     }
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
-    m_log = std::make_unique<ExchangeLog>(LogLines, LogFileName, LogEnabled);
+    m_log = std::make_unique<ExchangeLog>();
     m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log, RecvBuffer, SendTime, LastRecvTime);
 
     buildControls();
@@ -54,6 +54,21 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
 }
 
 TForm_Com::~TForm_Com() = default;
+
+QString TForm_Com::LogFileName() const
+{
+    return m_log->fileName();
+}
+
+bool TForm_Com::LogEnabled() const
+{
+    return m_log->enabled();
+}
+
+const QStringList& TForm_Com::LogLines() const
+{
+    return m_log->lines();
+}
 
 QByteArray TForm_Com::HexToBytes(const QString& text)
 {

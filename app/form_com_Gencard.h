@@ -104,9 +104,10 @@ public:
     QByteArray RecvBuffer;
     QDateTime SendTime;
     QDateTime LastRecvTime;
-    QString LogFileName;
-    bool LogEnabled = false;
-    QStringList LogLines;
+    // The exchange log's state, owned by the log.
+    QString LogFileName() const;
+    bool LogEnabled() const;
+    const QStringList& LogLines() const;
 
     // Hex text codec, shared with the libraries.
     static QByteArray HexToBytes(const QString& text);

@@ -31,14 +31,11 @@ int main(int argc, char* argv[])
     if (!marker.open(QIODevice::WriteOnly))
         return 1;
     marker.close();
-    QStringList lines;
-    QString fileName;
-    bool enabled = false;
-    ExchangeLog log(lines, fileName, enabled);
+    ExchangeLog log;
     log.setUp(dir.path() + '/', QDateTime::currentDateTime());
 
     const double early = lineCost(log, 20);
-    while (lines.size() < 50000)
+    while (log.lines().size() < 50000)
         log.WriteLogLine("06", "Recevhex ", "12:00:00 000");
     const double late = lineCost(log, 20);
     std::printf("log: one line at the start %.4f ms, after 50 000 lines %.4f ms (ratio %.2f, goal <= 2)\n",

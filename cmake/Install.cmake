@@ -2,11 +2,11 @@
 # in a directory of its own under /opt with links on the PATH.
 set(VORQUELL_INSTALL_DIR opt/vorquell-mastercard/bin)
 
-install(TARGETS Form_Com_Prg vorquell-writer-sim vorquell-decode-frame RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
+install(TARGETS Form_Com_Prg vorquell-writer-sim vorquell-decode-frame vorquell-card-number RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/links)
 foreach(pair "vorquell-mastercard:Form_Com_Prg" "vorquell-writer-sim:vorquell-writer-sim"
-        "vorquell-decode-frame:vorquell-decode-frame")
+        "vorquell-decode-frame:vorquell-decode-frame" "vorquell-card-number:vorquell-card-number")
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 link)
     list(GET pair 1 target)

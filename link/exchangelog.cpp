@@ -5,31 +5,107 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-QByteArray encode(const QStringList& lines, qsizetype from)
+[[noreturn]] void raiseSaveFailed(const QString& fileName, const QString& reason)
 {
-    QByteArray bytes;
-    for (qsizetype i = from; i < lines.size(); ++i) {
-        bytes.append(lines.at(i).toLatin1());
-        bytes.append("\r\n");
-    }
-    return bytes;
+    throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(fileName, reason));
 }
+
+#ifdef Q_OS_UNIX
+
+QString notARegularFile()
+{
+    return QStringLiteral("这不是普通文件");
+}
+
+QString openFailure(int error)
+{
+    switch (error) {
+    case ELOOP: // O_NOFOLLOW met a link
+        return QStringLiteral("这是一个符号链接");
+    case EISDIR:
+        return QStringLiteral("这是一个目录");
+    case ENXIO: // a FIFO without a reader, or a device node without its device
+        return notARegularFile();
+    default:
+        return qt_error_string(error);
+    }
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Appends as much of `bytes` as the file takes and drops that much from it. One write() on an
+// O_APPEND descriptor lands whole, after anything another run appended.
+void appendTo(const QString& fileName, QByteArray& bytes)
+{
+    // Neither follow a link nor wait for a FIFO's reader: neither is a log file.
+    const Descriptor file(::open(QFile::encodeName(fileName).constData(),
+                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (file.get() < 0)
+        raiseSaveFailed(fileName, openFailure(errno));
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0)
+        raiseSaveFailed(fileName, qt_error_string(errno));
+    if (!S_ISREG(status.st_mode))
+        raiseSaveFailed(fileName, notARegularFile());
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(file.get(), bytes.constData(), size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            raiseSaveFailed(fileName, qt_error_string(written < 0 ? errno : EIO));
+        bytes.remove(0, written);
+    }
+}
+
+#else
+
+void appendTo(const QString& fileName, QByteArray& bytes)
+{
+    // Unbuffered, so what write() took is in the file and only the rest stays pending.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        raiseSaveFailed(fileName, file.errorString());
+    const qint64 written = file.write(bytes);
+    if (written > 0)
+        bytes.remove(0, written);
+    if (!bytes.isEmpty())
+        raiseSaveFailed(fileName, file.errorString());
+}
+
+#endif
 
 } // namespace
-
-ExchangeLog::ExchangeLog(QStringList& lines, QString& fileName, bool& enabled)
-    : m_lines(lines), m_fileName(fileName), m_enabled(enabled)
-{
-}
 
 void ExchangeLog::setUp(const QString& programDir, const QDateTime& created)
 {
     m_lines.clear();
+    m_pending.clear();
     m_fileName = fileNameFor(programDir, created);
     m_enabled = markerPresent(programDir);
-    m_linesInFile = -1;
 }
 
 QString ExchangeLog::timeText(const QDateTime& moment)
@@ -49,44 +125,11 @@ bool ExchangeLog::markerPresent(const QString& programDir)
 
 void ExchangeLog::WriteLogLine(const QString& data, const QString& direction, const QString& timeText)
 {
-    m_lines.append(timeText + QLatin1Char(';') + direction + QStringLiteral("; ") + data + QLatin1Char(';'));
-    if (m_enabled)
-        save();
-}
-
-bool ExchangeLog::fileStillAsWritten() const
-{
-    const QFileInfo info(m_fileName);
-    return m_linesInFile >= 0 && info.isFile() && info.size() == m_bytesInFile;
-}
-
-void ExchangeLog::save()
-{
-    // Appending keeps each line's cost flat; the file ends up byte for byte what a full
-    // rewrite would give. Anything unexpected about the file falls back to the rewrite.
-    if (!fileStillAsWritten()) {
-        rewrite();
-        return;
+    const QString line =
+        timeText + QLatin1Char(';') + direction + QStringLiteral("; ") + data + QLatin1Char(';');
+    m_lines.append(line);
+    if (m_enabled) {
+        m_pending += line.toLatin1() + "\r\n";
+        appendTo(m_fileName, m_pending);
     }
-    QFile file(m_fileName);
-    const QByteArray tail = encode(m_lines, m_linesInFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(tail) != tail.size() ||
-        !file.flush()) {
-        m_linesInFile = -1;
-        throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(m_fileName, file.errorString()));
-    }
-    m_linesInFile = m_lines.size();
-    m_bytesInFile += tail.size();
-}
-
-void ExchangeLog::rewrite()
-{
-    m_linesInFile = -1;
-    QFile file(m_fileName);
-    const QByteArray all = encode(m_lines, 0);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size() ||
-        !file.flush())
-        throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(m_fileName, file.errorString()));
-    m_linesInFile = m_lines.size();
-    m_bytesInFile = all.size();
 }

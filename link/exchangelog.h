@@ -1,37 +1,35 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-// The exchange log of one run: every line kept in memory, and, when the marker file was
-// there at start, the file kept holding exactly the run's lines after every line.
+// The exchange log of one run: every line kept in memory and, when the marker file was there
+// at start, appended to the log file. A file already there keeps what other runs wrote.
 class ExchangeLog
 {
 public:
-    // Works on the window's own fields.
-    ExchangeLog(QStringList& lines, QString& fileName, bool& enabled);
-
-    // Fills the three fields for a run whose window was created at `created`.
+    // Starts the run's log for a window created at `created`: no lines yet, the file name
+    // after that moment, the file on when the marker is there now.
     void setUp(const QString& programDir, const QDateTime& created);
 
     // Appends "time;direction; data;" and saves; a failed save raises LinkError naming the
     // file, with the line kept so the next successful save writes it.
     void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
 
+    const QStringList& lines() const { return m_lines; }
+    QString fileName() const { return m_fileName; }
+    bool enabled() const { return m_enabled; }
+
     static QString timeText(const QDateTime& moment);
     static QString fileNameFor(const QString& programDir, const QDateTime& created);
     static bool markerPresent(const QString& programDir);
 
 private:
-    void save();
-    void rewrite();
-    bool fileStillAsWritten() const;
-
-    QStringList& m_lines;
-    QString& m_fileName;
-    bool& m_enabled;
-    // What this run last wrote completely: that many lines, that many bytes. -1 forces a rewrite.
-    qsizetype m_linesInFile = -1;
-    qint64 m_bytesInFile = 0;
+    QStringList m_lines;
+    QString m_fileName;
+    bool m_enabled = false;
+    // Bytes of lines not yet in the file, oldest first.
+    QByteArray m_pending;
 };

@@ -3,6 +3,7 @@
 #include "configframe.h"
 #include "configrecord.h"
 #include "framereader.h"
+#include "outputformat.h"
 
 #include <QRegularExpression>
 
@@ -61,21 +62,8 @@ QString dataModeText(quint8 v)
 
 QString outputFormatText(quint8 v)
 {
-    struct Format
-    {
-        quint8 code;
-        const char* name;
-    };
-    static const Format formats[] = {
-        {0x02, "Wiegand 26 (韦根26)"},       {0x04, "Wiegand 34 (韦根34)"},
-        {0x05, "Wiegand 42 (韦根42)"},       {0x06, "ABA 6H->8D (6H转8D)"},
-        {0x16, "ABA 6H->10D (6H转10D)"},     {0x08, "ABA 8H->10D (8H转10D)"},
-        {0x25, "ABA 4H+2H->8D (4H+2H转8D)"}, {0x24, "ABA 4H+2H->10D (4H+2H转10D)"},
-    };
-    for (const Format& f : formats) {
-        if (f.code == v)
-            return QStringLiteral("%1, code %2").arg(QString::fromUtf8(f.name), byteText(v));
-    }
+    if (const Vorquell::OutputFormat* f = Vorquell::outputFormatByCode(v))
+        return QStringLiteral("%1, code %2").arg(f->labelText(), byteText(v));
     return QStringLiteral("unknown code ") + byteText(v);
 }
 

@@ -1,6 +1,7 @@
 #include "configrecord.h"
 
 #include "hexcodec.h"
+#include "outputformat.h"
 
 namespace {
 
@@ -26,11 +27,14 @@ void put(QByteArray& record, int offset, int value)
 
 quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
 {
-    static constexpr quint8 wiegand[] = {0x02, 0x04, 0x05};
-    static constexpr quint8 aba[] = {0x06, 0x16, 0x08, 0x25, 0x24};
-    if (outModeIndex == 0)
-        return wiegandIndex >= 0 && wiegandIndex < 3 ? wiegand[wiegandIndex] : 0;
-    return abaIndex >= 0 && abaIndex < 5 ? aba[abaIndex] : 0;
+    // Any output mode but the first is ABA, as the window reads its radio group.
+    const int mode = outModeIndex == 0 ? 0 : 1;
+    const int item = outModeIndex == 0 ? wiegandIndex : abaIndex;
+    for (const Vorquell::OutputFormat& f : Vorquell::outputFormats()) {
+        if (f.outModeIndex == mode && f.groupIndex == item)
+            return f.code;
+    }
+    return 0;
 }
 
 int AbsoluteBlockNumber(int sectorIndex, int blockIndex)
@@ -68,7 +72,8 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
         put(record, RecordOffset::DataRange, (c.rangeEndIndex & 0x0F) << 4 | (c.rangeStartIndex & 0x0F));
     }
 
-    put(record, RecordOffset::ByteOrder, c.highByteFirst ? 0x01 : 0x00);
+    put(record, RecordOffset::ByteOrder,
+        c.highByteFirst ? RecordValue::HighByteFirst : RecordValue::LowByteFirst);
     put(record, RecordOffset::PulseInterval,
         static_cast<int>(static_cast<unsigned>(c.pulseIntervalIndex) + 1u));
     put(record, RecordOffset::PulseWidth, static_cast<int>(static_cast<unsigned>(c.pulseWidthIndex) + 1u));

@@ -51,6 +51,8 @@ constexpr quint8 Mode0 = 0x01;
 constexpr quint8 Mode1 = 0xFE;
 constexpr quint8 Locked = 0x5A;
 constexpr quint8 Unlocked = 0xAA;
+constexpr quint8 LowByteFirst = 0x00;
+constexpr quint8 HighByteFirst = 0x01;
 } // namespace RecordValue
 
 // Exactly one of the two is set: the 21 record bytes, or the message that rejects the input.

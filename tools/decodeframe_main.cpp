@@ -1,14 +1,18 @@
 #include "configdecoder.h"
+#include "profilerecord.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
 
+using namespace Vorquell;
+
 namespace {
 
-const char* const HelpText = R"(Usage: vorquell-decode-frame [HEX...]
+const char* const HelpText = R"(Usage: vorquell-decode-frame [--profile] [HEX...]
 
 Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
 bare configuration record (21 bytes) carries, with the frame's start, command, length, end
@@ -18,13 +22,22 @@ into one text; without arguments every non-empty line of standard input is decod
 own. Unlike the log and the writer simulator, this shows the card key and the password when
 the text holds them.
 
+Options:
+  --profile   Print instead the profile that makes the same card again, for
+              Form_Com_Prg --profile FILE. It never holds a [secrets] group: give the card
+              key and the password in an owner-only file of their own (--secrets FILE).
+              A frame with a fault gives no profile.
+  -h, --help  Print this help.
+  --version   Print the program's version.
+
 Exit status: 0 decoded, and a frame is correct as far as can be checked (masked digits keep
-the checksum from being checked); 1 decoded, but the frame has a fault; 2 the text is
-neither a frame nor a record.
+the checksum from being checked); 1 decoded, but the frame has a fault, or (--profile) no
+profile can make the record; 2 the text is neither a frame nor a record, or bad options.
 
 Examples:
   vorquell-decode-frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03
   grep AA2015 201612151030.Log | vorquell-decode-frame
+  grep AA2015 201612151030.Log | tail -n 1 | vorquell-decode-frame --profile > site.ini
 )";
 
 enum Status
@@ -40,16 +53,44 @@ void printLine(FILE* stream, const QString& line)
     std::fputc('\n', stream);
 }
 
-Status decode(const QString& text)
+void printError(const QString& message)
+{
+    printLine(stderr, QStringLiteral("vorquell-decode-frame: ") + message);
+}
+
+Status describe(const ConfigImage& image)
+{
+    for (const QString& line : DescribeConfigImage(image))
+        printLine(stdout, line);
+    return ConfigImageFaults(image).isEmpty() ? Decoded : Faulty;
+}
+
+Status printProfile(const ConfigImage& image)
+{
+    // A damaged frame would make a different card than the one logged.
+    const QStringList faults = ConfigImageFaults(image);
+    if (!faults.isEmpty()) {
+        printError(QStringLiteral("the frame has a fault, no profile made: ") +
+                   faults.join(QStringLiteral("; ")));
+        return Faulty;
+    }
+    const ProfileResult made = ProfileFromRecord(image.record());
+    if (!made.ok()) {
+        printError(QStringLiteral("no profile makes this record: ") + made.error);
+        return Faulty;
+    }
+    std::fputs(ProfileText(made.profile, false).constData(), stdout);
+    return Decoded;
+}
+
+Status decode(const QString& text, bool profile)
 {
     const ConfigTextResult parsed = ParseConfigText(text);
     if (!parsed.ok()) {
-        printLine(stderr, QStringLiteral("vorquell-decode-frame: cannot decode: ") + parsed.error);
+        printError(QStringLiteral("cannot decode: ") + parsed.error);
         return Unreadable;
     }
-    for (const QString& line : DescribeConfigImage(parsed.image))
-        printLine(stdout, line);
-    return ConfigImageFaults(parsed.image).isEmpty() ? Decoded : Faulty;
+    return profile ? printProfile(parsed.image) : describe(parsed.image);
 }
 
 } // namespace
@@ -57,17 +98,33 @@ Status decode(const QString& text)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption profileOption(QStringLiteral("profile"), QString());
+    parser.addOptions({help, version, profileOption});
+    if (!parser.parse(app.arguments())) {
+        // Qt's text ends in a full stop.
+        printError(parser.errorText().chopped(parser.errorText().endsWith(QLatin1Char('.')) ? 1 : 0) +
+                   QStringLiteral("; see --help"));
+        return Unreadable;
+    }
+    if (parser.isSet(help)) {
         std::fputs(HelpText, stdout);
         return Decoded;
     }
+    if (parser.isSet(version)) {
+        printLine(stdout, QStringLiteral("vorquell-decode-frame " VORQUELL_VERSION));
+        return Decoded;
+    }
+    const bool profile = parser.isSet(profileOption);
+    const QStringList args = parser.positionalArguments();
     if (!args.isEmpty())
-        return decode(args.join(QLatin1Char(' ')));
+        return decode(args.join(QLatin1Char(' ')), profile);
 
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly | QIODevice::Text)) {
-        printLine(stderr, QStringLiteral("vorquell-decode-frame: cannot read standard input"));
+        printError(QStringLiteral("cannot read standard input"));
         return Unreadable;
     }
     QStringList texts;
@@ -77,13 +134,16 @@ int main(int argc, char* argv[])
             texts << line;
     }
     if (texts.isEmpty())
-        return decode(QString());
+        return decode(QString(), profile);
 
     int worst = Decoded;
     for (int i = 0; i < texts.size(); ++i) {
+        // As an INI comment, so the profiles of several lines still read as text a person can split.
         if (texts.size() > 1)
-            printLine(stdout, QStringLiteral("%1== line %2 ==").arg(i > 0 ? "\n" : "").arg(i + 1));
-        worst = std::max(worst, int(decode(texts[i])));
+            printLine(
+                stdout,
+                QStringLiteral("%1%2== line %3 ==").arg(i > 0 ? "\n" : "", profile ? "; " : "").arg(i + 1));
+        worst = std::max(worst, int(decode(texts[i], profile)));
     }
     return worst;
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Vorquell;
 using namespace Vorquell::Protocol;
 
 namespace {
@@ -47,22 +48,41 @@ void makeLimit(QTimer& timer)
     timer.setTimerType(Qt::PreciseTimer);
 }
 
+// Timers count whole milliseconds: round up, so nothing happens before its moment.
+void startAt(QTimer& timer, LinePace::Clock::time_point moment)
+{
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(moment - LinePace::Clock::now());
+    timer.start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
 } // namespace
 
 SimulatedWriter::SimulatedWriter(int fd, const WriterBehaviour& behaviour, QObject* parent)
-    : QObject(parent), m_fd(fd), m_behaviour(behaviour)
+    : QObject(parent), m_fd(fd), m_behaviour(behaviour), m_inPace(behaviour.baud), m_outPace(behaviour.baud)
 {
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimulatedWriter::readLine);
-    for (QTimer* timer : {&m_stallTimer, &m_startTimer, &m_ackTimer, &m_splitTimer})
+    for (QTimer* timer :
+         {&m_stallTimer, &m_startTimer, &m_ackTimer, &m_splitTimer, &m_arrivalTimer, &m_departureTimer})
         makeLimit(*timer);
+    connect(&m_arrivalTimer, &QTimer::timeout, this, &SimulatedWriter::takeArrived);
+    connect(&m_departureTimer, &QTimer::timeout, this, &SimulatedWriter::putOnLine);
     connect(&m_stallTimer, &QTimer::timeout, this, &SimulatedWriter::dropStalledFrame);
     connect(&m_startTimer, &QTimer::timeout, this, &SimulatedWriter::sendStartByte);
     connect(&m_ackTimer, &QTimer::timeout, this, &SimulatedWriter::giveUpOnAck);
     connect(&m_splitTimer, &QTimer::timeout, this, &SimulatedWriter::sendRest);
     m_stallTimer.setInterval(StallLimit);
     m_ackTimer.setInterval(AckLimit);
+}
+
+void SimulatedWriter::setBehaviour(const WriterBehaviour& behaviour)
+{
+    if (behaviour.baud != m_behaviour.baud) {
+        m_inPace = LinePace(behaviour.baud);
+        m_outPace = LinePace(behaviour.baud);
+    }
+    m_behaviour = behaviour;
 }
 
 QByteArray SimulatedWriter::Reply(quint8 result)
@@ -76,34 +96,54 @@ QByteArray SimulatedWriter::Reply(quint8 result)
     return reply;
 }
 
+// Reads whatever is there at once, so the pty never fills, and acts on each byte when a line
+// of the chosen speed would have delivered it.
 void SimulatedWriter::readLine()
 {
     char buf[512];
     for (;;) {
         const ssize_t n = ::read(m_fd, buf, sizeof buf);
         if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i) {
-                take(buf[i]);
-                // The rest of what came in one piece with a broken frame is that frame's tail:
-                // read on, it could pass for a probe or an acknowledgement.
-                if (m_tailOfBadFrame) {
-                    m_tailOfBadFrame = false;
-                    if (i + 1 < n)
-                        tell(QStringLiteral("ignored %1 bytes that came with the bad frame").arg(n - i - 1));
-                    break;
-                }
-            }
+            const auto now = LinePace::Clock::now();
+            ++m_chunks;
+            for (ssize_t i = 0; i < n; ++i)
+                m_arriving.push_back({m_inPace.arrival(now), buf[i], m_chunks});
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             break;
         // The other end is gone for good; a notifier left on would fire without end.
         m_notifier->setEnabled(false);
-        flushIgnored();
+        takeArrived();
         tell(QStringLiteral("line closed"));
         return;
     }
+    takeArrived();
+}
+
+void SimulatedWriter::takeArrived()
+{
+    const auto now = LinePace::Clock::now();
+    while (!m_arriving.empty() && m_arriving.front().at <= now) {
+        const Arriving arrived = m_arriving.front();
+        m_arriving.pop_front();
+        take(arrived.byte);
+        // The rest of what came in one piece with a broken frame is that frame's tail: read on,
+        // it could pass for a probe or an acknowledgement.
+        if (m_tailOfBadFrame) {
+            m_tailOfBadFrame = false;
+            qsizetype tail = 0;
+            while (!m_arriving.empty() && m_arriving.front().chunk == arrived.chunk) {
+                m_arriving.pop_front();
+                ++tail;
+            }
+            if (tail > 0)
+                tell(QStringLiteral("ignored %1 bytes that came with the bad frame").arg(tail));
+        }
+    }
     flushIgnored();
+    if (!m_arriving.empty())
+        startAt(m_arrivalTimer, m_arriving.front().at);
 }
 
 void SimulatedWriter::take(char byte)
@@ -166,8 +206,9 @@ void SimulatedWriter::judge(const FrameVerdict& verdict)
     m_tailOfBadFrame = !verdict.good();
     m_result = verdict.good() ? m_behaviour.goodResult : ResultFailed;
     setState(State::Writing);
-    if (m_behaviour.startDelay.count() > 0)
-        m_startTimer.start(m_behaviour.startDelay);
+    m_startDelay = m_behaviour.startDelay;
+    if (m_startDelay.count() > 0)
+        m_startTimer.start(m_startDelay);
     else
         sendStartByte();
 }
@@ -187,8 +228,8 @@ void SimulatedWriter::sendStartByte()
     send(QByteArray(1, static_cast<char>(StartByte)));
     setState(State::AwaitingAck);
     m_ackTimer.start();
-    if (m_behaviour.startDelay.count() > 0)
-        tell(QStringLiteral("start byte 02 sent after %1 ms").arg(m_behaviour.startDelay.count()));
+    if (m_startDelay.count() > 0)
+        tell(QStringLiteral("start byte 02 sent after %1 ms").arg(m_startDelay.count()));
     else
         tell(QStringLiteral("start byte 02 sent"));
 }
@@ -208,7 +249,8 @@ void SimulatedWriter::sendReply()
     m_replyRest = reply.mid(2);
     send(first);
     setState(State::Replying);
-    m_splitTimer.start(*m_behaviour.splitReplyGap);
+    m_splitGap = *m_behaviour.splitReplyGap;
+    m_splitTimer.start(m_splitGap);
     tell(QStringLiteral("reply, first piece sent: ") + BytesToHex(first));
 }
 
@@ -216,7 +258,7 @@ void SimulatedWriter::sendRest()
 {
     send(m_replyRest);
     tell(QStringLiteral("reply, second piece sent after %1 ms: %2 (%3)")
-             .arg(m_behaviour.splitReplyGap->count())
+             .arg(m_splitGap.count())
              .arg(BytesToHex(m_replyRest), resultText(m_result)));
     m_replyRest.clear();
     setState(State::Idle);
@@ -239,6 +281,33 @@ void SimulatedWriter::giveUpOnAck()
 }
 
 void SimulatedWriter::send(const QByteArray& bytes)
+{
+    if (!m_outPace.paced()) {
+        writeNow(bytes);
+        return;
+    }
+    const auto now = LinePace::Clock::now();
+    for (const char byte : bytes)
+        m_leaving.push_back({m_outPace.arrival(now), byte});
+    putOnLine();
+}
+
+// Each byte goes into the pty when the other end of a real line would have it.
+void SimulatedWriter::putOnLine()
+{
+    const auto now = LinePace::Clock::now();
+    QByteArray due;
+    while (!m_leaving.empty() && m_leaving.front().at <= now) {
+        due.append(m_leaving.front().byte);
+        m_leaving.pop_front();
+    }
+    if (!due.isEmpty())
+        writeNow(due);
+    if (!m_leaving.empty())
+        startAt(m_departureTimer, m_leaving.front().at);
+}
+
+void SimulatedWriter::writeNow(const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {

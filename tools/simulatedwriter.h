@@ -1,12 +1,14 @@
 #pragma once
 
 #include "framereader.h"
+#include "linepace.h"
 #include "protocolconstants.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <optional>
 
 class QSocketNotifier;
@@ -15,12 +17,13 @@ class QSocketNotifier;
 // to train on and to test the program against.
 struct WriterBehaviour
 {
-    bool silent = false;                                    // answers nothing at all
+    bool silent = false;                                                      // answers nothing at all
     QByteArray probeReply = QByteArray(1, char(Vorquell::Protocol::AckByte)); // answer to the probe
-    std::chrono::milliseconds startDelay{0};                // before the start byte
+    std::chrono::milliseconds startDelay{0};                                  // before the start byte
     std::optional<std::chrono::milliseconds> splitReplyGap; // reply in two pieces this far apart
     bool shortReply = false;                                // leaves off the reply's last byte
     quint8 goodResult = 0x00;                               // result code for a good frame
+    int baud = 0; // paces both directions as an 8N1 line of this speed; 0: as fast as the pty goes
 };
 
 // The card writer's side of the line, on a file descriptor it does not own: answers the probe,
@@ -46,6 +49,10 @@ public:
 
     State state() const { return m_state; }
 
+    // Takes effect for what happens next; a reply or a start byte already under way keeps the
+    // behaviour it began with.
+    void setBehaviour(const WriterBehaviour& behaviour);
+
     // Start byte, result, the command answered, XOR of those three, end byte.
     static QByteArray Reply(quint8 result);
 
@@ -53,7 +60,21 @@ signals:
     void event(const QString& line);
 
 private:
+    struct Arriving
+    {
+        Vorquell::LinePace::Clock::time_point at;
+        char byte;
+        quint64 chunk; // bytes of one read share a number
+    };
+    struct Leaving
+    {
+        Vorquell::LinePace::Clock::time_point at;
+        char byte;
+    };
+
     void readLine();
+    void takeArrived();
+    void putOnLine();
     void take(char byte);
     void judge(const FrameVerdict& verdict);
     void answerProbe();
@@ -63,6 +84,7 @@ private:
     void dropStalledFrame();
     void giveUpOnAck();
     void send(const QByteArray& bytes);
+    void writeNow(const QByteArray& bytes);
     void setState(State state);
     void tell(const QString& line);
     void flushIgnored();
@@ -74,10 +96,19 @@ private:
     quint8 m_result = 0;
     bool m_tailOfBadFrame = false;
     QByteArray m_replyRest;
+    std::chrono::milliseconds m_startDelay{0};
+    std::chrono::milliseconds m_splitGap{0};
+    Vorquell::LinePace m_inPace;
+    Vorquell::LinePace m_outPace;
+    std::deque<Arriving> m_arriving;
+    std::deque<Leaving> m_leaving;
+    quint64 m_chunks = 0;
     qsizetype m_ignored = 0; // bytes read and not acted on, not told yet
     QSocketNotifier* m_notifier;
     QTimer m_stallTimer;
     QTimer m_startTimer;
     QTimer m_ackTimer;
     QTimer m_splitTimer;
+    QTimer m_arrivalTimer;
+    QTimer m_departureTimer;
 };

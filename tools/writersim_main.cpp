@@ -31,9 +31,17 @@ the XOR of those three, and 03. So a good frame gets 02 00 20 22 03 and a bad on
 02 FF 20 DD 03. A frame that stops in the middle for 1 s is dropped.
 
 Options:
-  --link PATH        Also make PATH a symbolic link to the serial end (an old link there is
-                     replaced, anything else is left alone and the simulator stops), and
-                     remove it again on exit.
+  --link PATH        Also make PATH a symbolic link to the serial end, and remove it again
+                     when the simulator stops (Ctrl+C, kill, or its terminal closed). A link
+                     left there by a simulator that is gone (its device no longer exists) is
+                     replaced; a link to a device that exists is not, as it may lead to another
+                     program's terminal, unless --force is given. Anything else at PATH is never
+                     replaced.
+  --force            Replace a link at the --link PATH whatever device it leads to.
+  --baud N           Pace the line as an 8N1 line of N baud would, 10 bits a byte, both ways:
+                     replies leave byte by byte, and a frame is judged only once its last byte
+                     would be through (a 26-byte frame takes 27 ms at 9600). Without it the
+                     bytes go as fast as the pseudo-terminal takes them.
   --silent           Never answer anything: the program sees a writer that is not there.
   --probe-reply HEX  Answer the probe with these bytes instead of 06, for example 15, or
                      "06 06" (the program wants exactly one 06).
@@ -45,6 +53,10 @@ Options:
   --result HEX       Answer a good frame with this result code instead of 00, for example
                      FF (the program reports a failed write) or 01 (an unexpected code).
   -h, --help         Show this text.
+  -v, --version      Show the version.
+
+Exit status: 0 when stopped by a signal (SIGINT, SIGTERM, SIGHUP), 2 on a bad option or when
+the pseudo-terminal or the link cannot be made or the link's place is taken.
 
 Example, with the program in build/bin; it finds port COMn through an entry named COMn in
 its own directory:
@@ -98,27 +110,70 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Only a symbolic link may be replaced: a regular file there is somebody's data.
-void makeLink(const QByteArray& link, const QByteArray& target)
+QString linkTarget(const QByteArray& link)
 {
+    char buf[4096];
+    const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
+}
+
+// Only a symbolic link may be replaced: a file there is somebody's data. A link to a device
+// that exists may be how another program reaches its terminal: a pty number is soon given out
+// again, so even a link to /dev/pts is not known to be one of ours.
+void makeLink(const QByteArray& link, const QByteArray& target, bool force)
+{
+    const QString path = QFile::decodeName(link);
     struct stat st;
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
-            fail(QStringLiteral("%1 exists and is not a symbolic link; not replaced").arg(QString(link)));
+            fail(QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
+                     .arg(path));
+        struct stat dest;
+        const bool dangling = ::stat(link.constData(), &dest) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        if (!dangling && !force)
+            fail(QStringLiteral("%1: links to %2, which exists and may be another program's device; "
+                                "not replaced (use --force to replace it)")
+                     .arg(path, linkTarget(link)));
         if (::unlink(link.constData()) != 0)
-            fail(QStringLiteral("cannot remove the old link %1: %2").arg(QString(link), errnoText()));
+            fail(QStringLiteral("%1: cannot remove the old link: %2").arg(path, errnoText()));
+    } else if (errno != ENOENT) {
+        fail(QStringLiteral("%1: %2").arg(path, errnoText()));
     }
     if (::symlink(target.constData(), link.constData()) != 0)
-        fail(QStringLiteral("cannot make the link %1: %2").arg(QString(link), errnoText()));
+        fail(QStringLiteral("%1: cannot make the link: %2").arg(path, errnoText()));
 }
 
 // Leaves the link alone if somebody has pointed it elsewhere meanwhile.
 void removeLink(const QByteArray& link, const QByteArray& target)
 {
-    char buf[4096];
-    const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
-    if (n >= 0 && QByteArray(buf, static_cast<int>(n)) == target)
+    if (linkTarget(link) == QFile::decodeName(target))
         ::unlink(link.constData());
+}
+
+int baudOption(const QString& value)
+{
+    bool ok = false;
+    const int baud = value.toInt(&ok);
+    if (!ok || baud < 50 || baud > 4000000)
+        fail(QStringLiteral("--baud wants a speed from 50 to 4000000, not '%1'").arg(value));
+    return baud;
+}
+
+// Stops the event loop on SIGINT, SIGTERM and SIGHUP through a pipe: the handler itself only
+// writes one byte, which is safe in a signal handler.
+void stopOnSignals(QCoreApplication& app)
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        fail(QStringLiteral("cannot make the signal pipe: ") + errnoText());
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 }
 
 } // namespace
@@ -126,16 +181,21 @@ void removeLink(const QByteArray& link, const QByteArray& target)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
     QCommandLineParser parser;
     const QCommandLineOption help({"h", "help"}, "");
+    const QCommandLineOption version({"v", "version"}, "");
     const QCommandLineOption link("link", "", "PATH");
+    const QCommandLineOption force("force", "");
+    const QCommandLineOption baud("baud", "", "N");
     const QCommandLineOption silent("silent", "");
     const QCommandLineOption probeReply("probe-reply", "", "HEX");
     const QCommandLineOption startDelay("start-delay", "", "MS");
     const QCommandLineOption splitReply("split-reply", "", "MS");
     const QCommandLineOption shortReply("short-reply", "");
     const QCommandLineOption result("result", "", "HEX");
-    parser.addOptions({help, link, silent, probeReply, startDelay, splitReply, shortReply, result});
+    parser.addOptions(
+        {help, version, link, force, baud, silent, probeReply, startDelay, splitReply, shortReply, result});
     if (!parser.parse(app.arguments()))
         fail(parser.errorText() + QStringLiteral("; see --help"));
     if (!parser.positionalArguments().isEmpty())
@@ -143,6 +203,10 @@ int main(int argc, char* argv[])
             QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
         std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vorquell-writer-sim %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
 
@@ -161,6 +225,8 @@ int main(int argc, char* argv[])
             fail(QStringLiteral("--result wants one byte, not '%1'").arg(parser.value(result)));
         behaviour.goodResult = static_cast<quint8>(code.at(0));
     }
+    if (parser.isSet(baud))
+        behaviour.baud = baudOption(parser.value(baud));
 
     termios raw{};
     cfmakeraw(&raw);
@@ -172,23 +238,13 @@ int main(int argc, char* argv[])
     const QByteArray slavePath(name);
     printLine(QString::fromLocal8Bit(slavePath));
 
+    // Before the link exists, so that no signal can leave it behind.
+    stopOnSignals(app);
     const QByteArray linkPath = QFile::encodeName(parser.value(link));
     if (parser.isSet(link)) {
-        makeLink(linkPath, slavePath);
+        makeLink(linkPath, slavePath, parser.isSet(force));
         printLine(QStringLiteral("link %1 -> %2").arg(parser.value(link), QString(slavePath)));
     }
-
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        fail(QStringLiteral("cannot make the signal pipe: ") + errnoText());
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     int status = 0;
     {

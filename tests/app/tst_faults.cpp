@@ -197,24 +197,24 @@ void TestFaults::logDirectoryGoneAndBack()
     f.clickGenerate();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName));
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
     QVERIFY(f.form->Button_genMcard->isEnabled());
     FormFixture::settle(100); // the probe's late answer
     QVERIFY(QDir().rename(home + ".away", home));
     writeSucceeds(f);
-    QCOMPARE(fileBytes(f.form->LogFileName), joinedCrlf(f.form->LogLines));
-    QCOMPARE(f.form->LogLines.size(), 2 + 6 + 1 + 6);
+    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines()));
+    QCOMPARE(f.form->LogLines().size(), 2 + 6 + 1 + 6);
 }
 
 void TestFaults::markerThatIsADirectory()
 {
     FormFixture f(FormFixture::Marker::Directory);
-    QVERIFY(!f.form->LogEnabled);
+    QVERIFY(!f.form->LogEnabled());
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writeSucceeds(f);
-    QVERIFY(!QFile::exists(f.form->LogFileName));
-    QCOMPARE(f.form->LogLines.size(), 8);
+    QVERIFY(!QFile::exists(f.form->LogFileName()));
+    QCOMPARE(f.form->LogLines().size(), 8);
 }
 
 void TestFaults::windowClosedDuringAWait()

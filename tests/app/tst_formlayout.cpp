@@ -611,16 +611,16 @@ void TestFormLayout::stateAndLogSetUp()
     const auto w = makeWindow(programDir.path());
     const QDateTime after = QDateTime::currentDateTime();
 
-    QCOMPARE(w->LogEnabled, logEnabled);
+    QCOMPARE(w->LogEnabled(), logEnabled);
     const QString prefix = programDir.path() + "/";
     const QStringList candidates = {prefix + before.toString("yyyyMMddHHmm") + ".Log",
                                     prefix + after.toString("yyyyMMddHHmm") + ".Log"};
-    QVERIFY2(candidates.contains(w->LogFileName), qPrintable(w->LogFileName));
+    QVERIFY2(candidates.contains(w->LogFileName()), qPrintable(w->LogFileName()));
 
     QVERIFY(!w->PortReady);
     QVERIFY(!w->LockConfirmPending);
     QVERIFY(w->RecvBuffer.isEmpty());
-    QVERIFY(w->LogLines.isEmpty());
+    QVERIFY(w->LogLines().isEmpty());
 }
 
 void TestFormLayout::creationRaisesNoChangeSignal()

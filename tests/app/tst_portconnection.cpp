@@ -46,9 +46,9 @@ void TestPortConnection::searchSkipsMissingPortsAtOnce()
     QCOMPARE(f.form->ApdComPort1->ComNumber(), 3);
     QCOMPARE(f.form->ComboBox_ComNum->currentText(), QString(" AUTO "));
     QVERIFY(f.boxes->shown.isEmpty());
-    QCOMPARE(f.form->LogLines.size(), 2);
-    QVERIFY(f.form->LogLines.at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines.at(1).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->LogLines().size(), 2);
+    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines().at(1).endsWith(";Recevhex ; 06;"));
 
     FormFixture::settle();
     QVERIFY(!f.form->Button1->isEnabled());
@@ -69,10 +69,10 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QVERIFY(timer.elapsed() >= 1500);
     QCOMPARE(silent.probes, 1);
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
-    QCOMPARE(f.form->LogLines.size(), 3);
-    QVERIFY(f.form->LogLines.at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines.at(1).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines.at(2).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->LogLines().size(), 3);
+    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines().at(1).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->LogLines().at(2).endsWith(";Recevhex ; 06;"));
 }
 
 void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen_data()
@@ -112,7 +112,7 @@ void TestPortConnection::chosenPortThatCannotOpenFails()
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.boxes->shown.size(), 2);
     QVERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(f.form->LogLines.isEmpty());
+    QVERIFY(f.form->LogLines().isEmpty());
 }
 
 void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
@@ -198,7 +198,7 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReported()
 {
     FormFixture f(FormFixture::Marker::File);
     // The log file's place is taken, so the probe's log line cannot be saved.
-    QVERIFY(QDir().mkdir(f.form->LogFileName));
+    QVERIFY(QDir().mkdir(f.form->LogFileName()));
     FakeWriter writer;
     f.attach(1, writer.slavePath());
     FakeWriter other;
@@ -206,11 +206,11 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReported()
     f.clickOpen();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName));
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
     QCOMPARE(other.probes, 0); // the search ended there
     QVERIFY(f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
-    QCOMPARE(f.form->LogLines.size(), 1); // kept for the next save
+    QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
 }
 
 QTEST_MAIN(TestPortConnection)

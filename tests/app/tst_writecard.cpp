@@ -24,8 +24,11 @@ struct Connected
         f.choosePort(1);
         f.clickOpen();
         FormFixture::settle();
-        f.form->LogLines.clear();
+        openingLines = f.form->LogLines().size();
     }
+
+    // The log lines after the opening's.
+    QStringList writeLines() const { return f.form->LogLines().mid(openingLines); }
 
     RecordingBoxes::Shown onlyMessage() const
     {
@@ -34,6 +37,7 @@ struct Connected
 
     FakeWriter writer;
     FormFixture f;
+    qsizetype openingLines = 0;
 };
 
 } // namespace
@@ -116,7 +120,7 @@ void TestWriteCard::outcomes()
     QCOMPARE(shown.generateEnabled, enabledAtMessage);
     QCOMPARE(shown.resultPanel, panel == "=" ? QString("previous") : panel);
     QVERIFY(c.f.form->Button_genMcard->isEnabled());
-    QCOMPARE(c.f.form->LogLines.size(), logLines);
+    QCOMPARE(c.writeLines().size(), logLines);
 }
 
 void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
@@ -127,7 +131,7 @@ void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
     QCOMPARE(c.writer.frames.size(), 1);
     QCOMPARE(c.writer.frames.at(0), QByteArray::fromHex(DefaultFrame.toLatin1()));
 
-    const QStringList& log = c.f.form->LogLines;
+    const QStringList log = c.writeLines();
     QCOMPARE(log.size(), 6);
     const QStringList tails = {";Sendhex ; 02;",
                                ";Recevhex ; 06;",
@@ -141,7 +145,7 @@ void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
         if (i > 0)
             QVERIFY(log.at(i - 1).left(12) <= log.at(i).left(12));
     }
-    QFile file(c.f.form->LogFileName);
+    QFile file(c.f.form->LogFileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.contains("5D27A9C3E14B"));
@@ -184,7 +188,7 @@ void TestWriteCard::rejectedInputLeavesThePreviousResult()
     QVERIFY(shown.generateEnabled);
     QCOMPARE(c.f.panel(3), Succeeded);
     QCOMPARE(c.writer.probes, 2); // the opening's and the first write's
-    QCOMPARE(c.f.form->LogLines.size(), 6);
+    QCOMPARE(c.writeLines().size(), 6);
 }
 
 void TestWriteCard::startByteWithAnExtraByteIsNoStartByte()
@@ -196,7 +200,7 @@ void TestWriteCard::startByteWithAnExtraByteIsNoStartByte()
     c.f.clickGenerate();
     QVERIFY(timer.elapsed() >= 1500);
     QCOMPARE(c.onlyMessage().text, Failed);
-    QCOMPARE(c.f.form->LogLines.size(), 3);
+    QCOMPARE(c.writeLines().size(), 3);
 }
 
 void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
@@ -206,7 +210,7 @@ void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Failed);
     QCOMPARE(c.f.panel(3), Failed);
-    QVERIFY(c.f.form->LogLines.last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
+    QVERIFY(c.f.form->LogLines().last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
 }
 
 void TestWriteCard::writerUnpluggedDuringTheResultWait()
@@ -234,16 +238,16 @@ void TestWriteCard::logFailureDuringTheWriteIsReported()
     c.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
     // The log file's place is taken after the frame went out.
     connect(&c.writer, &FakeWriter::frameTaken, &c.writer, [&c] {
-        QFile::remove(c.f.form->LogFileName);
-        QDir().mkdir(c.f.form->LogFileName);
+        QFile::remove(c.f.form->LogFileName());
+        QDir().mkdir(c.f.form->LogFileName());
     });
     c.f.clickGenerate();
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.icon, QMessageBox::Critical);
-    QVERIFY(shown.text.contains(c.f.form->LogFileName));
+    QVERIFY(shown.text.contains(c.f.form->LogFileName()));
     QVERIFY(shown.generateEnabled); // still connected, so usable again
-    QCOMPARE(c.f.form->LogLines.size(), 4);
-    QVERIFY(QDir().rmdir(c.f.form->LogFileName));
+    QCOMPARE(c.writeLines().size(), 4);
+    QVERIFY(QDir().rmdir(c.f.form->LogFileName()));
 }
 
 QTEST_MAIN(TestWriteCard)

@@ -3,10 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+const QDateTime SharedMinute(QDate(2026, 12, 15), QTime(9, 5));
 
 QByteArray fileBytes(const QString& path)
 {
@@ -22,28 +28,31 @@ QByteArray expectedFile(const QStringList& lines)
     return bytes;
 }
 
-void touch(const QString& path)
+void touch(const QString& path, const QByteArray& contents = {})
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(contents);
+}
+
+// A program directory with the marker in it.
+struct LoggingDir
+{
+    LoggingDir() { touch(dir.filePath("writelog.txt")); }
+    QString programDir() const { return dir.path() + '/'; }
+    QString logFile() const { return ExchangeLog::fileNameFor(programDir(), SharedMinute); }
+    QTemporaryDir dir;
+};
+
+// A second run of the log in its own process: the helper writes `count` lines "<tag><i>".
+QProcess* startWriter(QObject* parent, const QString& programDir, int count, const QString& tag)
+{
+    auto* process = new QProcess(parent);
+    process->start(QStringLiteral(EXCHANGELOG_WRITER), {programDir, QString::number(count), tag});
+    return process;
 }
 
 } // namespace
-
-// A log on the window's three fields, in a program directory of its own.
-struct Run
-{
-    explicit Run(const QString& dir,
-                 const QDateTime& created = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 3)))
-        : log(lines, fileName, enabled)
-    {
-        log.setUp(dir, created);
-    }
-    QStringList lines;
-    QString fileName;
-    bool enabled = false;
-    ExchangeLog log;
-};
 
 class TestExchangeLog : public QObject
 {
@@ -55,21 +64,25 @@ private slots:
     void withoutMarkerNothingIsWritten();
     void markerMustBeAFile();
     void fileHoldsExactlyTheRunsLinesAfterEveryLine();
-    void laterRunInTheSameMinuteReplacesTheFile();
-    void failedSaveRaisesNamingTheFileAndALaterSaveRecovers();
-    void fileChangedBehindTheLogIsRewritten();
+    void laterRunInTheSameMinuteAppendsAfterTheEarlierRun();
+    void linesAddedBehindTheLogAreKept();
+    void twoProcessesLoggingAtOnceLoseNoLine();
+    void failedSavesKeepTheirLinesForTheNextSave();
+    void anythingButARegularFileIsAFailedSaveThatNeverBlocks_data();
+    void anythingButARegularFileIsAFailedSaveThatNeverBlocks();
 };
 
 void TestExchangeLog::lineFormatAndTimeText()
 {
     QTemporaryDir dir;
-    Run run(dir.path() + '/');
+    ExchangeLog log;
+    log.setUp(dir.path() + '/', SharedMinute);
     const QString time = ExchangeLog::timeText(QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9, 47)));
     QCOMPARE(time, QString("14:05:09 047"));
     QCOMPARE(ExchangeLog::timeText(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0, 0))), QString("00:00:00 000"));
-    run.log.WriteLogLine("02", "Sendhex ", time);
-    run.log.WriteLogLine("06", "Recevhex ", "14:05:09 078");
-    QCOMPARE(run.lines, QStringList({"14:05:09 047;Sendhex ; 02;", "14:05:09 078;Recevhex ; 06;"}));
+    log.WriteLogLine("02", "Sendhex ", time);
+    log.WriteLogLine("06", "Recevhex ", "14:05:09 078");
+    QCOMPARE(log.lines(), QStringList({"14:05:09 047;Sendhex ; 02;", "14:05:09 078;Recevhex ; 06;"}));
 }
 
 void TestExchangeLog::fileNameFromCreationTime()
@@ -83,89 +96,181 @@ void TestExchangeLog::fileNameFromCreationTime()
 void TestExchangeLog::withoutMarkerNothingIsWritten()
 {
     QTemporaryDir dir;
-    Run run(dir.path() + '/');
-    QVERIFY(!run.enabled);
+    ExchangeLog log;
+    log.setUp(dir.path() + '/', SharedMinute);
+    QVERIFY(!log.enabled());
     // A marker made during the run changes nothing.
     touch(dir.filePath("writelog.txt"));
-    run.log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    QCOMPARE(run.lines.size(), 1);
-    QVERIFY(!QFile::exists(run.fileName));
+    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(!QFile::exists(log.fileName()));
 }
 
 void TestExchangeLog::markerMustBeAFile()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("writelog.txt"));
-    Run run(dir.path() + '/');
-    QVERIFY(!run.enabled);
-    run.log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    QVERIFY(!QFile::exists(run.fileName));
+    ExchangeLog log;
+    log.setUp(dir.path() + '/', SharedMinute);
+    QVERIFY(!log.enabled());
+    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(!QFile::exists(log.fileName()));
 }
 
 void TestExchangeLog::fileHoldsExactlyTheRunsLinesAfterEveryLine()
 {
-    QTemporaryDir dir;
-    touch(dir.filePath("writelog.txt"));
-    Run run(dir.path() + '/');
-    QVERIFY(run.enabled);
-    QVERIFY(!QFile::exists(run.fileName));       // no exchange, no file
-    QFile::remove(dir.filePath("writelog.txt")); // removing the marker does not stop the log
+    LoggingDir dir;
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    QVERIFY(log.enabled());
+    QCOMPARE(log.fileName(), dir.logFile());
+    QVERIFY(!QFile::exists(log.fileName()));         // no exchange, no file
+    QFile::remove(dir.dir.filePath("writelog.txt")); // removing the marker does not stop the log
     for (int i = 0; i < 5; ++i) {
-        run.log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ",
-                             "10:00:00 00" + QString::number(i));
-        QCOMPARE(fileBytes(run.fileName), expectedFile(run.lines));
+        log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ",
+                         "10:00:00 00" + QString::number(i));
+        QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
     }
 }
 
-void TestExchangeLog::laterRunInTheSameMinuteReplacesTheFile()
+void TestExchangeLog::laterRunInTheSameMinuteAppendsAfterTheEarlierRun()
 {
-    QTemporaryDir dir;
-    touch(dir.filePath("writelog.txt"));
-    Run first(dir.path() + '/');
+    LoggingDir dir;
+    ExchangeLog first;
+    first.setUp(dir.programDir(), SharedMinute);
     for (int i = 0; i < 3; ++i)
-        first.log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    Run second(dir.path() + '/');
-    QCOMPARE(second.fileName, first.fileName);
-    second.log.WriteLogLine("06", "Recevhex ", "10:00:30 000");
-    QCOMPARE(fileBytes(second.fileName), QByteArray("10:00:30 000;Recevhex ; 06;\r\n"));
+        first.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    ExchangeLog second;
+    second.setUp(dir.programDir(), SharedMinute.addSecs(30));
+    QCOMPARE(second.fileName(), first.fileName());
+    second.WriteLogLine("06", "Recevhex ", "10:00:30 000");
+    QCOMPARE(fileBytes(dir.logFile()), expectedFile(first.lines() + second.lines()));
 }
 
-void TestExchangeLog::failedSaveRaisesNamingTheFileAndALaterSaveRecovers()
+void TestExchangeLog::linesAddedBehindTheLogAreKept()
 {
-    QTemporaryDir dir;
-    touch(dir.filePath("writelog.txt"));
-    Run run(dir.path() + '/');
-    run.log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    // Root writes into read-only folders, so take the file's place with a folder instead.
-    QVERIFY(QFile::remove(run.fileName));
-    QVERIFY(QDir().mkdir(run.fileName));
-    try {
-        run.log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
-        QFAIL("the failed save was not raised");
-    } catch (const LinkError& error) {
-        QVERIFY2(error.text().contains(run.fileName), qPrintable(error.text()));
-    }
-    QCOMPARE(run.lines.size(), 2);
-    QVERIFY(QDir().rmdir(run.fileName));
-    run.log.WriteLogLine("AA", "Sendhex ", "10:00:01 000");
-    QCOMPARE(fileBytes(run.fileName), expectedFile(run.lines));
-    QCOMPARE(run.lines.size(), 3);
-}
-
-void TestExchangeLog::fileChangedBehindTheLogIsRewritten()
-{
-    QTemporaryDir dir;
-    touch(dir.filePath("writelog.txt"));
-    Run run(dir.path() + '/');
-    run.log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    run.log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
+    LoggingDir dir;
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
     {
-        QFile f(run.fileName);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("someone else's text");
+        QFile f(log.fileName());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write("10:00:00 010;Sendhex ; 02;\r\n");
     }
-    run.log.WriteLogLine("AA", "Sendhex ", "10:00:01 000");
-    QCOMPARE(fileBytes(run.fileName), expectedFile(run.lines));
+    log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
+    QCOMPARE(fileBytes(log.fileName()), "10:00:00 000;Sendhex ; 02;\r\n"
+                                        "10:00:00 010;Sendhex ; 02;\r\n"
+                                        "10:00:00 030;Recevhex ; 06;\r\n");
+}
+
+void TestExchangeLog::twoProcessesLoggingAtOnceLoseNoLine()
+{
+    LoggingDir dir;
+    const int count = 5000;
+    QProcess* a = startWriter(this, dir.programDir(), count, "A");
+    QProcess* b = startWriter(this, dir.programDir(), count, "B");
+    for (QProcess* p : {a, b}) {
+        QVERIFY2(p->waitForFinished(60000), "a writer did not finish");
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    QStringList lines = QString::fromLatin1(fileBytes(dir.logFile())).split("\r\n");
+    QCOMPARE(lines.takeLast(), QString()); // the last line ends in CRLF too
+    QCOMPARE(lines.size(), 2 * count);
+    // Each run's lines are all there, whole and in their order.
+    int next[2] = {0, 0};
+    for (const QString& line : lines) {
+        QVERIFY2(line.indexOf(";Sendhex ; ") == 12 && line.endsWith(';'), qPrintable(line));
+        const QString data = line.mid(23).chopped(1);
+        const int writer = data.startsWith('A') ? 0 : 1;
+        QCOMPARE(data, QString(writer == 0 ? "A%1" : "B%1").arg(next[writer]));
+        ++next[writer];
+    }
+    QCOMPARE(next[0], count);
+    QCOMPARE(next[1], count);
+}
+
+void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave()
+{
+    LoggingDir dir;
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    // Root writes into read-only folders, so take the file's place with a folder instead.
+    QVERIFY(QFile::remove(log.fileName()));
+    QVERIFY(QDir().mkdir(log.fileName()));
+    for (const char* data : {"06", "AA"}) {
+        try {
+            log.WriteLogLine(data, "Recevhex ", "10:00:00 030");
+            QFAIL("the failed save was not raised");
+        } catch (const LinkError& error) {
+            QVERIFY2(error.text().contains(log.fileName()), qPrintable(error.text()));
+        }
+    }
+    QCOMPARE(log.lines().size(), 3);
+    QVERIFY(QDir().rmdir(log.fileName()));
+    log.WriteLogLine("02", "Sendhex ", "10:00:01 000");
+    QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines().mid(1)));
+}
+
+void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("symbolic link to a file") << "link" << QString::fromUtf8("符号链接");
+    QTest::newRow("dangling symbolic link") << "dangling" << QString::fromUtf8("符号链接");
+    QTest::newRow("directory") << "directory" << QString::fromUtf8("目录");
+    QTest::newRow("FIFO nobody reads") << "fifo" << QString::fromUtf8("不是普通文件");
+    QTest::newRow("FIFO with a reader") << "fifo with reader" << QString::fromUtf8("不是普通文件");
+}
+
+void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    LoggingDir dir;
+    const QString name = dir.logFile();
+    const QString target = dir.dir.filePath("target");
+    const QByteArray targetText = "someone's file\n";
+    int reader = -1;
+    if (kind == "link") {
+        touch(target, targetText);
+        QVERIFY(QFile::link(target, name));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(target, name));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0644), 0);
+        if (kind == "fifo with reader") {
+            reader = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        }
+    }
+
+    // In a process of its own, so a save that blocks fails the test instead of hanging it.
+    QProcess* writer = startWriter(this, dir.programDir(), 1, "02");
+    const bool finished = writer->waitForFinished(10000);
+    if (!finished)
+        writer->kill();
+    QVERIFY2(finished, "the save blocked");
+    const QString error = QString::fromUtf8(writer->readAllStandardError());
+    QCOMPARE(writer->exitCode(), 1);
+    QVERIFY2(error.contains(name) && error.contains(reason), qPrintable(error));
+
+    if (kind == "link")
+        QCOMPARE(fileBytes(target), targetText);
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
+    if (reader >= 0) {
+        char byte;
+        QVERIFY(::read(reader, &byte, 1) <= 0); // nothing went into the FIFO
+        ::close(reader);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeLog)

@@ -37,9 +37,9 @@ void TestTimedExchange::probeAnsweredIsLoggedBothWays()
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
     QCOMPARE(line.device.received(), QByteArray::fromHex("02"));
     QCOMPARE(BytesToHex(line.recvBuffer), QString("06"));
-    QCOMPARE(line.lines.size(), 2);
-    QCOMPARE(line.lines.at(0), ExchangeLog::timeText(line.sendTime) + ";Sendhex ; 02;");
-    QCOMPARE(line.lines.at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
+    QCOMPARE(line.log.lines().size(), 2);
+    QCOMPARE(line.log.lines().at(0), ExchangeLog::timeText(line.sendTime) + ";Sendhex ; 02;");
+    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
     QVERIFY(line.lastRecvTime >= line.sendTime);
 }
 
@@ -53,8 +53,8 @@ void TestTimedExchange::silentDeviceEndsAtTheLimitWithOnlyTheSendLine()
     QVERIFY(waited >= 1500ms);
     QVERIFY2(waited < 1900ms, "the wait overran its limit");
     QVERIFY(line.recvBuffer.isEmpty());
-    QCOMPARE(line.lines.size(), 1);
-    QVERIFY(line.lines.at(0).endsWith(";Sendhex ; 02;"));
+    QCOMPARE(line.log.lines().size(), 1);
+    QVERIFY(line.log.lines().at(0).endsWith(";Sendhex ; 02;"));
     // A spinning wait would burn the whole 1.5 s.
     QVERIFY2(cpuSeconds() - cpuBefore < 0.5, "the wait spins");
 }
@@ -68,7 +68,7 @@ void TestTimedExchange::replyIsTakenOnlyAfterTheFirstLook()
     // The byte arrives within microseconds; the wait still ends only after 20 ms.
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() > 20ms);
     // The reply line carries the moment the byte was taken, not the end of the wait.
-    QCOMPARE(line.lines.at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
+    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
 }
 
 void TestTimedExchange::wholeBufferAtTheLookIsTheReply_data()
@@ -89,7 +89,7 @@ void TestTimedExchange::wholeBufferAtTheLookIsTheReply()
     line.answerWith(reply);
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
     QCOMPARE(BytesToHex(line.recvBuffer), hex);
-    QVERIFY(line.lines.at(1).endsWith(";Recevhex ; " + hex + ";"));
+    QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; " + hex + ";"));
 }
 
 void TestTimedExchange::secondChunkAfterTheLookIsKeptButNotLogged()
@@ -102,9 +102,9 @@ void TestTimedExchange::secondChunkAfterTheLookIsKeptButNotLogged()
     });
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
     QCOMPARE(BytesToHex(line.recvBuffer), QString("AA"));
-    QVERIFY(line.lines.at(1).endsWith(";Recevhex ; AA;"));
+    QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; AA;"));
     QTRY_COMPARE(BytesToHex(line.recvBuffer), QString("AA BB CC"));
-    QCOMPARE(line.lines.size(), 2);
+    QCOMPARE(line.log.lines().size(), 2);
 }
 
 void TestTimedExchange::triggerTakesExactlyItsCount()
@@ -174,7 +174,7 @@ void TestTimedExchange::sendOnClosedPortRaisesBeforeLogging()
 {
     Line line;
     QVERIFY_THROWS_EXCEPTION(std::exception, line.exchange.SendAndWait(HexToBytes("2")));
-    QVERIFY(line.lines.isEmpty());
+    QVERIFY(line.log.lines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTimedExchange)

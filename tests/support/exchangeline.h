@@ -13,7 +13,7 @@
 class ExchangeLine
 {
 public:
-    ExchangeLine() : log(lines, fileName, enabled), exchange(port, log, recvBuffer, sendTime, lastRecvTime)
+    ExchangeLine() : exchange(port, log, recvBuffer, sendTime, lastRecvTime)
     {
         port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {device.slavePath()}));
         port.setComNumber(1);
@@ -34,9 +34,6 @@ public:
 
     PtyPair device;
     TApdComPort port;
-    QStringList lines;
-    QString fileName;
-    bool enabled = false;
     QByteArray recvBuffer;
     QDateTime sendTime;
     QDateTime lastRecvTime;

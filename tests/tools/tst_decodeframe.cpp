@@ -25,6 +25,8 @@ class TestDecodeFrame : public QObject
 private slots:
     void command_data();
     void command();
+    void profileOfALoggedFrame_data();
+    void profileOfALoggedFrame();
 };
 
 void TestDecodeFrame::command_data()
@@ -78,6 +80,63 @@ void TestDecodeFrame::command()
         QCOMPARE(err, QString());
     else
         QVERIFY2(err.contains(error), qPrintable(err));
+}
+
+void TestDecodeFrame::profileOfALoggedFrame_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QString profile = "[output]\nformat=wiegand34\nbyte-order=high-first\npulse=default\n\n"
+                            "[data]\nsource=block\ncard=S50\nsector=5\nblock=1\nkey-type=B\n"
+                            "first-byte=2\nlast-byte=6\n\n"
+                            "[protection]\nlock=true\npassword-enabled=true\n";
+    QTest::newRow("frame with its secrets")
+        << QStringList{"--profile", FrameHex} << QByteArray() << 0 << profile << "";
+    QTest::newRow("masked log line") << QStringList{"--profile", MaskedLogLine} << QByteArray() << 0
+                                     << profile << "";
+    QTest::newRow("lines on standard input, one that no profile makes")
+        << QStringList{"--profile"}
+        << (MaskedLogLine + "\nFE02000C005D27A9C3E14B40002808AA6B1E4D9200\n").toLatin1() << 1
+        << "; == line 1 ==\n" + profile + "\n; == line 2 ==\n"
+        << "vorquell-decode-frame: no profile makes this record: block 12 is not in sector 0 (blocks 0..3)\n";
+    QTest::newRow("frame with a wrong checksum")
+        << QStringList{"--profile", QString(FrameHex).replace(48, 2, "00")} << QByteArray() << 1 << ""
+        << "vorquell-decode-frame: the frame has a fault, no profile made: ";
+    QTest::newRow("unknown option") << QStringList{"--profiles", FrameHex} << QByteArray() << 2 << ""
+                                    << "vorquell-decode-frame: Unknown option 'profiles'; see --help\n";
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "vorquell-decode-frame 1.1\n"
+                             << "";
+}
+
+void TestDecodeFrame::profileOfALoggedFrame()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    QProcess process;
+    process.start(DECODE_FRAME_PATH, args);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(5000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(out, output);
+    if (error.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.startsWith(error), qPrintable(err));
+    // A profile anyone may read: never a secrets group, never a digit of the key or password.
+    for (const char* secret : {"[secrets]", "A1B2C3", "135724"})
+        QVERIFY(!out.contains(QLatin1String(secret)));
 }
 
 QTEST_GUILESS_MAIN(TestDecodeFrame)

@@ -8,9 +8,11 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -133,8 +135,19 @@ private slots:
     void stalledFrameIsDropped();
     void missingAcknowledgementAbandonsTheWrite();
     void probeInsteadOfAcknowledgementIsAnswered();
+    void pacedLineTakesTheWireTimeBothWays_data();
+    void pacedLineTakesTheWireTimeBothWays();
+    void pacedReplyLeavesByteByByte();
+    void behaviourChangesBetweenWrites();
     void executableOverSerialPort();
+    void executablePacesAtTheGivenBaud();
+    void executableRejectsBadOptions_data();
+    void executableRejectsBadOptions();
+    void executableLeavesRegularFileAlone_data();
     void executableLeavesRegularFileAlone();
+    void executableRemovesItsLinkOnEveryStopSignal_data();
+    void executableRemovesItsLinkOnEveryStopSignal();
+    void executableReplacesLinkToExistingDeviceOnlyWithForce();
 };
 
 void TestSimulatedWriter::normalWrite()
@@ -164,23 +177,31 @@ void TestSimulatedWriter::badFramesFail_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("baud");
 
-    QTest::newRow("bad checksum") << withByte(Frame, 24, 0x00) << "checksum 0x00, expected 0x73";
-    QTest::newRow("wrong length byte") << withByte(Frame, 2, 0x14) << "length byte 0x14, expected 0x15";
-    // The tail after the broken command holds 0x02 and 0x06, which must not pass for a probe or
-    // an acknowledgement.
-    QTest::newRow("wrong command byte, probe and ack in the tail")
-        << withByte(withByte(withByte(Frame, 1, 0x21), 10, 0x02), 12, 0x06)
-        << "command byte 0x21, expected 0x20";
-    QTest::newRow("wrong end byte") << withByte(Frame, 25, 0x04) << "end byte 0x04, expected 0x03";
+    const QList<std::tuple<const char*, QByteArray, QString>> cases = {
+        {"bad checksum", withByte(Frame, 24, 0x00), "checksum 0x00, expected 0x73"},
+        {"wrong length byte", withByte(Frame, 2, 0x14), "length byte 0x14, expected 0x15"},
+        // The tail after the broken command holds 0x02 and 0x06, which must not pass for a
+        // probe or an acknowledgement.
+        {"wrong command byte, probe and ack in the tail",
+         withByte(withByte(withByte(Frame, 1, 0x21), 10, 0x02), 12, 0x06),
+         "command byte 0x21, expected 0x20"},
+        {"wrong end byte", withByte(Frame, 25, 0x04), "end byte 0x04, expected 0x03"},
+    };
+    for (const int baud : {0, 9600}) {
+        for (const auto& [name, frame, reason] : cases)
+            QTest::addRow("%s, %s", name, baud ? "paced at 9600 baud" : "unpaced") << frame << reason << baud;
+    }
 }
 
 void TestSimulatedWriter::badFramesFail()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, reason);
+    QFETCH(int, baud);
 
-    WriterRig rig;
+    WriterRig rig(behaviour([baud](auto& b) { b.baud = baud; }));
     QVERIFY(rig.ready());
     QCOMPARE(rig.exchange(frame, 1), ProbeByte);
     QCOMPARE(rig.quietFor(100), QByteArray());
@@ -327,6 +348,79 @@ void TestSimulatedWriter::probeInsteadOfAcknowledgementIsAnswered()
     QCOMPARE(rig.exchange(AckByte, 5), Written);
 }
 
+void TestSimulatedWriter::pacedLineTakesTheWireTimeBothWays_data()
+{
+    QTest::addColumn<QByteArray>("lead");
+    QTest::addColumn<QByteArray>("send");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("bytesOnWire");
+
+    QTest::newRow("probe and its answer") << QByteArray() << ProbeByte << AckByte << 2;
+    QTest::newRow("frame and the start byte") << QByteArray() << Frame << ProbeByte << 27;
+    QTest::newRow("acknowledgement and the reply") << Frame << AckByte << Written << 6;
+}
+
+// At 1200 baud a byte takes 8.33 ms: a writer that judged a frame as soon as the pty handed it
+// over, or sent its reply in one go, would answer long before these bounds.
+void TestSimulatedWriter::pacedLineTakesTheWireTimeBothWays()
+{
+    QFETCH(QByteArray, lead);
+    QFETCH(QByteArray, send);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, bytesOnWire);
+
+    WriterRig rig(behaviour([](auto& b) { b.baud = 1200; }));
+    QVERIFY(rig.ready());
+    if (!lead.isEmpty())
+        QCOMPARE(rig.exchange(lead, 1), ProbeByte);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(rig.exchange(send, answer.size(), 2000), answer);
+    const qint64 floorNs = 10'000'000'000LL * bytesOnWire / 1200;
+    QVERIFY2(clock.nsecsElapsed() >= floorNs,
+             qPrintable(QStringLiteral("%1 ns < %2 ns").arg(clock.nsecsElapsed()).arg(floorNs)));
+}
+
+void TestSimulatedWriter::pacedReplyLeavesByteByByte()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    rig.writer->setBehaviour(behaviour([](auto& b) { b.baud = 150; })); // 67 ms a byte
+    QList<qint64> arrivals;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&rig.pty, &PtyPair::bytesReceived, [&](const QByteArray& chunk) {
+        for (int i = 0; i < chunk.size(); ++i)
+            arrivals << clock.elapsed();
+    });
+    QCOMPARE(rig.exchange(AckByte, 5, 3000), Written);
+    QCOMPARE(arrivals.size(), 5);
+    // Four byte times (267 ms) lie between the first byte and the last; half of that even if
+    // the first one was late.
+    QVERIFY2(arrivals.last() - arrivals.first() >= 133,
+             qPrintable(QString::number(arrivals.last() - arrivals.first())));
+}
+
+void TestSimulatedWriter::behaviourChangesBetweenWrites()
+{
+    WriterRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Written);
+
+    rig.writer->setBehaviour(behaviour([](auto& b) { b.goodResult = 0xFF; }));
+    QCOMPARE(rig.exchange(Frame, 1), ProbeByte);
+    QCOMPARE(rig.exchange(AckByte, 5), Failed);
+
+    rig.writer->setBehaviour(behaviour([](auto& b) { b.silent = true; }));
+    rig.pty.write(ProbeByte);
+    QCOMPARE(rig.quietFor(150), QByteArray());
+
+    rig.writer->setBehaviour(WriterBehaviour{});
+    QCOMPARE(rig.exchange(ProbeByte, 1), AckByte);
+}
+
 namespace {
 
 QByteArray readAtLeast(QSerialPort& port, int count)
@@ -350,6 +444,29 @@ bool lineSeen(QProcess& process, QByteArray& output, const QByteArray& text)
         output += process.readAllStandardOutput();
     }
     return output.contains(text);
+}
+
+// Starts the simulator with its link at `link` and gives back the serial end it printed, or
+// an empty text if it did not get as far as the link.
+QString startWithLink(QProcess& sim, const QString& link, const QStringList& more = {})
+{
+    sim.start(WRITER_SIM_PATH, QStringList{"--link", link} + more);
+    QByteArray output;
+    if (!sim.waitForStarted() || !lineSeen(sim, output, "link " + link.toLocal8Bit()))
+        return QString();
+    return QString::fromLocal8Bit(output.left(output.indexOf('\n')));
+}
+
+QSerialPort* openPort(const QString& path, QObject* parent)
+{
+    auto* port = new QSerialPort(path, parent);
+    port->setBaudRate(9600);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    port->open(QIODevice::ReadWrite);
+    return port;
 }
 
 } // namespace
@@ -398,8 +515,16 @@ void TestSimulatedWriter::executableOverSerialPort()
     QVERIFY(!output.contains("A1B2C3D4E5F6") && !output.contains("13572468"));
 }
 
+void TestSimulatedWriter::executableLeavesRegularFileAlone_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("even with --force") << QStringList{"--force"};
+}
+
 void TestSimulatedWriter::executableLeavesRegularFileAlone()
 {
+    QFETCH(QStringList, options);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("COM2");
@@ -409,13 +534,116 @@ void TestSimulatedWriter::executableLeavesRegularFileAlone()
     file.close();
 
     QProcess sim;
-    sim.start(WRITER_SIM_PATH, {"--link", path});
+    sim.start(WRITER_SIM_PATH, QStringList{"--link", path} + options);
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitCode(), 2);
-    QVERIFY(sim.readAllStandardError().contains("not a symbolic link"));
+    const QByteArray error = sim.readAllStandardError();
+    QVERIFY2(error.contains(path.toLocal8Bit() + ": exists and is not a symbolic link"), error.constData());
     QVERIFY(!QFileInfo(path).isSymLink());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestSimulatedWriter::executablePacesAtTheGivenBaud()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess sim;
+    QVERIFY(!startWithLink(sim, dir.filePath("COM1"), {"--baud", "1200"}).isEmpty());
+    QSerialPort* port = openPort(dir.filePath("COM1"), &sim);
+    QVERIFY2(port->isOpen(), qPrintable(port->errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    port->write(Frame);
+    QCOMPARE(readAtLeast(*port, 1), ProbeByte);
+    // 27 bytes at 1200 baud.
+    QVERIFY2(clock.elapsed() >= 225, qPrintable(QString::number(clock.elapsed())));
+    port->close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestSimulatedWriter::executableRejectsBadOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("baud not a number") << QStringList{"--baud", "fast"} << "--baud wants a speed";
+    QTest::newRow("baud zero") << QStringList{"--baud", "0"} << "--baud wants a speed";
+    QTest::newRow("baud below 50") << QStringList{"--baud", "49"} << "--baud wants a speed";
+    QTest::newRow("negative start delay") << QStringList{"--start-delay", "-1"} << "--start-delay wants";
+    QTest::newRow("result of two bytes") << QStringList{"--result", "0102"} << "--result wants one byte";
+}
+
+void TestSimulatedWriter::executableRejectsBadOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+
+    QProcess sim;
+    sim.start(WRITER_SIM_PATH, options);
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(sim.readAllStandardOutput(), QByteArray());
+    const QString error = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(error.startsWith("vorquell-writer-sim: " + message), qPrintable(error));
+}
+
+void TestSimulatedWriter::executableRemovesItsLinkOnEveryStopSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGHUP, its terminal closed") << int(SIGHUP);
+    QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
+    QTest::newRow("SIGTERM, kill") << int(SIGTERM);
+}
+
+void TestSimulatedWriter::executableRemovesItsLinkOnEveryStopSignal()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("COM1");
+    QProcess sim;
+    QVERIFY(!startWithLink(sim, link).isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    QCOMPARE(::kill(static_cast<pid_t>(sim.processId()), signal), 0);
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(sim.readAllStandardOutput().endsWith("stopped\n"));
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+// A pty number is soon given out again, so a link to a device that exists may lead into
+// another program's terminal.
+void TestSimulatedWriter::executableReplacesLinkToExistingDeviceOnlyWithForce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("COM1");
+    PtyPair someoneElses;
+    QVERIFY(someoneElses.isValid());
+    QVERIFY(QFile::link(someoneElses.slavePath(), link));
+
+    QProcess refused;
+    refused.start(WRITER_SIM_PATH, {"--link", link});
+    QVERIFY(refused.waitForFinished(3000));
+    QCOMPARE(refused.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(refused.readAllStandardError());
+    QVERIFY2(error.contains(link + ": links to " + someoneElses.slavePath()), qPrintable(error));
+    QVERIFY2(error.contains("--force"), qPrintable(error));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), someoneElses.slavePath());
+
+    QProcess forced;
+    const QString serialEnd = startWithLink(forced, link, {"--force"});
+    QVERIFY(serialEnd.startsWith("/dev/pts/"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), serialEnd);
+    forced.terminate();
+    QVERIFY(forced.waitForFinished(3000));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(someoneElses.received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedWriter)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "simulatedwriter.h"
+
+#include <QString>
+#include <memory>
+
+namespace Vorquell {
+
+// The simulated card writer in this process, on the device end of a fresh pseudo-terminal whose
+// serial end the window opens. Unplugging closes both ends: the serial end's node goes away as
+// an unplugged adapter's does.
+class SimulatedLine
+{
+public:
+    explicit SimulatedLine(const WriterBehaviour& behaviour = {});
+    ~SimulatedLine();
+    SimulatedLine(const SimulatedLine&) = delete;
+    SimulatedLine& operator=(const SimulatedLine&) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    QString serialEnd() const { return m_serialEnd; }
+    SimulatedWriter& writer() { return *m_writer; }
+
+    void unplug();
+
+private:
+    int m_master = -1;
+    int m_slave = -1; // held so the node stays while the window closes and reopens it
+    QString m_serialEnd;
+    std::unique_ptr<SimulatedWriter> m_writer;
+};
+
+} // namespace Vorquell

@@ -1,0 +1,412 @@
+#include "profile.h"
+
+#include "hexcodec.h"
+#include "profilefile.h"
+#include "profileini.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+namespace Vorquell {
+
+namespace {
+
+const QString ProfileGroup = QStringLiteral("profile");
+const QString OutputGroup = QStringLiteral("output");
+const QString DataGroup = QStringLiteral("data");
+const QString ProtectionGroup = QStringLiteral("protection");
+const QString SecretsGroup = QStringLiteral("secrets");
+
+struct GroupKeys
+{
+    QString group;
+    QStringList keys;
+};
+
+const QList<GroupKeys>& knownKeys()
+{
+    static const QList<GroupKeys> known = {
+        {ProfileGroup, {QStringLiteral("name")}},
+        {OutputGroup,
+         {QStringLiteral("format"), QStringLiteral("byte-order"), QStringLiteral("pulse"),
+          QStringLiteral("pulse-width"), QStringLiteral("pulse-interval")}},
+        {DataGroup,
+         {QStringLiteral("source"), QStringLiteral("card"), QStringLiteral("sector"), QStringLiteral("block"),
+          QStringLiteral("key-type"), QStringLiteral("first-byte"), QStringLiteral("last-byte")}},
+        {ProtectionGroup, {QStringLiteral("lock"), QStringLiteral("password-enabled")}},
+        {SecretsGroup, {QStringLiteral("key"), QStringLiteral("password")}},
+    };
+    return known;
+}
+
+// Values in the order of the window's items, so a value's position is the item's index.
+const QStringList WiegandFormats = {QStringLiteral("wiegand26"), QStringLiteral("wiegand34"),
+                                    QStringLiteral("wiegand42")};
+const QStringList AbaFormats = {QStringLiteral("aba-6h8d"), QStringLiteral("aba-6h10d"),
+                                QStringLiteral("aba-8h10d"), QStringLiteral("aba-4h2h8d"),
+                                QStringLiteral("aba-4h2h10d")};
+const QStringList ByteOrders = {QStringLiteral("low-first"), QStringLiteral("high-first")};
+const QStringList Pulses = {QStringLiteral("default"), QStringLiteral("custom")};
+const QStringList Sources = {QStringLiteral("serial-number"), QStringLiteral("block")};
+const QStringList Cards = {QStringLiteral("S50"), QStringLiteral("S70")};
+const QStringList KeyTypes = {QStringLiteral("A"), QStringLiteral("B")};
+const QStringList Booleans = {QStringLiteral("false"), QStringLiteral("true")};
+
+constexpr int DefaultPulseWidthIndex = 7;     // 8
+constexpr int DefaultPulseIntervalIndex = 39; // 40
+constexpr int LastSectorS50 = 15;
+constexpr int LastSectorS70 = 39;
+constexpr int LastSmallSector = 31; // sectors up to here have four blocks
+constexpr int CardKeyDigits = 12;
+constexpr int PasswordDigits = 8;
+
+enum class FileKind
+{
+    Profile,
+    Secrets
+};
+
+// Turns the entries of one file into choices, one check at a time; the first failure wins.
+class Interpreter
+{
+public:
+    Interpreter(const QString& fileName, const IniDocument& document, FileKind kind)
+        : m_file(fileName), m_document(document), m_kind(kind)
+    {
+    }
+
+    QString checkStructure()
+    {
+        for (const IniGroup& group : m_document.groups) {
+            const GroupKeys* known = findGroup(group.name);
+            if (!known) {
+                return QStringLiteral("%1: [%2]: unknown group; the groups are [profile], [output], [data], "
+                                      "[protection] and [secrets]")
+                    .arg(m_file, group.name.left(40));
+            }
+            if (m_kind == FileKind::Secrets && group.name != SecretsGroup)
+                return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]")
+                    .arg(m_file, group.name);
+        }
+        for (const IniEntry& entry : m_document.entries) {
+            const GroupKeys* known = findGroup(entry.group);
+            if (!known->keys.contains(entry.key)) {
+                return where(entry) + QStringLiteral("unknown key; [%1] knows %2")
+                                          .arg(entry.group, known->keys.join(QStringLiteral(", ")));
+            }
+            const QString id = entry.group + QLatin1Char('/') + entry.key;
+            if (m_seen.contains(id)) {
+                return where(entry) + QStringLiteral("given twice, on lines %1 and %2")
+                                          .arg(m_seen[id]->line)
+                                          .arg(entry.line);
+            }
+            m_seen.insert(id, &entry);
+        }
+        return {};
+    }
+
+    const IniEntry* find(const QString& group, const QString& key) const
+    {
+        return m_seen.value(group + QLatin1Char('/') + key, nullptr);
+    }
+
+    // The index of the value in its set, or the default when the key is missing.
+    bool choice(const QString& group, const QString& key, const QStringList& values, int& index)
+    {
+        const IniEntry* entry = find(group, key);
+        if (!entry)
+            return true;
+        index = values.indexOf(entry->value);
+        if (index < 0) {
+            m_error = where(*entry) + QStringLiteral("\"%1\" is not one of %2")
+                                          .arg(entry->value.left(40), values.join(QLatin1Char('|')));
+            return false;
+        }
+        return true;
+    }
+
+    bool number(const QString& group, const QString& key, int low, int high, int& value, const QString& what)
+    {
+        const IniEntry* entry = find(group, key);
+        if (!entry)
+            return true;
+        bool digitsOnly = !entry->value.isEmpty() && entry->value.size() <= 9;
+        for (const QChar c : entry->value)
+            digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const int n = digitsOnly ? entry->value.toInt() : -1;
+        if (n < low || n > high) {
+            m_error =
+                where(*entry) +
+                QStringLiteral("\"%1\" is not %2 %3..%4").arg(entry->value.left(40), what).arg(low).arg(high);
+            return false;
+        }
+        value = n;
+        return true;
+    }
+
+    // A secret is checked the way the window checks its box, and never repeated in the error.
+    bool secret(const QString& key, int digits, const QString& rejection, QString& value, bool& given)
+    {
+        const IniEntry* entry = find(SecretsGroup, key);
+        if (!entry)
+            return true;
+        if (entry->value.size() != digits || !IsHexString(entry->value)) {
+            m_error = where(*entry) + QStringLiteral("not %1 hex digits (%2)").arg(digits).arg(rejection);
+            return false;
+        }
+        value = entry->value.toUpper();
+        given = true;
+        return true;
+    }
+
+    bool onlyWith(const QString& group, const QString& key, bool applies, const QString& condition)
+    {
+        const IniEntry* entry = find(group, key);
+        if (entry && !applies) {
+            m_error = where(*entry) + QStringLiteral("applies only with %1").arg(condition);
+            return false;
+        }
+        return true;
+    }
+
+    bool fail(const QString& group, const QString& key, const QString& reason)
+    {
+        m_error = where(*find(group, key)) + reason;
+        return false;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    static const GroupKeys* findGroup(const QString& name)
+    {
+        for (const GroupKeys& known : knownKeys()) {
+            if (known.group == name)
+                return &known;
+        }
+        return nullptr;
+    }
+
+    QString where(const IniEntry& entry) const
+    {
+        return QStringLiteral("%1: [%2] %3: ").arg(m_file, entry.group, entry.key);
+    }
+
+    QString m_file;
+    const IniDocument& m_document;
+    FileKind m_kind;
+    QHash<QString, const IniEntry*> m_seen;
+    QString m_error;
+};
+
+bool readSecrets(Interpreter& in, Profile& p)
+{
+    return in.secret(QStringLiteral("key"), CardKeyDigits, QStringLiteral("密钥错误"), p.choices.cardKey,
+                     p.cardKeyGiven) &&
+           in.secret(QStringLiteral("password"), PasswordDigits, QStringLiteral("密码错误"),
+                     p.choices.configPassword, p.configPasswordGiven);
+}
+
+bool readChoices(Interpreter& in, Profile& p)
+{
+    ConfigChoices& c = p.choices;
+    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name")))
+        p.name = name->value;
+
+    int format = 0;
+    if (!in.choice(OutputGroup, QStringLiteral("format"), WiegandFormats + AbaFormats, format))
+        return false;
+    if (format < WiegandFormats.size()) {
+        c.wiegandIndex = format;
+    } else {
+        c.outModeIndex = 1;
+        c.abaIndex = format - int(WiegandFormats.size());
+    }
+
+    int order = 0;
+    if (!in.choice(OutputGroup, QStringLiteral("byte-order"), ByteOrders, order))
+        return false;
+    c.highByteFirst = order == 1;
+
+    if (!in.choice(OutputGroup, QStringLiteral("pulse"), Pulses, p.pulseIndex))
+        return false;
+    const bool custom = p.pulseIndex == 1;
+    int width = DefaultPulseWidthIndex + 1;
+    int interval = DefaultPulseIntervalIndex + 1;
+    if (!in.onlyWith(OutputGroup, QStringLiteral("pulse-width"), custom, QStringLiteral("pulse=custom")) ||
+        !in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom, QStringLiteral("pulse=custom")) ||
+        !in.number(OutputGroup, QStringLiteral("pulse-width"), 1, 255, width, QStringLiteral("a width in")) ||
+        !in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, 255, interval,
+                   QStringLiteral("an interval in")))
+        return false;
+    c.pulseWidthIndex = width - 1;
+    c.pulseIntervalIndex = interval - 1;
+
+    if (!in.choice(DataGroup, QStringLiteral("source"), Sources, c.dataModeIndex) ||
+        !in.choice(DataGroup, QStringLiteral("card"), Cards, p.cardTypeIndex))
+        return false;
+    const bool block = c.dataModeIndex == 1;
+    for (const char* key : {"sector", "block", "key-type", "first-byte", "last-byte"}) {
+        if (!in.onlyWith(DataGroup, QLatin1String(key), block, QStringLiteral("source=block")))
+            return false;
+    }
+    if (!in.number(DataGroup, QStringLiteral("sector"), 0, LastSectorS70, c.sectorIndex,
+                   QStringLiteral("a sector in")))
+        return false;
+    const int lastSector = p.cardTypeIndex == 1 ? LastSectorS70 : LastSectorS50;
+    if (c.sectorIndex > lastSector) {
+        return in.fail(DataGroup, QStringLiteral("sector"),
+                       QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
+                           .arg(c.sectorIndex)
+                           .arg(Cards[p.cardTypeIndex])
+                           .arg(lastSector));
+    }
+    c.sectorText = QString::number(c.sectorIndex);
+    const int lastBlock = c.sectorIndex <= LastSmallSector ? 3 : 15;
+    if (!in.number(DataGroup, QStringLiteral("block"), 0, 15, c.blockIndex, QStringLiteral("a block in")))
+        return false;
+    if (c.blockIndex > lastBlock) {
+        return in.fail(DataGroup, QStringLiteral("block"),
+                       QStringLiteral("%1 is not a block of sector %2 (0..%3)")
+                           .arg(c.blockIndex)
+                           .arg(c.sectorIndex)
+                           .arg(lastBlock));
+    }
+    if (!in.choice(DataGroup, QStringLiteral("key-type"), KeyTypes, c.keyTypeIndex) ||
+        !in.number(DataGroup, QStringLiteral("first-byte"), 0, 15, c.rangeStartIndex,
+                   QStringLiteral("a byte offset in")) ||
+        !in.number(DataGroup, QStringLiteral("last-byte"), 0, 15, c.rangeEndIndex,
+                   QStringLiteral("a byte offset in")))
+        return false;
+
+    int lock = 0;
+    int password = 0;
+    if (!in.choice(ProtectionGroup, QStringLiteral("lock"), Booleans, lock) ||
+        !in.choice(ProtectionGroup, QStringLiteral("password-enabled"), Booleans, password))
+        return false;
+    c.locked = lock == 1;
+    c.passwordSetIndex = password == 1 ? 0 : 1;
+
+    return in.onlyWith(SecretsGroup, QStringLiteral("key"), block, QStringLiteral("source=block")) &&
+           readSecrets(in, p);
+}
+
+// The window's defaults, with no secrets: the caller's start values fill those.
+Profile defaultProfile(const QString& path)
+{
+    Profile profile;
+    profile.name = QFileInfo(path).completeBaseName();
+    return profile;
+}
+
+ProfileResult interpret(const QString& path, const QByteArray& bytes, FileKind kind, Profile profile,
+                        const SmallFile* file)
+{
+    const IniDocument document = ParseIni(bytes);
+    if (!document.ok())
+        return {profile, path + QStringLiteral(": ") + document.error};
+    if (file && (kind == FileKind::Secrets || document.hasGroup(SecretsGroup))) {
+        const QString problem = SecretsFileProblem(path, *file);
+        if (!problem.isEmpty())
+            return {profile, problem};
+    }
+    Interpreter in(path, document, kind);
+    const QString structure = in.checkStructure();
+    if (!structure.isEmpty())
+        return {profile, structure};
+    const bool read = kind == FileKind::Profile ? readChoices(in, profile) : readSecrets(in, profile);
+    return {profile, read ? QString() : in.error()};
+}
+
+ProfileResult readFile(const QString& path, FileKind kind, const Profile& profile)
+{
+    const SmallFile file = ReadSmallFile(path, MaxProfileFileSize);
+    if (!file.error.isEmpty())
+        return {profile, file.error};
+    return interpret(path, file.bytes, kind, profile, &file);
+}
+
+QString token(const QStringList& values, int index)
+{
+    return index >= 0 && index < values.size() ? values[index] : QString();
+}
+
+} // namespace
+
+void Profile::fillStartSecrets(const QString& cardKey, const QString& configPassword)
+{
+    if (!cardKeyGiven)
+        choices.cardKey = cardKey;
+    if (!configPasswordGiven)
+        choices.configPassword = configPassword;
+}
+
+ProfileResult ReadProfile(const QString& path, const QString& secretsPath)
+{
+    ProfileResult result = readFile(path, FileKind::Profile, defaultProfile(path));
+    if (!result.ok() || secretsPath.isEmpty())
+        return result;
+    // One secrets file may serve several profiles: a card key there is simply unused in Mode0.
+    return readFile(secretsPath, FileKind::Secrets, result.profile);
+}
+
+QByteArray ProfileText(const Profile& profile, bool withSecrets)
+{
+    const ConfigChoices& c = profile.choices;
+    const bool block = c.dataModeIndex == 1;
+    QStringList lines;
+    auto add = [&lines](const QString& key, const QString& value) {
+        lines << key + QLatin1Char('=') + value;
+    };
+    // Without a name, reading takes the file's base name.
+    if (!profile.name.isEmpty()) {
+        lines << QStringLiteral("[profile]");
+        add(QStringLiteral("name"), QuotedIniValue(profile.name));
+        lines << QString();
+    }
+    lines << QStringLiteral("[output]");
+    add(QStringLiteral("format"),
+        c.outModeIndex == 0 ? token(WiegandFormats, c.wiegandIndex) : token(AbaFormats, c.abaIndex));
+    add(QStringLiteral("byte-order"), ByteOrders[c.highByteFirst ? 1 : 0]);
+    add(QStringLiteral("pulse"), token(Pulses, profile.pulseIndex));
+    if (profile.pulseIndex == 1) {
+        add(QStringLiteral("pulse-width"), QString::number(c.pulseWidthIndex + 1));
+        add(QStringLiteral("pulse-interval"), QString::number(c.pulseIntervalIndex + 1));
+    }
+
+    lines << QString() << QStringLiteral("[data]");
+    add(QStringLiteral("source"), token(Sources, c.dataModeIndex));
+    add(QStringLiteral("card"), token(Cards, profile.cardTypeIndex));
+    if (block) {
+        add(QStringLiteral("sector"), c.sectorText);
+        add(QStringLiteral("block"), QString::number(c.blockIndex));
+        add(QStringLiteral("key-type"), token(KeyTypes, c.keyTypeIndex));
+        add(QStringLiteral("first-byte"), QString::number(c.rangeStartIndex));
+        add(QStringLiteral("last-byte"), QString::number(c.rangeEndIndex));
+    }
+
+    lines << QString() << QStringLiteral("[protection]");
+    add(QStringLiteral("lock"), Booleans[c.locked ? 1 : 0]);
+    add(QStringLiteral("password-enabled"), Booleans[c.passwordSetIndex == 0 ? 1 : 0]);
+
+    if (withSecrets) {
+        lines << QString() << QStringLiteral("[secrets]");
+        if (block)
+            add(QStringLiteral("key"), c.cardKey);
+        add(QStringLiteral("password"), c.configPassword);
+    }
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QString WriteProfile(const QString& path, const Profile& profile, bool withSecrets)
+{
+    const QByteArray text = ProfileText(profile, withSecrets);
+    // What cannot be read back is not written: the error names the key as reading would.
+    const ProfileResult check = interpret(path, text, FileKind::Profile, defaultProfile(path), nullptr);
+    if (!check.ok())
+        return check.error;
+    return WriteFileAtomically(path, text, withSecrets);
+}
+
+} // namespace Vorquell

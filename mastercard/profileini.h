@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Vorquell {
+
+// The lines of a profile file, read strictly enough to tell a duplicate key or a stray line
+// from a setting: QSettings merges the first and skips the second without a word.
+struct IniEntry
+{
+    QString group;
+    QString key;
+    QString value;
+    int line = 0;
+};
+
+struct IniGroup
+{
+    QString name;
+    int line = 0;
+};
+
+struct IniDocument
+{
+    QList<IniGroup> groups; // every [group] line, in file order
+    QList<IniEntry> entries;
+    QString error; // "line N: reason"; empty when the text reads as INI
+
+    bool ok() const { return error.isEmpty(); }
+    bool hasGroup(const QString& name) const;
+};
+
+// UTF-8 text of "[group]" and "key=value" lines. Blank lines and lines starting with ';' or
+// '#' are comments, and so is the rest of a line from a ';' after a blank. A value in double
+// quotes keeps everything inside them; \" and \\ stand for a quote and a backslash there.
+IniDocument ParseIni(const QByteArray& bytes);
+
+// A value the way ParseIni reads it back unchanged: in quotes, on one line.
+QString QuotedIniValue(const QString& value);
+
+} // namespace Vorquell

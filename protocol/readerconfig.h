@@ -1,0 +1,60 @@
+#pragma once
+
+#include "readeroutput.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The part of a configuration that decides what a reader sends, and the bytes it takes from a card.
+namespace Vorquell {
+
+enum class DataSource
+{
+    SerialNumber, // Mode0
+    Block         // Mode1
+};
+
+constexpr int SerialNumberBytes = 4;
+constexpr int BlockBytes = 16;
+constexpr int MaxBlockRangeBytes = 5; // the window notes at most five bytes
+
+struct ReaderConfig
+{
+    const OutputFormat* format = nullptr;
+    ByteOrder order = ByteOrder::LowFirst;
+    DataSource source = DataSource::SerialNumber;
+    int firstByte = 0; // of the block, Block only
+    int lastByte = 4;
+};
+
+// Why no reader output can be previewed for the configuration; empty when it can.
+QString readerConfigFault(const ReaderConfig& config);
+
+struct ReaderConfigResult
+{
+    ReaderConfig config;
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// From the 21 record bytes; refuses a value no reader output is known for.
+ReaderConfigResult readerConfigFromRecord(const QByteArray& record);
+
+struct TakenBytes
+{
+    QByteArray bytes;
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The bytes a reader so configured takes from the card data given: a serial number as read
+// (anticollision order) or the sixteen bytes of a block. Refuses what readerConfigFault refuses.
+TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteArray& cardData);
+
+// One line for an event log: what a reader configured by the record sends for the serial
+// number, or why that cannot be said.
+QString serialNumberOutputLine(const QByteArray& record, const QByteArray& serialNumber);
+
+} // namespace Vorquell

@@ -1,0 +1,31 @@
+// Writes lines through an exchange log, as one run of the program would, for the tests that
+// need a second process or a save that might never return.
+// Usage: exchangelog_writer PROGRAM_DIR COUNT TAG
+// Every run starts at the same minute, so runs in one folder share a file. Exit status 1 and
+// the error on standard error when a save fails.
+#include "exchangelog.h"
+#include "linkerror.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    ExchangeLog log;
+    log.setUp(args.at(1), QDateTime(QDate(2026, 12, 15), QTime(9, 5)));
+    const int count = args.at(2).toInt();
+    try {
+        for (int i = 0; i < count; ++i)
+            log.WriteLogLine(args.at(3) + QString::number(i), QStringLiteral("Sendhex "),
+                             ExchangeLog::timeText(QDateTime::currentDateTime()));
+    } catch (const LinkError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        return 1;
+    }
+    return 0;
+}

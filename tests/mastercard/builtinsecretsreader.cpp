@@ -1,0 +1,16 @@
+// Reads the start values as the window does, for the tests whose settings file could hang or
+// swamp the reader. Prints for each value whether it is the built-in one, never the value.
+#include "builtinsecrets.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    std::printf("cardKey %s\n", secrets.cardKey == BuiltinCardKeyDefault ? "built-in" : "set");
+    std::printf("configPassword %s\n",
+                secrets.configPassword == BuiltinConfigPasswordDefault ? "built-in" : "set");
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include "builtinsecrets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray GoodSettings = "[builtin]\ncardKey=0123456789AB\nconfigPassword=FEDCBA98\n";
+
+QString configHome()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
+// The one file the README names.
+QString settingsFile()
+{
+    return configHome() + "/Vorquell/MasterCardWriter.conf";
+}
+
+void write(const QString& path, const QByteArray& contents)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(contents), contents.size());
+}
+
+// Settings padded with comment lines to exactly `size` bytes.
+QByteArray goodSettingsOfSize(qint64 size)
+{
+    QByteArray padding = ";" + QByteArray(size - GoodSettings.size() - 2, 'x') + "\n";
+    return padding + GoodSettings;
+}
+
+} // namespace
+
+class TestBuiltinSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsFileIsRead_data();
+    void settingsFileIsRead();
+    void badValueIsWarnedAboutNamingTheFile();
+    void organisationWideFileIsNotRead();
+    void unfitSettingsFileIsWarnedAboutAndLeftUnread_data();
+    void unfitSettingsFileIsWarnedAboutAndLeftUnread();
+};
+
+void TestBuiltinSecrets::initTestCase()
+{
+    QVERIFY2(!configHome().isEmpty(), "XDG_CONFIG_HOME must point at a scratch folder");
+}
+
+void TestBuiltinSecrets::init()
+{
+    QVERIFY(QDir(configHome()).mkpath("Vorquell"));
+}
+
+void TestBuiltinSecrets::cleanup()
+{
+    QFile::remove(settingsFile());
+    QDir(settingsFile()).removeRecursively();
+    QDir(configHome() + "/Vorquell").removeRecursively();
+    QFile::remove(configHome() + "/Vorquell.conf");
+}
+
+void TestBuiltinSecrets::settingsFileIsRead_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("regular file") << "file" << GoodSettings;
+    QTest::newRow("symbolic link to a regular file") << "link" << GoodSettings;
+    QTest::newRow("64 KB exactly") << "file" << goodSettingsOfSize(64 * 1024);
+}
+
+void TestBuiltinSecrets::settingsFileIsRead()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, contents);
+
+    if (place == "link") {
+        const QString elsewhere = configHome() + "/Vorquell/shared.conf";
+        write(elsewhere, contents);
+        QVERIFY(QFile::link(elsewhere, settingsFile()));
+    } else {
+        write(settingsFile(), contents);
+    }
+    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    QCOMPARE(secrets.cardKey, QString("0123456789AB"));
+    QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
+}
+
+void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
+{
+    write(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QRegularExpression::escape(settingsFile()) + ".*builtin/cardKey"));
+    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
+    QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
+}
+
+void TestBuiltinSecrets::organisationWideFileIsNotRead()
+{
+    write(configHome() + "/Vorquell.conf", GoodSettings);
+    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
+    QCOMPARE(secrets.configPassword, BuiltinConfigPasswordDefault);
+}
+
+void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("symbolic link to a FIFO") << "link to fifo"
+                                             << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("64 KB and one byte") << "65537"
+                                        << "larger than 64 KB";
+    QTest::newRow("sparse 1 GB") << "1073741824"
+                                 << "larger than 64 KB";
+}
+
+void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QString fifo = configHome() + "/Vorquell/fifo";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0644), 0);
+    } else if (kind == "link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QVERIFY(QFile::link(fifo, settingsFile()));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(settingsFile()));
+    } else {
+        const qint64 size = kind.toLongLong();
+        write(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);
+        QFile f(settingsFile());
+        QVERIFY(f.resize(size));
+    }
+
+    // In a process of its own, so a reader that blocks or swallows a gigabyte fails the test
+    // instead of hanging it.
+    QProcess reader;
+    reader.start(QStringLiteral(BUILTINSECRETS_READER));
+    const bool finished = reader.waitForFinished(10000);
+    if (!finished)
+        reader.kill();
+    QVERIFY2(finished, "reading the settings did not finish");
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(reader.readAllStandardOutput(), QByteArray("cardKey built-in\nconfigPassword built-in\n"));
+    const QString warning = QString::fromUtf8(reader.readAllStandardError());
+    QVERIFY2(warning.contains(settingsFile() + ": " + reason), qPrintable(warning));
+}
+
+QTEST_GUILESS_MAIN(TestBuiltinSecrets)
+#include "tst_builtinsecrets.moc"

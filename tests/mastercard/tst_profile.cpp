@@ -1,0 +1,468 @@
+#include "configframe.h"
+#include "profile.h"
+#include "profilerecord.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Vorquell;
+
+namespace {
+
+const QString StartKey = QStringLiteral("5D27A9C3E14B");
+const QString StartPassword = QStringLiteral("6B1E4D92");
+
+// A folder of profile files written as a person would, with the mode they are given.
+struct Files
+{
+    QString write(const QString& name, const QByteArray& text, mode_t mode = 0600)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(path));
+        file.close();
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+int modeOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The frame the window would send for the profile, or the window's rejection text.
+QString windowOutcome(Profile profile)
+{
+    profile.fillStartSecrets(StartKey, StartPassword);
+    const ConfigRecordResult record = BuildConfigRecord(profile.choices);
+    return record.accepted() ? BuildConfigFrame(record.record).hex : record.rejection;
+}
+
+// Everything the window shows of a profile, secrets included.
+QString shown(const Profile& p)
+{
+    const ConfigChoices& c = p.choices;
+    return QStringList{p.name,
+                       QString::number(p.cardTypeIndex),
+                       QString::number(p.pulseIndex),
+                       QString::number(c.dataModeIndex),
+                       QString::number(c.outModeIndex),
+                       QString::number(c.wiegandIndex),
+                       QString::number(c.abaIndex),
+                       c.sectorText,
+                       QString::number(c.sectorIndex),
+                       QString::number(c.blockIndex),
+                       QString::number(c.keyTypeIndex),
+                       c.cardKey,
+                       QString::number(c.rangeStartIndex),
+                       QString::number(c.rangeEndIndex),
+                       QString::number(c.highByteFirst),
+                       QString::number(c.pulseWidthIndex),
+                       QString::number(c.pulseIntervalIndex),
+                       QString::number(c.locked),
+                       c.configPassword,
+                       QString::number(c.passwordSetIndex)}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void profileGivesTheWindowsFrame_data();
+    void profileGivesTheWindowsFrame();
+    void badProfileNamesFileKeyAndReason_data();
+    void badProfileNamesFileKeyAndReason();
+    void hostileFileIsRefusedWithoutReading_data();
+    void hostileFileIsRefusedWithoutReading();
+    void secretsNeedAnOwnerOnlyFile_data();
+    void secretsNeedAnOwnerOnlyFile();
+    void secretsFileOfAnotherUserIsRefused();
+    void separateSecretsFileReplacesTheProfilesSecrets();
+    void secretsFileHoldsOnlySecrets();
+    void writtenProfileReadsBackTheSameChoices_data();
+    void writtenProfileReadsBackTheSameChoices();
+    void profileWithSecretsIsWrittenOwnerOnly();
+    void choicesNoProfileCanHoldAreNotWritten();
+    void recordGivesTheProfileThatMakesItAgain_data();
+    void recordGivesTheProfileThatMakesItAgain();
+};
+
+void TestProfile::profileGivesTheWindowsFrame_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty file: the window's defaults")
+        << QByteArray() << "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03";
+    QTest::newRow("serial number, Wiegand 42, custom pulses, locked, password in force")
+        << QByteArray("[profile]\nname=Gate 4\n"
+                      "[output]\nformat=wiegand42\nbyte-order=high-first\npulse=custom\n"
+                      "pulse-width=20\npulse-interval=100\n"
+                      "[data]\nsource=serial-number\n"
+                      "[protection]\nlock=true\npassword-enabled=true\n"
+                      "[secrets]\npassword=13572468\n")
+        << "AA20150105000000FFFFFFFFFFFF400164145A1357246801F903";
+    QTest::newRow("serial number, ABA 6H->10D")
+        << QByteArray("[output]\nformat=aba-6h10d\n[data]\nsource=serial-number\ncard=S70\n")
+        << "AA20150116000000FFFFFFFFFFFF40002808AA6B1E4D9200E803";
+    QTest::newRow("block of a large S70 sector, ABA 4H+2H->8D, key B")
+        << QByteArray("; site north\n[output]\nformat=aba-4h2h8d ; reader firmware 2\n"
+                      "[data]\nsource=block\ncard=S70\nsector=35\nblock=12\nkey-type=B\n"
+                      "first-byte=11\nlast-byte=15\n"
+                      "[secrets]\nkey=a1b2c3d4e5f6\n")
+        << "AA2015FE2523BC01A1B2C3D4E5F6FB002808AA6B1E4D92001603";
+    QTest::newRow("block, Wiegand 26, start key and password, CRLF lines")
+        << QByteArray("[output]\r\nformat=wiegand26\r\n[data]\r\nsource=block\r\nsector=15\r\nblock=3\r\n")
+        << "AA2015FE020F3F005D27A9C3E14B40002808AA6B1E4D92008903";
+    QTest::newRow("the record's own range check gives the window's text")
+        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=5\n")
+        << QString::fromUtf8("数据块起始结束地址选择错误");
+}
+
+void TestProfile::profileGivesTheWindowsFrame()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+
+    Files files;
+    const ProfileResult result = ReadProfile(files.write("site.ini", text));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(windowOutcome(result.profile), expected);
+}
+
+void TestProfile::badProfileNamesFileKeyAndReason_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error"); // after "FILE: "
+
+    QTest::newRow("unknown group") << QByteArray("[outputs]\nformat=wiegand26\n")
+                                   << "[outputs]: unknown group";
+    QTest::newRow("unknown key") << QByteArray("[output]\nformats=wiegand26\n")
+                                 << "[output] formats: unknown key; [output] knows format, byte-order";
+    QTest::newRow("key given twice") << QByteArray("[data]\ncard=S50\n[output]\n[data]\ncard=S70\n")
+                                     << "[data] card: given twice, on lines 2 and 5";
+    QTest::newRow("value out of its set")
+        << QByteArray("[output]\nformat=wiegand32\n")
+        << "[output] format: \"wiegand32\" is not one of wiegand26|wiegand34|wiegand42|aba-6h8d";
+    QTest::newRow("values are case-sensitive")
+        << QByteArray("[data]\ncard=s70\n") << "[data] card: \"s70\" is not one of S50|S70";
+    QTest::newRow("pulse width with the default pulse")
+        << QByteArray("[output]\npulse-width=20\n") << "[output] pulse-width: applies only with pulse=custom";
+    QTest::newRow("pulse width 0") << QByteArray("[output]\npulse=custom\npulse-width=0\n")
+                                   << "[output] pulse-width: \"0\" is not a width in 1..255";
+    QTest::newRow("pulse interval 256") << QByteArray("[output]\npulse=custom\npulse-interval=256\n")
+                                        << "[output] pulse-interval: \"256\" is not an interval in 1..255";
+    QTest::newRow("a number with a sign") << QByteArray("[output]\npulse=custom\npulse-width=+5\n")
+                                          << "[output] pulse-width: \"+5\" is not a width in 1..255";
+    QTest::newRow("sector with the serial number")
+        << QByteArray("[data]\nsector=3\n") << "[data] sector: applies only with source=block";
+    QTest::newRow("card key with the serial number")
+        << QByteArray("[data]\nsource=serial-number\n[secrets]\nkey=A1B2C3D4E5F6\n")
+        << "[secrets] key: applies only with source=block";
+    QTest::newRow("sector an S50 card does not have")
+        << QByteArray("[data]\nsource=block\nsector=16\n")
+        << "[data] sector: 16 is not a sector of an S50 card (0..15)";
+    QTest::newRow("sector beyond any card") << QByteArray("[data]\nsource=block\ncard=S70\nsector=40\n")
+                                            << "[data] sector: \"40\" is not a sector in 0..39";
+    QTest::newRow("block a small sector does not have")
+        << QByteArray("[data]\nsource=block\ncard=S70\nsector=31\nblock=4\n")
+        << "[data] block: 4 is not a block of sector 31 (0..3)";
+    QTest::newRow("block beyond a large sector")
+        << QByteArray("[data]\nsource=block\ncard=S70\nsector=32\nblock=16\n")
+        << "[data] block: \"16\" is not a block in 0..15";
+    QTest::newRow("last byte beyond the block") << QByteArray("[data]\nsource=block\nlast-byte=16\n")
+                                                << "[data] last-byte: \"16\" is not a byte offset in 0..15";
+    QTest::newRow("card key of 11 digits")
+        << QByteArray("[data]\nsource=block\n[secrets]\nkey=A1B2C3D4E5F\n")
+        << QString::fromUtf8("[secrets] key: not 12 hex digits (密钥错误)");
+    QTest::newRow("password with a non-hex digit")
+        << QByteArray("[secrets]\npassword=1357246G\n")
+        << QString::fromUtf8("[secrets] password: not 8 hex digits (密码错误)");
+    QTest::newRow("line that is no setting")
+        << QByteArray("[output]\nformat wiegand26\n") << "line 2: neither \"[group]\" nor \"key=value\"";
+    QTest::newRow("key before any group")
+        << QByteArray("name=x\n") << "line 1: key \"name\" before any [group]";
+    QTest::newRow("unclosed quote") << QByteArray("[profile]\nname=\"Gate\n")
+                                    << "line 2: [profile] name: the closing quote is missing";
+    QTest::newRow("binary") << QByteArray("[profile]\nname=a\0b\n", 17) << "line 2: a NUL byte";
+    QTest::newRow("not UTF-8") << QByteArray("[profile]\nname=\xff\xfe\n") << "line 1: not UTF-8 text";
+}
+
+void TestProfile::badProfileNamesFileKeyAndReason()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+
+    Files files;
+    const QString path = files.write("site.ini", text);
+    const ProfileResult result = ReadProfile(path);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.startsWith(path + ": " + error), qPrintable(result.error));
+    // No digit of a secret in any message.
+    for (const char* secret : {"A1B2C3", "1357246"})
+        QVERIFY(!result.error.contains(QLatin1String(secret)));
+}
+
+void TestProfile::hostileFileIsRefusedWithoutReading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("device") << "device"
+                            << "not a regular file";
+    QTest::newRow("one byte over 64 KB") << "huge"
+                                         << "larger than 64 KB, too large for a profile";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+}
+
+void TestProfile::hostileFileIsRefusedWithoutReading()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+
+    Files files;
+    QString path = files.dir.filePath(kind);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir(files.dir.path()).mkdir(kind));
+    else if (kind == "device")
+        path = "/dev/zero";
+    else if (kind == "huge")
+        path = files.write(kind, "[profile]\n;" + QByteArray(64 * 1024 - 10, 'x'));
+
+    const ProfileResult result = ReadProfile(path);
+    QCOMPARE(result.error, path + ": " + error);
+}
+
+void TestProfile::secretsNeedAnOwnerOnlyFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("separate");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("profile 0600") << 0600 << false << true;
+    QTest::newRow("profile 0400") << 0400 << false << true;
+    QTest::newRow("profile 0640") << 0640 << false << false;
+    QTest::newRow("profile 0602") << 0602 << false << false;
+    QTest::newRow("profile 0620: others may change it") << 0620 << false << false;
+    QTest::newRow("secrets file 0600") << 0600 << true << true;
+    QTest::newRow("secrets file 0644") << 0644 << true << false;
+}
+
+void TestProfile::secretsNeedAnOwnerOnlyFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, separate);
+    QFETCH(bool, accepted);
+
+    Files files;
+    const QByteArray secrets = "[secrets]\npassword=13572468\n";
+    const QString profile =
+        files.write("site.ini", separate ? QByteArray("[output]\n") : secrets, separate ? 0644 : mode);
+    const QString secretsFile = separate ? files.write("site secrets.ini", secrets, mode) : QString();
+    const ProfileResult result = ReadProfile(profile, secretsFile);
+
+    QCOMPARE(result.ok(), accepted);
+    if (accepted) {
+        QCOMPARE(result.profile.choices.configPassword, QString("13572468"));
+        return;
+    }
+    const QString refused = separate ? secretsFile : profile;
+    QCOMPARE(result.error,
+             QStringLiteral("%1: holds [secrets] but its mode 0%2 lets others read or change it; "
+                            "make it owner-only: chmod 600 %3")
+                 .arg(refused)
+                 .arg(mode, 0, 8)
+                 .arg(separate ? "'" + refused + "'" : refused));
+}
+
+void TestProfile::secretsFileOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file away");
+    Files files;
+    const QString path = files.write("site.ini", "[secrets]\npassword=13572468\n");
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const ProfileResult result = ReadProfile(path);
+    QVERIFY(result.error.startsWith(path + ": holds [secrets] but belongs to user 65534, not to you"));
+}
+
+void TestProfile::separateSecretsFileReplacesTheProfilesSecrets()
+{
+    Files files;
+    const QString profile = files.write("site.ini", "[data]\nsource=serial-number\n"
+                                                    "[secrets]\npassword=11111111\n");
+    // One secrets file serves block and serial-number profiles alike.
+    const QString secrets = files.write("secrets.ini", "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n");
+    const ProfileResult result = ReadProfile(profile, secrets);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.profile.choices.configPassword, QString("13572468"));
+    QVERIFY(result.profile.configPasswordGiven);
+
+    Profile filled = result.profile;
+    filled.fillStartSecrets(StartKey, StartPassword);
+    QCOMPARE(filled.choices.configPassword, QString("13572468"));
+}
+
+void TestProfile::secretsFileHoldsOnlySecrets()
+{
+    Files files;
+    const QString profile = files.write("site.ini", "");
+    const QString secrets = files.write("secrets.ini", "[secrets]\npassword=13572468\n[data]\ncard=S70\n");
+    QCOMPARE(ReadProfile(profile, secrets).error, secrets + ": [data]: a secrets file holds only [secrets]");
+}
+
+void TestProfile::writtenProfileReadsBackTheSameChoices_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("withSecrets");
+
+    QTest::newRow("defaults") << QByteArray() << false;
+    QTest::newRow("every choice away from its default, with secrets")
+        << QByteArray("[profile]\nname=\" Gate \\\"4\\\" ; north\\\\ \"\n"
+                      "[output]\nformat=aba-8h10d\nbyte-order=high-first\npulse=custom\n"
+                      "pulse-width=255\npulse-interval=1\n"
+                      "[data]\nsource=block\ncard=S70\nsector=39\nblock=15\nkey-type=B\n"
+                      "first-byte=15\nlast-byte=2\n"
+                      "[protection]\nlock=true\npassword-enabled=true\n"
+                      "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
+        << true;
+    QTest::newRow("serial number keeps no card key")
+        << QByteArray("[output]\nformat=wiegand34\n[secrets]\npassword=13572468\n") << true;
+}
+
+void TestProfile::writtenProfileReadsBackTheSameChoices()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, withSecrets);
+
+    Files files;
+    const ProfileResult original = ReadProfile(files.write("original.ini", text));
+    QVERIFY2(original.ok(), qPrintable(original.error));
+    const QString copy = files.dir.filePath("copy.ini");
+    QCOMPARE(WriteProfile(copy, original.profile, withSecrets), QString());
+
+    const ProfileResult again = ReadProfile(copy);
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(shown(again.profile), shown(original.profile));
+    QCOMPARE(again.profile.cardKeyGiven, original.profile.cardKeyGiven);
+    QCOMPARE(again.profile.configPasswordGiven, original.profile.configPasswordGiven);
+}
+
+void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
+{
+    Files files;
+    // An existing shared file keeps its mode only when no secret goes into it.
+    const QString path = files.write("site.ini", "", 0644);
+    Profile profile;
+    profile.fillStartSecrets(StartKey, StartPassword);
+
+    QCOMPARE(WriteProfile(path, profile, false), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("[secrets]"));
+    file.close();
+    QCOMPARE(modeOf(path), 0644);
+
+    QCOMPARE(WriteProfile(path, profile, true), QString());
+    QCOMPARE(modeOf(path), 0600);
+    const ProfileResult again = ReadProfile(path);
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.profile.choices.configPassword, StartPassword);
+    QVERIFY(!again.profile.cardKeyGiven);
+}
+
+void TestProfile::choicesNoProfileCanHoldAreNotWritten()
+{
+    // S70 sector 35 block 12, then S50: the window shows block 12 for sector 0.
+    Profile odd;
+    odd.choices.dataModeIndex = 1;
+    odd.choices.blockIndex = 12;
+    odd.fillStartSecrets(StartKey, StartPassword);
+    Files files;
+    const QString path = files.dir.filePath("odd.ini");
+    QCOMPARE(WriteProfile(path, odd, false), path + ": [data] block: 12 is not a block of sector 0 (0..3)");
+    QVERIFY(!QFile::exists(path));
+
+    Profile badKey = odd;
+    badKey.choices.blockIndex = 0;
+    badKey.choices.cardKey = "A1B2C3";
+    QVERIFY(WriteProfile(path, badKey, true)
+                .endsWith(QString::fromUtf8("[secrets] key: not 12 hex digits (密钥错误)")));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestProfile::recordGivesTheProfileThatMakesItAgain_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("serial number, defaults")
+        << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200") << "";
+    QTest::newRow("block, Wiegand 34, key B, high first, locked")
+        << QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801") << "";
+    QTest::newRow("last block of an S70 card, ABA 8H->10D, pulse 8/41 is custom")
+        << QByteArray::fromHex("FE0827FF005D27A9C3E14B2A0029085A6B1E4D9201") << "";
+    QTest::newRow("block 12 in sector 0, as the window leaves it after S70 -> S50")
+        << QByteArray::fromHex("FE02000C005D27A9C3E14B40002808AA6B1E4D9200")
+        << "block 12 is not in sector 0 (blocks 0..3)";
+    QTest::newRow("sector on no card") << QByteArray::fromHex("FE0228FF005D27A9C3E14B40002808AA6B1E4D9200")
+                                       << "sector 40 is on no card (0..39)";
+    QTest::newRow("unknown data mode") << QByteArray::fromHex("0002000000FFFFFFFFFFFF40002808AA6B1E4D9200")
+                                       << "data mode 0x00 is not a value the window writes";
+    QTest::newRow("unknown output format")
+        << QByteArray::fromHex("0103000000FFFFFFFFFFFF40002808AA6B1E4D9200")
+        << "output format 0x03 is not a value the window writes";
+    QTest::newRow("unknown key type") << QByteArray::fromHex("FE020104025D27A9C3E14B40002808AA6B1E4D9200")
+                                      << "key type 0x02 is not a value the window writes";
+    QTest::newRow("unknown lock flag") << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808006B1E4D9200")
+                                       << "lock flag 0x00 is not a value the window writes";
+    QTest::newRow("pulse width 0") << QByteArray::fromHex("0102000000FFFFFFFFFFFF40002800AA6B1E4D9200")
+                                   << "a pulse of 0 units; the window offers 1..255";
+    QTest::newRow("serial number with a sector")
+        << QByteArray::fromHex("0102030000FFFFFFFFFFFF40002808AA6B1E4D9200")
+        << "a serial-number record with sector, block, key type or range bytes the window never writes";
+}
+
+void TestProfile::recordGivesTheProfileThatMakesItAgain()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, error);
+
+    const ProfileResult made = ProfileFromRecord(record);
+    QCOMPARE(made.error, error);
+    if (!error.isEmpty())
+        return;
+    const QByteArray text = ProfileText(made.profile, false);
+    QVERIFY(!text.contains("[secrets]"));
+
+    // Read as a file and given the record's secrets, the profile makes the same record.
+    Files files;
+    ProfileResult again = ReadProfile(files.write("made.ini", text, 0644));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    again.profile.fillStartSecrets(record.mid(5, 6).toHex().toUpper(), record.mid(16, 4).toHex().toUpper());
+    QCOMPARE(BuildConfigRecord(again.profile.choices).record.toHex(), record.toHex());
+}
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "tst_profile.moc"

@@ -1,0 +1,231 @@
+#include "configrecord.h"
+#include "readerconfig.h"
+
+#include <QTest>
+
+using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::ByteOrder)
+Q_DECLARE_METATYPE(Vorquell::DataSource)
+
+namespace {
+
+ConfigChoices windowDefaults()
+{
+    ConfigChoices c;
+    c.cardKey = "5D27A9C3E14B";
+    c.configPassword = "6B1E4D92";
+    return c;
+}
+
+ConfigChoices blockChoices(int start, int end)
+{
+    ConfigChoices c = windowDefaults();
+    c.dataModeIndex = 1;
+    c.sectorText = "3";
+    c.sectorIndex = 3;
+    c.rangeStartIndex = start;
+    c.rangeEndIndex = end;
+    return c;
+}
+
+QByteArray windowRecord()
+{
+    return BuildConfigRecord(windowDefaults()).record;
+}
+
+ReaderConfig config(DataSource source, int first = 0, int last = 4)
+{
+    ReaderConfig c;
+    c.format = outputFormatByName("wiegand26");
+    c.source = source;
+    c.firstByte = first;
+    c.lastByte = last;
+    return c;
+}
+
+} // namespace
+
+class TestReaderConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowRecordsGiveTheirReaderConfig_data();
+    void windowRecordsGiveTheirReaderConfig();
+    void valuesWithoutKnownOutputAreRefused_data();
+    void valuesWithoutKnownOutputAreRefused();
+    void cardDataIsTakenAsConfigured_data();
+    void cardDataIsTakenAsConfigured();
+    void serialNumberOutputLineSaysWhatOrWhyNot_data();
+    void serialNumberOutputLineSaysWhatOrWhyNot();
+};
+
+void TestReaderConfig::windowRecordsGiveTheirReaderConfig_data()
+{
+    QTest::addColumn<ConfigChoices>("choices");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<ByteOrder>("order");
+    QTest::addColumn<DataSource>("source");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("the window's defaults")
+        << windowDefaults() << "wiegand26" << ByteOrder::LowFirst << DataSource::SerialNumber << 0 << 4 << "";
+    ConfigChoices aba = blockChoices(11, 15);
+    aba.outModeIndex = 1;
+    aba.abaIndex = 3;
+    aba.highByteFirst = true;
+    QTest::newRow("ABA 4H+2H->8D, high first, bytes 11 to 15")
+        << aba << "aba-4h2h8d" << ByteOrder::HighFirst << DataSource::Block << 11 << 15 << "";
+    ConfigChoices w42 = blockChoices(0, 0);
+    w42.wiegandIndex = 2;
+    QTest::newRow("Wiegand 42, one byte")
+        << w42 << "wiegand42" << ByteOrder::LowFirst << DataSource::Block << 0 << 0 << "";
+    // The window accepts this range; what a reader makes of it is not known.
+    QTest::newRow("last byte before the first")
+        << blockChoices(10, 2) << "wiegand26" << ByteOrder::LowFirst << DataSource::Block << 10 << 2
+        << "bytes 10 to 2 of the block: the last before the first";
+}
+
+void TestReaderConfig::windowRecordsGiveTheirReaderConfig()
+{
+    QFETCH(ConfigChoices, choices);
+    QFETCH(QString, format);
+    QFETCH(ByteOrder, order);
+    QFETCH(DataSource, source);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, error);
+
+    const ConfigRecordResult record = BuildConfigRecord(choices);
+    QVERIFY(record.accepted());
+    const ReaderConfigResult r = readerConfigFromRecord(record.record);
+    QVERIFY2(error.isEmpty() ? r.ok() : r.error.startsWith(error), qPrintable(r.error));
+    QCOMPARE(QString(r.config.format->name), format);
+    QCOMPARE(r.config.order, order);
+    QCOMPARE(r.config.source, source);
+    if (source == DataSource::Block) {
+        QCOMPARE(r.config.firstByte, first);
+        QCOMPARE(r.config.lastByte, last);
+    }
+}
+
+void TestReaderConfig::valuesWithoutKnownOutputAreRefused_data()
+{
+    QTest::addColumn<int>("offset"); // -1: cut the record short
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("data mode") << int(RecordOffset::DataMode) << 0x00
+                               << "data mode 0x00 is neither Mode0 (0x01) nor Mode1 (0xFE)";
+    QTest::newRow("format code") << int(RecordOffset::OutputFormat) << 0x03
+                                 << "output format code 0x03 is none of the readers' formats";
+    QTest::newRow("byte order")
+        << int(RecordOffset::ByteOrder) << 0x02
+        << "byte order 0x02 is neither low byte first (0x00) nor high byte first (0x01)";
+    QTest::newRow("six block bytes")
+        << int(RecordOffset::DataRange) << 0x50
+        << "bytes 0 to 5 of the block: 6 bytes, more than the 5 a reader outputs";
+    QTest::newRow("short record") << -1 << 0 << "20 bytes; a record has 21";
+}
+
+void TestReaderConfig::valuesWithoutKnownOutputAreRefused()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, error);
+
+    QByteArray record = windowRecord();
+    record[RecordOffset::DataMode] = char(RecordValue::Mode1); // so the range counts
+    if (offset < 0)
+        record.chop(1);
+    else
+        record[offset] = char(value);
+    QCOMPARE(readerConfigFromRecord(record).error, error);
+}
+
+void TestReaderConfig::cardDataIsTakenAsConfigured_data()
+{
+    QTest::addColumn<ReaderConfig>("config");
+    QTest::addColumn<DataSource>("given");
+    QTest::addColumn<QByteArray>("cardData");
+    QTest::addColumn<QByteArray>("taken");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray block = QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
+    const auto serial = DataSource::SerialNumber;
+    const auto fromBlock = DataSource::Block;
+    QTest::newRow("serial number as read") << config(serial) << serial << QByteArray::fromHex("E43AC9D2")
+                                           << QByteArray::fromHex("E43AC9D2") << "";
+    QTest::newRow("bytes 11 to 15 of a block")
+        << config(fromBlock, 11, 15) << fromBlock << block << QByteArray::fromHex("0B0C0D0E0F") << "";
+    QTest::newRow("one byte of a block")
+        << config(fromBlock, 7, 7) << fromBlock << block << QByteArray::fromHex("07") << "";
+    QTest::newRow("7-byte serial number")
+        << config(serial) << serial << QByteArray(7, '\x11') << QByteArray()
+        << "7 bytes: a double-size serial number; these conventions cover the 4-byte serial number";
+    QTest::newRow("3-byte serial number") << config(serial) << serial << QByteArray(3, '\x11') << QByteArray()
+                                          << "3 bytes; a serial number has 4";
+    QTest::newRow("15-byte block") << config(fromBlock) << fromBlock << block.left(15) << QByteArray()
+                                   << "15 bytes; a block has 16";
+    QTest::newRow("block for a serial-number configuration")
+        << config(serial) << fromBlock << block << QByteArray()
+        << "the configuration outputs the card's serial number (Mode0), not data from a block";
+    QTest::newRow("serial number for a block configuration")
+        << config(fromBlock, 2, 5) << serial << QByteArray::fromHex("E43AC9D2") << QByteArray()
+        << "the configuration outputs bytes 2 to 5 of the block (Mode1), not the serial number";
+    QTest::newRow("range past the block") << config(fromBlock, 14, 16) << fromBlock << block << QByteArray()
+                                          << "bytes 14 to 16 of the block: a block has bytes 0 to 15";
+    QTest::newRow("range backwards") << config(fromBlock, 3, 1) << fromBlock << block << QByteArray()
+                                     << "bytes 3 to 1 of the block: the last before the first; what a reader "
+                                        "sends then is not known";
+}
+
+void TestReaderConfig::cardDataIsTakenAsConfigured()
+{
+    QFETCH(ReaderConfig, config);
+    QFETCH(DataSource, given);
+    QFETCH(QByteArray, cardData);
+    QFETCH(QByteArray, taken);
+    QFETCH(QString, error);
+
+    const TakenBytes t = takeBytes(config, given, cardData);
+    QCOMPARE(t.error, error);
+    QCOMPARE(t.bytes.toHex(), taken.toHex());
+}
+
+void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("serialNumber");
+    QTest::addColumn<QString>("line");
+
+    const QByteArray uid = QByteArray::fromHex("E43AC9D2");
+    QTest::newRow("the window's defaults") << windowRecord() << uid
+                                           << "reader output for E4 3A C9 D2: Wiegand 26 (韦根26), "
+                                              "low-first: frame 0x19275C9 (facility 201, card "
+                                              "15076); 256 cards share each number";
+    QTest::newRow("block data")
+        << BuildConfigRecord(blockChoices(0, 4)).record << uid
+        << "reader output for E4 3A C9 D2: none: the configuration outputs bytes 0 to 4 "
+           "of the block (Mode1), not the serial number";
+    QByteArray unknown = windowRecord();
+    unknown[RecordOffset::OutputFormat] = '\x03';
+    QTest::newRow("unknown format") << unknown << uid
+                                    << "reader output for E4 3A C9 D2: not known: output format code 0x03 is "
+                                       "none of the readers' formats";
+}
+
+void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, serialNumber);
+    QFETCH(QString, line);
+
+    QCOMPARE(serialNumberOutputLine(record, serialNumber), line);
+}
+
+QTEST_GUILESS_MAIN(TestReaderConfig)
+#include "tst_readerconfig.moc"

@@ -1,0 +1,273 @@
+#include "cardnumberreport.h"
+#include "configdecoder.h"
+#include "hexcodec.h"
+#include "profile.h"
+#include "readerconfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <cstdio>
+
+using namespace Vorquell;
+
+namespace {
+
+const char* const Synopsis =
+    "vorquell-card-number (--profile FILE | --frame HEX | --format F [--byte-order O]) "
+    "(--uid HEX | --block HEX) [--json]";
+
+const char* const Description =
+    R"(Shows what a reader of the family sends for a card under a configuration: the
+bytes it takes, the number N they make, and for Wiegand the data, parity and frame
+bits, for ABA the digits. Both byte orders are shown side by side, the configured one
+marked, so the number printed on a card can be matched at once.
+
+The configuration comes from a profile, from a logged write frame or record (masked key
+and password digits allowed) or from --format and --byte-order. The card is given as its serial
+number (--uid, 4 bytes as read from the card) for a configuration that outputs the
+serial number, or as the 16 bytes of the block (--block) for one that outputs block
+data; then the bytes from the configuration's first to last byte offset are taken.)";
+
+const char* const Epilog = R"(
+Conventions (the common ones; a reader's firmware may differ): with low-first the first
+byte read is the least significant; Wiegand 26, 34 and 42 keep the low 24, 32 and 40
+bits of N with an even-parity bit over the high half in front and an odd-parity bit
+over the low half behind; ABA 6H keeps 24 bits, 8H 32 bits, 4H+2H gives the facility
+(bits 23..16) and the card (bits 15..0) as separate digits.
+
+Formats: wiegand26 wiegand34 wiegand42 aba-6h8d aba-6h10d aba-8h10d aba-4h2h8d
+aba-4h2h10d. Byte orders: low-first (the default) and high-first.
+
+Exit status: 0 the output was shown; 1 the configuration holds a value for which no
+reader output is known (an unknown data mode, format code or byte order, or a byte
+range a reader cannot output); 2 bad arguments, a profile or frame that cannot be read,
+a frame with a fault, a profile the window would refuse, or card data that is not hex, has the wrong length or does not go with the
+configuration.
+
+Examples:
+  vorquell-card-number --format wiegand26 --uid "E4 3A C9 D2"
+  vorquell-card-number --frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03 \
+      --uid E43AC9D2 --json
+)";
+
+enum Status
+{
+    Shown = 0,
+    NoKnownOutput = 1,
+    BadInput = 2
+};
+
+void printLine(FILE* stream, const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+// where: the option or file at fault; empty when the message names it itself.
+Status refuse(Status status, const QString& where, const QString& message)
+{
+    const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
+    printLine(stderr, QStringLiteral("vorquell-card-number: ") + prefix + message);
+    return status;
+}
+
+struct ConfigInput
+{
+    ReaderConfig config;
+    Status status = Shown;
+    QString where;
+    QString error;
+};
+
+// The record the window would write from the profile, so the preview sees what the card carries.
+ConfigInput configFromProfile(const QString& path)
+{
+    ProfileResult read = ReadProfile(path);
+    if (!read.ok())
+        return {{}, BadInput, QString(), read.error}; // names the file, and the key at fault
+    // The key and password do not change what a reader sends; any valid digits stand in for them.
+    read.profile.fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
+    const ConfigRecordResult record = BuildConfigRecord(read.profile.choices);
+    if (!record.accepted()) {
+        return {{}, BadInput, path, QStringLiteral("the window refuses this profile: ") + record.rejection};
+    }
+    const ReaderConfigResult config = readerConfigFromRecord(record.record);
+    if (!config.ok())
+        return {{}, NoKnownOutput, path, config.error};
+    return {config.config, Shown, {}, {}};
+}
+
+struct HexInput
+{
+    QByteArray bytes;
+    QString error;
+};
+
+// Digit pairs, spaced, run together or separated by colons as readers and phones print them.
+HexInput readHex(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s:]+"));
+    HexInput in;
+    for (const QString& token : text.split(separators, Qt::SkipEmptyParts)) {
+        for (const QChar c : token) {
+            if (!IsHexString(QString(c)))
+                return {{}, QStringLiteral("'%1' is not a hex digit").arg(c)};
+        }
+        if (token.size() % 2 != 0)
+            return {{}, QStringLiteral("'%1' has an odd number of digits").arg(token)};
+        in.bytes += QByteArray::fromHex(token.toLatin1());
+    }
+    if (in.bytes.isEmpty())
+        in.error = QStringLiteral("no hex digits");
+    return in;
+}
+
+QString formatNames()
+{
+    QStringList names;
+    for (const OutputFormat& f : outputFormats())
+        names << f.nameText();
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vorquell-card-number"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption profile("profile", "The configuration of a profile (INI file).", "FILE");
+    const QCommandLineOption frame("frame", "The configuration of a logged write frame or record.", "HEX");
+    const QCommandLineOption format("format", "The configuration's output format (see below).", "F");
+    const QCommandLineOption byteOrder("byte-order", "With --format: low-first (default) or high-first.",
+                                       "O");
+    const QCommandLineOption firstByte("first-byte",
+                                       "With --format and --block: first byte taken (default 0).", "N");
+    const QCommandLineOption lastByte("last-byte", "With --format and --block: last byte taken (default 4).",
+                                      "N");
+    const QCommandLineOption uid("uid", "The card's 4-byte serial number, as read from the card.", "HEX");
+    const QCommandLineOption block("block", "The 16 bytes of the block the configuration reads.", "HEX");
+    const QCommandLineOption json("json", "One JSON object for the configured byte order.");
+    parser.addOptions({profile, frame, format, byteOrder, firstByte, lastByte, uid, block, json});
+
+    if (!parser.parse(app.arguments()))
+        return refuse(BadInput, QStringLiteral("arguments"),
+                      parser.errorText() + QStringLiteral("; see --help"));
+    if (parser.isSet(help)) {
+        // Qt's usage line names the path the program was started by and no option.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')),
+                     QStringLiteral("Usage: ") + QString::fromUtf8(Synopsis));
+        std::fputs((text + QString::fromUtf8(Epilog)).toLocal8Bit().constData(), stdout);
+        return Shown;
+    }
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty()) {
+        return refuse(BadInput, parser.positionalArguments().first(),
+                      QStringLiteral("unexpected argument; see --help"));
+    }
+    for (const QCommandLineOption& option :
+         {profile, frame, format, byteOrder, firstByte, lastByte, uid, block}) {
+        if (parser.values(option).size() > 1)
+            return refuse(BadInput, "--" + option.names().first(), QStringLiteral("given more than once"));
+    }
+    if (parser.isSet(profile) + parser.isSet(frame) + parser.isSet(format) != 1) {
+        return refuse(BadInput, QStringLiteral("arguments"),
+                      QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
+    }
+    if (parser.isSet(uid) == parser.isSet(block)) {
+        return refuse(
+            BadInput, QStringLiteral("arguments"),
+            QStringLiteral("give the card as --uid HEX (its serial number) or --block HEX (16 bytes)"));
+    }
+    if (!parser.isSet(format)) {
+        for (const QCommandLineOption& option : {byteOrder, firstByte, lastByte}) {
+            if (parser.isSet(option)) {
+                return refuse(BadInput, "--" + option.names().first(),
+                              QStringLiteral("goes with --format; a profile or frame carries its own"));
+            }
+        }
+    }
+    if (!parser.isSet(block) && (parser.isSet(firstByte) || parser.isSet(lastByte))) {
+        return refuse(BadInput, QStringLiteral("arguments"),
+                      QStringLiteral("--first-byte and --last-byte go with --block"));
+    }
+    const DataSource given = parser.isSet(uid) ? DataSource::SerialNumber : DataSource::Block;
+
+    ReaderConfig config;
+    if (parser.isSet(format)) {
+        config.format = outputFormatByName(parser.value(format));
+        if (!config.format) {
+            return refuse(BadInput, QStringLiteral("--format"),
+                          QStringLiteral("'%1' is none of %2").arg(parser.value(format), formatNames()));
+        }
+        if (parser.isSet(byteOrder)) {
+            const std::optional<ByteOrder> order = byteOrderByName(parser.value(byteOrder));
+            if (!order) {
+                return refuse(
+                    BadInput, QStringLiteral("--byte-order"),
+                    QStringLiteral("'%1' is neither low-first nor high-first").arg(parser.value(byteOrder)));
+            }
+            config.order = *order;
+        }
+        config.source = given;
+        for (const auto& [option, offset] :
+             {std::pair{firstByte, &config.firstByte}, {lastByte, &config.lastByte}}) {
+            if (!parser.isSet(option))
+                continue;
+            bool ok = false;
+            *offset = parser.value(option).toInt(&ok);
+            if (!ok || *offset < 0 || *offset >= BlockBytes) {
+                return refuse(
+                    BadInput, "--" + option.names().first(),
+                    QStringLiteral("'%1' is not a byte offset from 0 to 15").arg(parser.value(option)));
+            }
+        }
+        if (const QString fault = readerConfigFault(config); !fault.isEmpty())
+            return refuse(NoKnownOutput, QStringLiteral("configuration"), fault);
+    } else if (parser.isSet(profile)) {
+        const ConfigInput in = configFromProfile(parser.value(profile));
+        if (in.status != Shown)
+            return refuse(in.status, in.where, in.error);
+        config = in.config;
+    } else {
+        const ConfigTextResult parsed = ParseConfigText(parser.value(frame));
+        if (!parsed.ok())
+            return refuse(BadInput, QStringLiteral("--frame"),
+                          QStringLiteral("cannot read: ") + parsed.error);
+        const QStringList faults = ConfigImageFaults(parsed.image);
+        if (!faults.isEmpty()) {
+            return refuse(BadInput, QStringLiteral("--frame"),
+                          faults.join(QStringLiteral("; ")) + QStringLiteral(": no writer takes this frame"));
+        }
+        const ReaderConfigResult fromRecord = readerConfigFromRecord(parsed.image.record());
+        if (!fromRecord.ok())
+            return refuse(NoKnownOutput, QStringLiteral("--frame"), fromRecord.error);
+        config = fromRecord.config;
+    }
+
+    const QCommandLineOption& cardOption = given == DataSource::SerialNumber ? uid : block;
+    const QString cardWhere = "--" + cardOption.names().first();
+    const HexInput cardData = readHex(parser.value(cardOption));
+    if (!cardData.error.isEmpty())
+        return refuse(BadInput, cardWhere, cardData.error);
+    const TakenBytes taken = takeBytes(config, given, cardData.bytes);
+    if (!taken.ok())
+        return refuse(BadInput, cardWhere, taken.error);
+
+    if (parser.isSet(json)) {
+        std::puts(cardNumberJson(readerOutput(*config.format, taken.bytes, config.order)).constData());
+        return Shown;
+    }
+    for (const QString& line : cardNumberReport(config, taken.bytes))
+        printLine(stdout, line);
+    return Shown;
+}
