@@ -2,6 +2,7 @@
 
 #include "configrecord.h"
 #include "messageboxes.h"
+#include "timedexchange.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,8 +24,10 @@ class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
 class ExchangeLog;
-class TimedExchange;
 class PortMap;
+namespace Vorquell {
+struct WriteReport;
+}
 
 // What the window takes from its surroundings; tests replace each piece.
 struct FormEnvironment
@@ -32,6 +35,7 @@ struct FormEnvironment
     QString programDir;                         // ends in '/'; marker, COMn entries and log live here
     std::function<PortMap()> portMap;           // number-to-device map, taken once per command
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
+    Vorquell::WaitLimits waitLimits;            // the card writer's own unless a test shortens them
 };
 
 FormEnvironment DefaultFormEnvironment();
@@ -158,12 +162,18 @@ private:
     void showInformation(const QString& caption, const QString& text);
     void onPortLost(const QString& reason);
     void setStatusPanel(int index, const QString& text);
-    bool probeDevice();
     void portConnected(int n);
     void portOpenFailed();
+    // The one place where a write's end becomes texts, panel 3 and the generate button.
+    void showWriteOutcome(const Vorquell::WriteReport& report);
+    // The generate button comes back only while the writer is connected.
+    void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
     void installUpdateRules();
     void runUpdateRules();
+
+    static constexpr int PortPanel = 1;
+    static constexpr int ResultPanel = 3;
 
     FormEnvironment m_environment;
     std::unique_ptr<ExchangeLog> m_log;

@@ -4,17 +4,12 @@
 #include "portmap.h"
 #include "timedexchange.h"
 #include "vclwidgets.h"
+#include "writerconnection.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-namespace {
-
-constexpr int HighestPortNumber = 12;
-constexpr int PortPanel = 1;
-constexpr int ResultPanel = 3;
-
-} // namespace
+using namespace Vorquell;
 
 void TForm_Com::ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data)
 {
@@ -35,20 +30,7 @@ void TForm_Com::WriteLogLine(const QString& data, const QString& direction, cons
 
 bool TForm_Com::TryOpenPort(quint16 n)
 {
-    try {
-        ApdComPort1->setOpen(false);
-        ApdComPort1->setComNumber(n);
-        ApdComPort1->setOpen(true);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool TForm_Com::probeDevice()
-{
-    SendAndWait(HexToBytes(QStringLiteral("2")));
-    return BytesToHex(RecvBuffer) == QLatin1String("06");
+    return tryOpenPort(*ApdComPort1, n);
 }
 
 void TForm_Com::portConnected(int n)
@@ -67,35 +49,11 @@ void TForm_Com::portOpenFailed()
 void TForm_Com::Action_OpenComExecute()
 {
     ApdComPort1->setPortMap(m_environment.portMap());
-    const int chosen = ComboBox_ComNum->currentIndex();
-    if (chosen >= 1) {
-        bool connected = false;
-        try {
-            ApdComPort1->setOpen(false);
-            ApdComPort1->setComNumber(static_cast<quint16>(chosen));
-            ApdComPort1->setOpen(true);
-            connected = probeDevice();
-        } catch (...) {
-            connected = false;
-        }
-        if (connected)
-            portConnected(chosen);
-        else if (!m_closing)
-            portOpenFailed();
-        return;
-    }
-
-    // Search: only the opening of each port is guarded; an error while probing ends the search.
-    for (int n = 1; n <= HighestPortNumber && !m_closing; ++n) {
-        if (!TryOpenPort(static_cast<quint16>(n)))
-            continue;
-        if (probeDevice()) {
-            portConnected(n);
-            return;
-        }
-        PortReady = false;
-    }
-    if (!m_closing)
+    const ConnectResult result = connectWriter(*ApdComPort1, *m_exchange, ComboBox_ComNum->currentIndex(),
+                                               [this] { return m_closing; });
+    if (result.connected())
+        portConnected(result.port);
+    else if (!result.closing && !m_closing)
         portOpenFailed();
 }
 

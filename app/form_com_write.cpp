@@ -7,26 +7,42 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+
+using namespace Vorquell;
 
 namespace {
 
-class WindowWriteHost : public WriteTransactionHost
+struct OutcomeTexts
 {
-public:
-    WindowWriteHost(TForm_Com& form, std::function<void(const QString&)> inform)
-        : m_form(form), m_inform(std::move(inform))
-    {
-    }
-
-    void setGenerateEnabled(bool enabled) override { m_form.Button_genMcard->setEnabled(enabled); }
-    void setResultPanel(const QString& text) override { m_form.StatusBar1->setPanelText(3, text); }
-    void showInformation(const QString& text) override { m_inform(text); }
-    bool portReady() const override { return m_form.PortReady; }
-
-private:
-    TForm_Com& m_form;
-    std::function<void(const QString&)> m_inform;
+    QString panel; // null leaves panel 3 as it is
+    QString message;
+    bool buttonAfterMessage;
 };
+
+OutcomeTexts outcomeTexts(const WriteReport& report)
+{
+    const QString failed = QStringLiteral("生成母卡执行失败");
+    const QString succeeded = QStringLiteral("生成母卡执行成功");
+    switch (report.outcome) {
+    case WriteOutcome::Rejected:
+        return {QString(), report.rejection, false};
+    case WriteOutcome::ProbeFailed:
+        return {QString(), failed, true};
+    case WriteOutcome::NoStartByte:
+        return {QString(), failed, false};
+    case WriteOutcome::NoResult:
+    case WriteOutcome::WriteFailed:
+        return {failed, failed, false};
+    case WriteOutcome::Written:
+        return {succeeded, succeeded, false};
+    case WriteOutcome::UnknownResult:
+        return {failed, QStringLiteral("生成母卡执行失败error"), false};
+    case WriteOutcome::Closing:
+        break;
+    }
+    return {}; // a closing window shows nothing
+}
 
 } // namespace
 
@@ -55,16 +71,28 @@ ConfigChoices TForm_Com::ReadConfigChoices() const
 
 void TForm_Com::Action_BuidCardExecute()
 {
-    WindowWriteHost host(*this,
-                         [this](const QString& text) { showInformation(QStringLiteral("信息提示"), text); });
-    WriteTransaction transaction(*m_exchange, *m_log, host);
-    try {
-        transaction.run(ReadConfigChoices());
-    } catch (...) {
-        // The command ends here and the error is reported; the button comes back only
-        // while the writer is still connected.
-        if (PortReady)
-            Button_genMcard->setEnabled(true);
-        throw;
-    }
+    Button_genMcard->setEnabled(false);
+    // An error ends the command and goes to the default error report; the button is back by then.
+    const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
+    WriteTransaction transaction(*m_exchange, *m_log);
+    showWriteOutcome(transaction.run(ReadConfigChoices()));
+}
+
+void TForm_Com::restoreGenerateButton()
+{
+    Button_genMcard->setEnabled(PortReady);
+}
+
+void TForm_Com::showWriteOutcome(const WriteReport& report)
+{
+    if (report.outcome == WriteOutcome::Closing)
+        return;
+    const OutcomeTexts texts = outcomeTexts(report);
+    if (!texts.buttonAfterMessage)
+        restoreGenerateButton();
+    if (!texts.panel.isNull())
+        setStatusPanel(ResultPanel, texts.panel);
+    showInformation(QStringLiteral("信息提示"), texts.message);
+    if (texts.buttonAfterMessage)
+        restoreGenerateButton();
 }

@@ -303,7 +303,7 @@ private:
                     m_replugs, m_failedReplugs);
         // The exchange log keeps every line of the run in memory by design.
         qsizetype logBytes = 0;
-        for (const QString& line : m_f.form->LogLines)
+        for (const QString& line : m_f.form->LogLines())
             logBytes += line.size() * 2 + 32;
         const double logMB = logBytes / (1024.0 * 1024.0);
         std::printf(
@@ -311,7 +311,7 @@ private:
             "growth %.2f MB over the run (goal < 2 MB), %.2f MB from the first replug; about %.2f MB "
             "of it are the %lld exchange log lines kept in memory\n",
             m_startMB, m_warmMB, endMB, endMB - m_startMB, m_replugs > 0 ? endMB - m_warmMB : 0.0, logMB,
-            static_cast<long long>(m_f.form->LogLines.size()));
+            static_cast<long long>(m_f.form->LogLines().size()));
         std::printf("open file descriptors: %d at the start, %d at the end: growth %d (goal 0)\n",
                     m_startFiles, endFiles, endFiles - m_startFiles);
         std::printf("longest write: %.1f ms (%s); a write outlasted the limits of the waits it ran (1500 ms "

@@ -37,14 +37,19 @@ void TApdComPort::setOpen(bool open)
 
 void TApdComPort::openPort()
 {
-    if (!(BufferResume <= BufferFull && BufferFull <= InSize))
-        throw LinkError(QStringLiteral("Invalid buffer settings: BufferResume %1, BufferFull %2, InSize %3")
-                            .arg(BufferResume)
-                            .arg(BufferFull)
-                            .arg(InSize));
+    m_openFailure.reset();
+    if (!(BufferResume <= BufferFull && BufferFull <= InSize)) {
+        const QString text = QStringLiteral("串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3")
+                                 .arg(BufferResume)
+                                 .arg(BufferFull)
+                                 .arg(InSize);
+        openFailed(QString(), QSerialPort::UnsupportedOperationError, text, text);
+    }
     const QString path = m_portMap.pathFor(m_comNumber);
-    if (path.isEmpty())
-        throw LinkError(QStringLiteral("COM%1: no such port").arg(m_comNumber));
+    if (path.isEmpty()) {
+        const QString text = QStringLiteral("串口COM%1不存在").arg(m_comNumber);
+        openFailed(path, QSerialPort::DeviceNotFoundError, text, text);
+    }
 
     m_path = path;
     m_port.setPortName(path);
@@ -60,8 +65,7 @@ void TApdComPort::openPort()
     m_opening = false;
     if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString text =
-            QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(path, m_port.errorString());
+        const QString errorString = m_port.errorString();
         m_port.clearError();
 #ifdef Q_OS_UNIX
         if (error == QSerialPort::PermissionError &&
@@ -70,12 +74,18 @@ void TApdComPort::openPort()
                 << "no access to" << path
                 << "- the user needs read and write access to it (on Debian: group dialout)";
         }
-#else
-        Q_UNUSED(error);
 #endif
-        throw LinkError(text);
+        openFailed(path, error, errorString,
+                   QStringLiteral("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
     }
     applyLineSettings();
+}
+
+void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
+                             const QString& errorString, const QString& text)
+{
+    m_openFailure = Vorquell::PortOpenFailure{m_comNumber, path, error, errorString};
+    throw LinkError(text);
 }
 
 void TApdComPort::applyLineSettings()
@@ -111,18 +121,18 @@ void TApdComPort::enableRs485()
 void TApdComPort::PutString(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("Port not open"));
+        throw LinkError(QStringLiteral("串口未打开"));
     if (bytes.size() > OutSize - m_port.bytesToWrite())
-        throw LinkError(QStringLiteral("Output buffer full"));
+        throw LinkError(QStringLiteral("串口发送缓冲区已满"));
     if (m_port.write(bytes) != bytes.size())
-        throw LinkError(QStringLiteral("COM%1: %2").arg(m_comNumber).arg(m_port.errorString()));
+        throw LinkError(QStringLiteral("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
 }
 
 char TApdComPort::GetChar()
 {
     char c = 0;
     if (!m_port.isOpen() || !m_port.getChar(&c))
-        throw LinkError(QStringLiteral("No received byte waiting"));
+        throw LinkError(QStringLiteral("串口没有待取的接收字节"));
     return c;
 }
 

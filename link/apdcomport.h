@@ -5,6 +5,20 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <optional>
+
+namespace Vorquell {
+
+// Why an opening failed, for whoever explains it to the operator.
+struct PortOpenFailure
+{
+    quint16 port = 0;
+    QString path; // empty when nothing has that number
+    QSerialPort::SerialPortError error = QSerialPort::NoError;
+    QString errorString;
+};
+
+} // namespace Vorquell
 
 // The window's serial-port component: opens a port by number with fixed line settings,
 // queues whole byte strings for sending, hands received bytes out one at a time and
@@ -38,6 +52,8 @@ public:
     // Where numbers lead; set before each command that opens ports.
     void setPortMap(const PortMap& map) { m_portMap = map; }
     QString devicePath() const { return m_path; }
+    // Why the last opening failed; empty after a successful one.
+    std::optional<Vorquell::PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
 
     // Queues the bytes and returns at once.
     void PutString(const QByteArray& bytes);
@@ -53,6 +69,8 @@ signals:
 
 private:
     void openPort();
+    [[noreturn]] void openFailed(const QString& path, QSerialPort::SerialPortError error,
+                                 const QString& errorString, const QString& text);
     void applyLineSettings();
     void enableRs485();
     void onReadyRead();
@@ -62,5 +80,6 @@ private:
     PortMap m_portMap;
     QString m_path;
     quint16 m_comNumber = 0;
+    std::optional<Vorquell::PortOpenFailure> m_openFailure;
     bool m_opening = false;
 };

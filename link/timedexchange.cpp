@@ -61,15 +61,15 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
 
     for (;;) {
         const auto elapsed = Clock::now() - m_sentAt;
-        if (elapsed >= Limit)
+        if (elapsed >= m_limits.limit)
             return WaitEnd::Timeout;
-        const auto next = elapsed <= FirstLook ? FirstLook : Limit;
+        const auto next = elapsed <= m_limits.firstLook ? m_limits.firstLook : m_limits.limit;
         const auto sleep = std::max(ceil<milliseconds>(next - elapsed), milliseconds(1));
         wake.start(sleep);
         loop.exec();
         if (m_abort)
             return *m_abort;
-        if (Clock::now() - m_sentAt > FirstLook && complete(m_recvBuffer))
+        if (Clock::now() - m_sentAt > m_limits.firstLook && complete(m_recvBuffer))
             return WaitEnd::Reply;
     }
 }

@@ -11,6 +11,17 @@ class TApdComPort;
 class ExchangeLog;
 class QEventLoop;
 
+namespace Vorquell {
+
+// The two limits of every wait for the card writer, counted from the send.
+struct WaitLimits
+{
+    std::chrono::milliseconds firstLook{20}; // the buffer is looked at only strictly later
+    std::chrono::milliseconds limit{1500};   // the wait gives up at this moment
+};
+
+} // namespace Vorquell
+
 // How a wait for the card writer ended.
 enum class WaitEnd
 {
@@ -30,8 +41,6 @@ class TimedExchange : public QObject
 
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds FirstLook{20};
-    static constexpr std::chrono::milliseconds Limit{1500};
 
     // Works on the window's receive buffer and time stamps.
     TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
@@ -55,6 +64,11 @@ public:
     // Ends the running wait at once with this reason (device lost, window closing).
     void abortWait(WaitEnd reason);
 
+    const TApdComPort& port() const { return m_port; }
+    // The card writer's limits unless set otherwise; shorter ones keep test suites quick.
+    void setLimits(const Vorquell::WaitLimits& limits) { m_limits = limits; }
+    Vorquell::WaitLimits limits() const { return m_limits; }
+
     Clock::time_point sentAt() const { return m_sentAt; }
     const QByteArray& receiveBuffer() const { return m_recvBuffer; }
     QDateTime sendTime() const { return m_sendTime; }
@@ -69,6 +83,7 @@ private:
     QByteArray& m_recvBuffer;
     QDateTime& m_sendTime;
     QDateTime& m_lastRecvTime;
+    Vorquell::WaitLimits m_limits;
     Clock::time_point m_sentAt{};
     QEventLoop* m_loop = nullptr;
     std::optional<WaitEnd> m_abort;

@@ -5,77 +5,70 @@
 #include "hexcodec.h"
 #include "protocolconstants.h"
 #include "timedexchange.h"
+#include "writerprobe.h"
 
-using namespace Vorquell::Protocol;
+using namespace Vorquell;
 
 namespace {
 
-const QString Failed = QStringLiteral("生成母卡执行失败");
-const QString Succeeded = QStringLiteral("生成母卡执行成功");
-const QString FailedUnknown = QStringLiteral("生成母卡执行失败error");
 const QString Send = QStringLiteral("Sendhex ");
 const QString Receive = QStringLiteral("Recevhex ");
 
+// A wait that found no reply: its own failure, unless the program is closing.
+WriteReport waitFailed(WriteReport report, WriteOutcome failure, WaitEnd end)
+{
+    report.outcome = end == WaitEnd::Closing ? WriteOutcome::Closing : failure;
+    report.portLost = end == WaitEnd::PortLost;
+    return report;
+}
+
 } // namespace
 
-WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log, WriteTransactionHost& host)
-    : m_exchange(exchange), m_log(log), m_host(host)
+WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
+    : m_exchange(exchange), m_log(log)
 {
 }
 
-WriteTransaction::Outcome WriteTransaction::finish(Outcome outcome, const QString& panelText,
-                                                   const QString& message, bool enableAfterMessage)
+WriteReport WriteTransaction::run(const ConfigChoices& choices)
 {
-    if (!enableAfterMessage && m_host.portReady())
-        m_host.setGenerateEnabled(true);
-    if (!panelText.isNull())
-        m_host.setResultPanel(panelText);
-    m_host.showInformation(message);
-    if (enableAfterMessage && m_host.portReady())
-        m_host.setGenerateEnabled(true);
-    return outcome;
-}
-
-WriteTransaction::Outcome WriteTransaction::run(const ConfigChoices& choices)
-{
-    m_host.setGenerateEnabled(false);
-
+    WriteReport report;
     const ConfigRecordResult record = BuildConfigRecord(choices);
-    if (!record.accepted())
-        return finish(Outcome::Rejected, QString(), record.rejection, false);
+    if (!record.accepted()) {
+        report.rejection = record.rejection;
+        return report;
+    }
     const ConfigFrame frame = BuildConfigFrame(record.record);
 
-    WaitEnd end = m_exchange.SendAndWait(HexToBytes(QStringLiteral("2")));
-    if (end == WaitEnd::Closing)
-        return Outcome::Closing;
-    if (end == WaitEnd::PortLost || BytesToHex(m_exchange.receiveBuffer()) != QLatin1String("06"))
-        return finish(Outcome::ProbeFailed, QString(), Failed, true);
+    const ProbeEnd probe = probeWriter(m_exchange);
+    if (probe != ProbeEnd::Answered) {
+        report.outcome = probe == ProbeEnd::Closing ? WriteOutcome::Closing : WriteOutcome::ProbeFailed;
+        report.portLost = probe == ProbeEnd::PortLost;
+        return report;
+    }
 
-    m_exchange.send(HexToBytes(frame.hex));
+    m_exchange.send(frame.bytes);
+    report.frame = frame.bytes;
     m_log.WriteLogLine(MaskedFrameText(frame.hex), Send, ExchangeLog::timeText(m_exchange.sendTime()));
-    end = m_exchange.waitFor(
-        [](const QByteArray& buffer) { return BytesToHex(buffer) == QLatin1String("02"); });
-    if (end == WaitEnd::Closing)
-        return Outcome::Closing;
+    const QByteArray startByte(1, char(Protocol::StartByte));
+    WaitEnd end = m_exchange.waitFor([&startByte](const QByteArray& buffer) { return buffer == startByte; });
     if (end != WaitEnd::Reply)
-        return finish(Outcome::NoStartByte, QString(), Failed, false);
-    m_log.WriteLogLine(QStringLiteral("02"), Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+        return waitFailed(report, WriteOutcome::NoStartByte, end);
+    m_log.WriteLogLine(BytesToHex(startByte), Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
 
-    m_exchange.send(HexToBytes(QStringLiteral("06")));
-    m_log.WriteLogLine(QStringLiteral("06"), Send, ExchangeLog::timeText(m_exchange.sendTime()));
+    const QByteArray ack(1, char(Protocol::AckByte));
+    m_exchange.send(ack);
+    m_log.WriteLogLine(BytesToHex(ack), Send, ExchangeLog::timeText(m_exchange.sendTime()));
     end = m_exchange.waitFor(
-        [](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= ResultReplyLength; });
-    if (end == WaitEnd::Closing)
-        return Outcome::Closing;
+        [](const QByteArray& buffer) { return buffer.size() >= Protocol::ResultReplyLength; });
     if (end != WaitEnd::Reply)
-        return finish(Outcome::NoResult, Failed, Failed, false);
+        return waitFailed(report, WriteOutcome::NoResult, end);
 
-    const QString reply = BytesToHex(m_exchange.receiveBuffer());
-    m_log.WriteLogLine(reply, Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
-    const quint8 result = static_cast<quint8>(HexToBytes(reply.mid(3, 2)).at(0));
-    if (result == ResultWritten)
-        return finish(Outcome::Written, Succeeded, Succeeded, false);
-    if (result == ResultFailed)
-        return finish(Outcome::WriteFailed, Failed, Failed, false);
-    return finish(Outcome::UnknownResult, Failed, FailedUnknown, false);
+    const QByteArray reply = m_exchange.receiveBuffer();
+    m_log.WriteLogLine(BytesToHex(reply), Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    const quint8 result = static_cast<quint8>(reply.at(Protocol::ResultReplyResultOffset));
+    report.result = result;
+    report.outcome = result == Protocol::ResultWritten  ? WriteOutcome::Written
+                     : result == Protocol::ResultFailed ? WriteOutcome::WriteFailed
+                                                        : WriteOutcome::UnknownResult;
+    return report;
 }

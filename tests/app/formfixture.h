@@ -59,7 +59,7 @@ public:
         Directory
     };
 
-    explicit FormFixture(Marker marker = Marker::None)
+    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = {})
     {
         if (marker == Marker::File) {
             QFile file(dir.filePath("writelog.txt"));
@@ -74,6 +74,7 @@ public:
             return PortMap(programDir, {});
         };
         env.messageBoxes = boxes;
+        env.waitLimits = limits;
         form = std::make_unique<TForm_Com>(env);
         boxes->form = form.get();
         form->show();

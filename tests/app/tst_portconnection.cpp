@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString OpenFailed = QString::fromUtf8("串口打开失败");
@@ -28,6 +30,8 @@ private slots:
     void commandsDuringAWaitAreDropped();
     void deviceUnpluggedWhileConnectedClosesThePort();
     void errorWhileProbingDuringSearchIsReported();
+    void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
+    void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
 };
 
 void TestPortConnection::searchSkipsMissingPortsAtOnce()
@@ -211,6 +215,62 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReported()
     QVERIFY(f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
     QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
+}
+
+void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("vanishAfterMs");
+    QTest::newRow("chosen port, gone after 1 ms") << 1 << 1;
+    QTest::newRow("chosen port, gone after 10 ms") << 1 << 10;
+    QTest::newRow("search goes on, gone after 1 ms") << 0 << 1;
+    QTest::newRow("search goes on, gone after 10 ms") << 0 << 10;
+}
+
+void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe()
+{
+    QFETCH(int, choice);
+    QFETCH(int, vanishAfterMs);
+    // A first look later than the writer's own leaves room for a loaded machine to play the
+    // loss before it; the race is the same.
+    FormFixture f(FormFixture::Marker::None, {200ms, 1500ms});
+    FakeWriter vanishing; // answers 06 at once, then is unplugged before the first look
+    QElapsedTimer sinceClick;
+    qint64 probedAtMs = -1;
+    connect(&vanishing.pty(), &PtyPair::bytesReceived, &vanishing, [&, vanishAfterMs] {
+        probedAtMs = sinceClick.elapsed();
+        QTimer::singleShot(vanishAfterMs, Qt::PreciseTimer, &vanishing,
+                           [&vanishing] { vanishing.pty().unplug(); });
+    });
+    FakeWriter writer;
+    f.attach(1, vanishing.slavePath());
+    f.attach(2, writer.slavePath());
+    f.choosePort(choice);
+    FormFixture::settle(); // the first paint is done before the probe's wait
+    sinceClick.start();
+    f.clickOpen();
+    QCOMPARE(vanishing.probes, 1);
+    if (probedAtMs + vanishAfterMs >= 180)
+        QSKIP("the probe reached the writer too late to play a loss before the first look");
+
+    if (choice == 1) {
+        QCOMPARE(f.panel(1), OpenFailed);
+        QCOMPARE(f.boxes->shown.size(), 1);
+        QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
+        QCOMPARE(f.boxes->shown.at(0).text, CommError);
+        QVERIFY(!f.form->PortReady);
+        QVERIFY(!f.form->Button_genMcard->isEnabled());
+        QCOMPARE(writer.probes, 0);
+    } else {
+        QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
+        QVERIFY(f.boxes->shown.isEmpty());
+        QCOMPARE(writer.probes, 1);
+        QVERIFY(f.form->PortReady);
+        QCOMPARE(f.form->ApdComPort1->ComNumber(), 2);
+        QVERIFY(f.form->ApdComPort1->Open());
+    }
+    FormFixture::settle();
+    QCOMPARE(f.form->RadioGroup_cardnum->isEnabled(), choice == 0);
 }
 
 QTEST_MAIN(TestPortConnection)

@@ -90,24 +90,36 @@ void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("bufferFull");
-    QTest::newRow("missing device") << "/nonexistent/ttyUSB9" << 35748;
-    QTest::newRow("no number") << "" << 35748;
-    QTest::newRow("line settings rejected") << "/dev/null" << 35748;
-    QTest::newRow("BufferFull above InSize") << "PTY" << 40961;
-    QTest::newRow("BufferResume above BufferFull") << "PTY" << 10239;
+    QTest::addColumn<QString>("words"); // worded for the operator, as the rest of the window
+    QTest::newRow("missing device") << "/nonexistent/ttyUSB9" << 35748
+                                    << "串口COM1（/nonexistent/ttyUSB9）打开失败：";
+    QTest::newRow("no number") << "" << 35748 << "串口COM1不存在";
+    QTest::newRow("line settings rejected") << "/dev/null" << 35748 << "串口COM1（/dev/null）打开失败：";
+    QTest::newRow("BufferFull above InSize") << "PTY" << 40961 << "串口缓冲区设置无效";
+    QTest::newRow("BufferResume above BufferFull") << "PTY" << 10239 << "串口缓冲区设置无效";
 }
 
 void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed()
 {
     QFETCH(QString, path);
     QFETCH(int, bufferFull);
+    QFETCH(QString, words);
     PtyPair device;
     TApdComPort port;
     port.BufferFull = bufferFull;
     port.setPortMap(PortMap("/nonexistent/", {path == "PTY" ? device.slavePath() : path}));
     port.setComNumber(1);
-    QVERIFY_THROWS_EXCEPTION(LinkError, port.setOpen(true));
+    try {
+        port.setOpen(true);
+        QFAIL("the opening did not fail");
+    } catch (const LinkError& error) {
+        QVERIFY2(error.text().startsWith(words), qPrintable(error.text()));
+    }
     QVERIFY(!port.Open());
+    QVERIFY(port.lastOpenFailure().has_value());
+    QCOMPARE(port.lastOpenFailure()->port, 1);
+    QVERIFY(port.lastOpenFailure()->error != QSerialPort::NoError);
+    QVERIFY(!port.lastOpenFailure()->errorString.isEmpty());
 }
 
 void TestSerialPort::portHeldByAnotherOpenFails()
@@ -122,9 +134,13 @@ void TestSerialPort::portHeldByAnotherOpenFails()
     holder.setOpen(true);
     QVERIFY_THROWS_EXCEPTION(LinkError, second.setOpen(true));
     QVERIFY(holder.Open());
+    QVERIFY(second.lastOpenFailure().has_value());
+    QCOMPARE(second.lastOpenFailure()->path, device.slavePath());
+    QCOMPARE(second.lastOpenFailure()->error, QSerialPort::PermissionError);
     holder.setOpen(false);
     second.setOpen(true);
     QVERIFY(second.Open());
+    QVERIFY(!second.lastOpenFailure().has_value());
 }
 
 void TestSerialPort::closeIsHarmlessWhenClosed()
@@ -139,12 +155,20 @@ void TestSerialPort::sendRefusedWhenClosedOrTooLarge()
 {
     PtyPair device;
     TApdComPort port;
-    QVERIFY_THROWS_EXCEPTION(LinkError, port.PutString("x"));
+    const auto refusal = [&port](const QByteArray& bytes) {
+        try {
+            port.PutString(bytes);
+        } catch (const LinkError& error) {
+            return error.text();
+        }
+        return QString();
+    };
+    QCOMPARE(refusal("x"), QString::fromUtf8("串口未打开"));
     port.setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
     port.setComNumber(1);
     port.OutSize = 16;
     port.setOpen(true);
-    QVERIFY_THROWS_EXCEPTION(LinkError, port.PutString(QByteArray(17, 'x')));
+    QCOMPARE(refusal(QByteArray(17, 'x')), QString::fromUtf8("串口发送缓冲区已满"));
     port.PutString(QByteArray(16, 'x'));
     QTRY_COMPARE(device.received(), QByteArray(16, 'x'));
 }

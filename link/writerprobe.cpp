@@ -1,0 +1,22 @@
+#include "writerprobe.h"
+
+#include "apdcomport.h"
+#include "protocolconstants.h"
+#include "timedexchange.h"
+
+namespace Vorquell {
+
+ProbeEnd probeWriter(TimedExchange& exchange)
+{
+    const WaitEnd end = exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)));
+    if (end == WaitEnd::Closing)
+        return ProbeEnd::Closing;
+    // An answer from a writer that is gone by the time it is judged connects to nothing.
+    if (end == WaitEnd::PortLost || !exchange.port().Open())
+        return ProbeEnd::PortLost;
+    if (end == WaitEnd::Reply && exchange.receiveBuffer() == QByteArray(1, char(Protocol::AckByte)))
+        return ProbeEnd::Answered;
+    return ProbeEnd::NotAnswered;
+}
+
+} // namespace Vorquell

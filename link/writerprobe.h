@@ -1,0 +1,20 @@
+#pragma once
+
+class TimedExchange;
+
+namespace Vorquell {
+
+// How the probe that opens every connection and every write ended.
+enum class ProbeEnd
+{
+    Answered,    // exactly the acknowledge byte at the look that ended the wait
+    NotAnswered, // silence, another byte, or more than the one byte
+    PortLost,    // the port went away during the wait, whatever had arrived
+    Closing      // the wait was ended because the program is closing
+};
+
+// Sends the probe byte with SendAndWait and judges what the wait ended with. Raises what
+// sending or logging raises.
+ProbeEnd probeWriter(TimedExchange& exchange);
+
+} // namespace Vorquell

@@ -1,0 +1,180 @@
+#include "exchangeline.h"
+#include "fakewriter.h"
+#include "linkerror.h"
+#include "writerconnection.h"
+#include "writerprobe.h"
+
+#include <QTest>
+
+using namespace Vorquell;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Vorquell::ProbeEnd)
+
+namespace {
+
+// A first look later than the writer's own, so a loaded machine still plays a loss before it.
+constexpr WaitLimits RoomyLimits{200ms, 1500ms};
+
+void pointPortsAt(ExchangeLine& line, const QStringList& paths)
+{
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), paths));
+}
+
+} // namespace
+
+class TestWriterConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void probeIsJudgedByHowItsWaitEnded_data();
+    void probeIsJudgedByHowItsWaitEnded();
+    void searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDidNotOpen();
+    void failedSearchLeavesNoPortOpenAndNamesTheLastFailure();
+    void chosenPortSwallowsErrorsWhileASearchPassesThemOn();
+    void closingStopsTheSearch();
+};
+
+void TestWriterConnection::probeIsJudgedByHowItsWaitEnded_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("vanishAfterMs"); // -1: stays
+    QTest::addColumn<bool>("closing");
+    QTest::addColumn<ProbeEnd>("end");
+    QTest::newRow("exactly the acknowledgement")
+        << QByteArray::fromHex("06") << -1 << false << ProbeEnd::Answered;
+    QTest::newRow("another byte") << QByteArray::fromHex("15") << -1 << false << ProbeEnd::NotAnswered;
+    QTest::newRow("two acknowledgements in one look")
+        << QByteArray::fromHex("0606") << -1 << false << ProbeEnd::NotAnswered;
+    QTest::newRow("acknowledged, then gone before the look")
+        << QByteArray::fromHex("06") << 5 << false << ProbeEnd::PortLost;
+    QTest::newRow("closing") << QByteArray() << -1 << true << ProbeEnd::Closing;
+}
+
+void TestWriterConnection::probeIsJudgedByHowItsWaitEnded()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, vanishAfterMs);
+    QFETCH(bool, closing);
+    QFETCH(ProbeEnd, end);
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    line.port.setOpen(true);
+    if (!reply.isEmpty())
+        line.answerWith(reply);
+    if (vanishAfterMs >= 0) {
+        connect(&line.device, &PtyPair::bytesReceived, &line.device, [&line, vanishAfterMs] {
+            QTimer::singleShot(vanishAfterMs, Qt::PreciseTimer, &line.device,
+                               [&line] { line.device.unplug(); });
+        });
+    }
+    if (closing)
+        QTimer::singleShot(50, &line.exchange, [&line] { line.exchange.abortWait(WaitEnd::Closing); });
+
+    QCOMPARE(probeWriter(line.exchange), end);
+    QCOMPARE(line.device.received(), QByteArray::fromHex("02"));
+}
+
+void TestWriterConnection::searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDidNotOpen()
+{
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    FakeWriter refusing;
+    refusing.probeAnswer = {{0, QByteArray::fromHex("15")}};
+    FakeWriter first;
+    FakeWriter second;
+    pointPortsAt(line, {"/nonexistent/ttyUSB7", refusing.slavePath(), first.slavePath(), second.slavePath()});
+
+    const ConnectResult result = connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    QVERIFY(result.connected());
+    QCOMPARE(result.port, 3);
+    QVERIFY(!result.closing);
+    QCOMPARE(refusing.probes, 1);
+    QCOMPARE(first.probes, 1);
+    QCOMPARE(second.probes, 0);
+    QVERIFY(line.port.Open());
+    QCOMPARE(line.port.devicePath(), first.slavePath());
+
+    QVERIFY(result.lastOpenFailure.has_value());
+    QCOMPARE(result.lastOpenFailure->port, 1);
+    QCOMPARE(result.lastOpenFailure->path, QString("/nonexistent/ttyUSB7"));
+    QCOMPARE(result.lastOpenFailure->error, QSerialPort::DeviceNotFoundError);
+}
+
+void TestWriterConnection::failedSearchLeavesNoPortOpenAndNamesTheLastFailure()
+{
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    FakeWriter refusing;
+    refusing.probeAnswer = {{0, QByteArray::fromHex("15")}};
+    pointPortsAt(line, {refusing.slavePath()});
+
+    const ConnectResult result = connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    QVERIFY(!result.connected());
+    QVERIFY(!result.closing);
+    QVERIFY(!line.port.Open());
+    QVERIFY(result.lastOpenFailure.has_value());
+    QCOMPARE(result.lastOpenFailure->port, HighestPortNumber);
+    QVERIFY(result.lastOpenFailure->path.isEmpty()); // nothing has that number
+
+    // A chosen port that refuses the line settings names its device and the error.
+    pointPortsAt(line, {"/dev/null"});
+    const ConnectResult rejected = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(!rejected.connected());
+    QVERIFY(rejected.lastOpenFailure.has_value());
+    QCOMPARE(rejected.lastOpenFailure->path, QString("/dev/null"));
+    QVERIFY(rejected.lastOpenFailure->error != QSerialPort::NoError);
+    QVERIFY(!rejected.lastOpenFailure->errorString.isEmpty());
+}
+
+void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
+{
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    FakeWriter writer;
+    pointPortsAt(line, {writer.slavePath()});
+    line.port.OutSize = 0; // the probe cannot be queued
+
+    const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(!chosen.connected());
+    QVERIFY(!chosen.lastOpenFailure.has_value()); // it opened; the probe failed
+
+    try {
+        connectWriter(line.port, line.exchange, AutoPortChoice, {});
+        QFAIL("the search swallowed an error raised while probing");
+    } catch (const LinkError& error) {
+        QCOMPARE(error.text(), QString::fromUtf8("串口发送缓冲区已满"));
+    }
+    QVERIFY(line.port.Open()); // the port it happened on stays open
+    QCOMPARE(writer.probes, 0);
+}
+
+void TestWriterConnection::closingStopsTheSearch()
+{
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    FakeWriter silent;
+    silent.probeAnswer.clear();
+    FakeWriter writer;
+    pointPortsAt(line, {silent.slavePath(), writer.slavePath()});
+
+    bool closing = false;
+    QTimer::singleShot(50, &line.exchange, [&] {
+        closing = true;
+        line.exchange.abortWait(WaitEnd::Closing);
+    });
+    const ConnectResult result =
+        connectWriter(line.port, line.exchange, AutoPortChoice, [&] { return closing; });
+    QVERIFY(result.closing);
+    QVERIFY(!result.connected());
+    QCOMPARE(silent.probes, 1);
+    QCOMPARE(writer.probes, 0);
+
+    const ConnectResult before = connectWriter(line.port, line.exchange, AutoPortChoice, [] { return true; });
+    QVERIFY(before.closing);
+    QCOMPARE(silent.probes, 1);
+}
+
+QTEST_GUILESS_MAIN(TestWriterConnection)
+#include "tst_writerconnection.moc"

@@ -1,0 +1,153 @@
+// The write as a value: what the transaction reports for each way a writer can behave, with no
+// window around it.
+#include "exchangeline.h"
+#include "fakewriter.h"
+#include "writetransaction.h"
+
+#include <QTest>
+#include <optional>
+
+using namespace Vorquell;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Vorquell::WriteOutcome)
+
+namespace {
+
+using Pieces = QList<FakeWriter::Piece>;
+
+const QByteArray DefaultFrame = QByteArray::fromHex("AA20150102000000FFFFFFFFFFFF40002808AA12345678005E03");
+
+ConfigChoices defaultChoices()
+{
+    ConfigChoices choices;
+    choices.configPassword = QStringLiteral("12345678");
+    return choices;
+}
+
+} // namespace
+
+class TestWriteTransaction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reportsHowTheWriteEnded_data();
+    void reportsHowTheWriteEnded();
+    void rejectedInputSendsNothing();
+    void closingEndsTheWriteWithoutAFailure();
+};
+
+void TestWriteTransaction::reportsHowTheWriteEnded_data()
+{
+    QTest::addColumn<Pieces>("probe");
+    QTest::addColumn<Pieces>("start");
+    QTest::addColumn<Pieces>("result");
+    QTest::addColumn<int>("unplugAfterFrameMs"); // -1: stays
+    QTest::addColumn<WriteOutcome>("outcome");
+    QTest::addColumn<int>("resultCode"); // -1: none
+    QTest::addColumn<bool>("frameSent");
+    QTest::addColumn<bool>("portLost");
+
+    const Pieces ack = {{0, QByteArray::fromHex("06")}};
+    const Pieces start = {{0, QByteArray::fromHex("02")}};
+    const auto reply = [](const char* hex) {
+        return Pieces{{0, QByteArray::fromHex(hex)}};
+    };
+    QTest::newRow("written") << ack << start << reply("0200000003") << -1 << WriteOutcome::Written << 0x00
+                             << true << false;
+    QTest::newRow("written, other bytes not judged")
+        << ack << start << reply("EE00EEEEEE") << -1 << WriteOutcome::Written << 0x00 << true << false;
+    QTest::newRow("write failed") << ack << start << reply("02FF000003") << -1 << WriteOutcome::WriteFailed
+                                  << 0xFF << true << false;
+    QTest::newRow("unknown result") << ack << start << reply("0201000003") << -1
+                                    << WriteOutcome::UnknownResult << 0x01 << true << false;
+    QTest::newRow("reply in two pieces")
+        << ack << start << Pieces{{0, QByteArray::fromHex("02FF00")}, {100, QByteArray::fromHex("000003")}}
+        << -1 << WriteOutcome::WriteFailed << 0xFF << true << false;
+    QTest::newRow("probe refused") << reply("15") << start << Pieces{} << -1 << WriteOutcome::ProbeFailed
+                                   << -1 << false << false;
+    QTest::newRow("probe unanswered")
+        << Pieces{} << start << Pieces{} << -1 << WriteOutcome::ProbeFailed << -1 << false << false;
+    QTest::newRow("start byte with another byte")
+        << ack << reply("0202") << Pieces{} << -1 << WriteOutcome::NoStartByte << -1 << true << false;
+    QTest::newRow("reply of four bytes")
+        << ack << start << reply("02000000") << -1 << WriteOutcome::NoResult << -1 << true << false;
+    QTest::newRow("writer gone during the start byte wait")
+        << ack << Pieces{} << Pieces{} << 50 << WriteOutcome::NoStartByte << -1 << true << true;
+    QTest::newRow("writer gone during the result wait")
+        << ack << start << Pieces{} << 50 << WriteOutcome::NoResult << -1 << true << true;
+}
+
+void TestWriteTransaction::reportsHowTheWriteEnded()
+{
+    QFETCH(Pieces, probe);
+    QFETCH(Pieces, start);
+    QFETCH(Pieces, result);
+    QFETCH(int, unplugAfterFrameMs);
+    QFETCH(WriteOutcome, outcome);
+    QFETCH(int, resultCode);
+    QFETCH(bool, frameSent);
+    QFETCH(bool, portLost);
+
+    ExchangeLine line;
+    line.exchange.setLimits({20ms, 400ms});
+    FakeWriter writer;
+    writer.probeAnswer = probe;
+    writer.startAnswer = start;
+    writer.resultAnswer = result;
+    if (unplugAfterFrameMs >= 0) {
+        connect(&writer, &FakeWriter::frameTaken, &writer, [&writer, unplugAfterFrameMs] {
+            QTimer::singleShot(unplugAfterFrameMs, &writer, [&writer] { writer.pty().unplug(); });
+        });
+    }
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    QCOMPARE(report.outcome, outcome);
+    QCOMPARE(report.result,
+             resultCode < 0 ? std::optional<quint8>() : std::optional<quint8>(quint8(resultCode)));
+    QCOMPARE(report.frame, frameSent ? DefaultFrame : QByteArray());
+    QCOMPARE(report.portLost, portLost);
+    QVERIFY(report.rejection.isEmpty());
+    QCOMPARE(writer.probes, 1);
+    QCOMPARE(writer.frames, frameSent ? QList<QByteArray>{DefaultFrame} : QList<QByteArray>{});
+}
+
+void TestWriteTransaction::rejectedInputSendsNothing()
+{
+    ExchangeLine line;
+    FakeWriter writer;
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+    ConfigChoices choices = defaultChoices();
+    choices.configPassword = QStringLiteral("1234567");
+
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
+    QCOMPARE(report.outcome, WriteOutcome::Rejected);
+    QCOMPARE(report.rejection, QString::fromUtf8("密码错误"));
+    QVERIFY(report.frame.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(writer.pty().received().isEmpty());
+    QVERIFY(line.lines.isEmpty());
+}
+
+void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
+{
+    ExchangeLine line;
+    FakeWriter writer;
+    writer.startAnswer.clear();
+    connect(&writer, &FakeWriter::frameTaken, &writer,
+            [&line] { line.exchange.abortWait(WaitEnd::Closing); });
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    QCOMPARE(report.outcome, WriteOutcome::Closing);
+    QVERIFY(!report.portLost);
+    QCOMPARE(report.frame, DefaultFrame);
+}
+
+QTEST_GUILESS_MAIN(TestWriteTransaction)
+#include "tst_writetransaction.moc"
