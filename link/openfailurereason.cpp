@@ -18,7 +18,7 @@ PortDiagnosis searched(PortDiagnosis diagnosis)
 } // namespace
 
 PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& map,
-                                    const std::optional<OpenFailure>& lastOpenFailure,
+                                    const std::optional<PortOpenFailure>& lastOpenFailure,
                                     const DiagnosisSources& sources)
 {
     ListingSources listing;
@@ -28,23 +28,24 @@ PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& ma
     for (const PortListingEntry& port : surveyPorts(programDir, map, {}, listing)) {
         if (port.device.isEmpty())
             continue;
-        OpenFailure failure{port.number, port.device, programDir, QSerialPort::NoError, QString()};
+        PortOpenFailure failure{static_cast<quint16>(port.number), port.device, QSerialPort::NoError,
+                                QString()};
         if (!port.node.exists) {
             // An entry the operator made that leads nowhere is worth naming; a vanished
             // system port is not.
             if (port.entry.isEmpty())
                 continue;
             failure.error = QSerialPort::DeviceNotFoundError;
-            return searched(diagnoseOpenFailure(failure, sources));
+            return searched(diagnoseOpenFailure(failure, programDir, sources));
         }
         anyPresent = true;
         if (port.node.accessDenied || !port.heldBy.isEmpty()) {
             failure.error = QSerialPort::PermissionError;
-            return searched(diagnoseOpenFailure(failure, sources));
+            return searched(diagnoseOpenFailure(failure, programDir, sources));
         }
     }
     if (lastOpenFailure) {
-        const PortDiagnosis last = diagnoseOpenFailure(*lastOpenFailure, sources);
+        const PortDiagnosis last = diagnoseOpenFailure(*lastOpenFailure, programDir, sources);
         if (last.fault == PortFault::RefusesSettings || last.fault == PortFault::Other)
             return searched(last);
     }
@@ -65,13 +66,13 @@ PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& ma
 }
 
 PortDiagnosis openFailureReason(int choice, const QString& programDir, const PortMap& map,
-                                const std::optional<OpenFailure>& lastOpenFailure,
+                                const std::optional<PortOpenFailure>& lastOpenFailure,
                                 const QByteArray& probeReply, const DiagnosisSources& sources)
 {
     if (choice < 1)
         return diagnoseSearchFailure(programDir, map, lastOpenFailure, sources);
-    if (lastOpenFailure && lastOpenFailure->portNumber == choice)
-        return diagnoseOpenFailure(*lastOpenFailure, sources);
+    if (lastOpenFailure && lastOpenFailure->port == choice)
+        return diagnoseOpenFailure(*lastOpenFailure, programDir, sources);
     return diagnoseNoAnswer(choice, map.pathFor(choice), probeReply);
 }
 

@@ -1,6 +1,7 @@
 #include "portlisting.h"
 
 #include "portmap.h"
+#include "writerconnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,8 +16,6 @@
 namespace Vorquell {
 
 namespace {
-
-constexpr int HighestListedPort = 12;
 
 QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
 {
@@ -160,7 +159,7 @@ QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& ma
 {
     const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
     QList<PortListingEntry> ports;
-    for (int n = 1; n <= HighestListedPort; ++n) {
+    for (int n = 1; n <= HighestPortNumber; ++n) {
         const QString entry = programDir + QStringLiteral("COM%1").arg(n);
         const QFileInfo entryInfo(entry);
         const bool ownsNumber = entryInfo.exists() || entryInfo.isSymLink();

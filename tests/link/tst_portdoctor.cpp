@@ -1,3 +1,5 @@
+#include "apdcomport.h"
+#include "linkerror.h"
 #include "openfailurereason.h"
 #include "portdiagnosis.h"
 #include "portmap.h"
@@ -23,23 +25,18 @@ Q_DECLARE_METATYPE(PortFault)
 
 namespace {
 
-// Opens port n the way the window does and keeps what QSerialPort said when it failed.
-OpenFailure failToOpen(int n, const QString& programDir, const PortMap& map)
+// Opens port n with the window's own port component and keeps what it noted of the failure.
+PortOpenFailure failToOpen(int n, const PortMap& map)
 {
-    OpenFailure failure;
-    failure.portNumber = n;
-    failure.programDir = programDir;
-    failure.path = map.pathFor(n);
-    if (failure.path.isEmpty())
-        return failure;
-    QSerialPort port(failure.path);
-    if (port.open(QIODevice::ReadWrite)) {
-        qWarning("opened %s although it should fail", qPrintable(failure.path));
-        return failure;
+    TApdComPort port;
+    port.setPortMap(map);
+    port.setComNumber(static_cast<quint16>(n));
+    try {
+        port.setOpen(true);
+        qWarning("COM%d opened although it should fail", n);
+    } catch (const LinkError&) {
     }
-    failure.error = port.error();
-    failure.errorString = port.errorString();
-    return failure;
+    return port.lastOpenFailure().value_or(PortOpenFailure{});
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -104,7 +101,7 @@ void TestPortDoctor::eachCauseIsToldWithItsFix()
     systemPorts.replaceInStrings("%D", programDir);
 
     const PortDiagnosis diagnosis =
-        diagnoseOpenFailure(failToOpen(1, programDir, PortMap(programDir, systemPorts)));
+        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts)), programDir);
 
     QCOMPARE(diagnosis.fault, fault);
     for (QString fragment : told)
@@ -122,9 +119,9 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     const QString programDir = dir.path() + '/';
     QVERIFY(QFile::link(device.slavePath(), programDir + "COM2"));
 
-    const OpenFailure failure = failToOpen(2, programDir, PortMap(programDir, {}));
+    const PortOpenFailure failure = failToOpen(2, PortMap(programDir, {}));
     QCOMPARE(failure.error, QSerialPort::PermissionError); // the same code as "no permission"
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, programDir);
 
     const qint64 pid = QCoreApplication::applicationPid();
     const QString name = processName(pid);
@@ -186,9 +183,9 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
     sources.procRoot = proc;
     sources.lockDirs = {root.filePath("lock")};
 
-    const OpenFailure failure{3, device.slavePath(), root.path() + '/', QSerialPort::PermissionError,
-                              "Device or resource busy"};
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, sources);
+    const PortOpenFailure failure{3, device.slavePath(), QSerialPort::PermissionError,
+                                  "Device or resource busy"};
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
 
     QCOMPARE(diagnosis.fault, fault);
     for (const QString& fragment : told)
@@ -281,7 +278,7 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
     const QString proc = dir.filePath("proc");
     QVERIFY(QDir().mkpath(proc));
     std::vector<std::unique_ptr<PtyPair>> ptys;
-    std::optional<OpenFailure> last;
+    std::optional<PortOpenFailure> last;
     for (int i = 0; i < entries.size(); ++i) {
         const QString entry = programDir + QString("COM%1").arg(i + 1);
         QString target;
@@ -301,7 +298,7 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
             QVERIFY(QFile::link(target, proc + "/812/fd/9"));
         }
         if (entries.at(i) == "null")
-            last = failToOpen(i + 1, programDir, PortMap(programDir, {}));
+            last = failToOpen(i + 1, PortMap(programDir, {}));
     }
     DiagnosisSources sources;
     sources.procRoot = proc;
