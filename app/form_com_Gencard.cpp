@@ -44,7 +44,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
     m_log = std::make_unique<ExchangeLog>();
-    m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log, RecvBuffer, SendTime, LastRecvTime);
+    m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log);
     m_exchange->setLimits(m_environment.waitLimits);
 
     buildControls();

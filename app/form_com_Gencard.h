@@ -105,10 +105,10 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    QByteArray RecvBuffer;
-    QDateTime SendTime;
-    QDateTime LastRecvTime;
-    // The exchange log's state, owned by the log.
+    // The exchange's receive buffer and stamps, and the exchange log's state, owned by them.
+    QByteArray RecvBuffer() const;
+    QDateTime SendTime() const;
+    QDateTime LastRecvTime() const;
     QString LogFileName() const;
     bool LogEnabled() const;
     const QStringList& LogLines() const;

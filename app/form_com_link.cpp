@@ -20,6 +20,21 @@ void TForm_Com::ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 Trigger
     m_exchange->Trigger(Msg, Data);
 }
 
+QByteArray TForm_Com::RecvBuffer() const
+{
+    return m_exchange->receiveBuffer();
+}
+
+QDateTime TForm_Com::SendTime() const
+{
+    return m_exchange->sendTime();
+}
+
+QDateTime TForm_Com::LastRecvTime() const
+{
+    return m_exchange->lastReceiveTime();
+}
+
 void TForm_Com::SendAndWait(const QByteArray& bytes)
 {
     m_exchange->SendAndWait(bytes);
@@ -40,6 +55,7 @@ void TForm_Com::portConnected(int n)
     PortReady = true;
     Button_genMcard->setEnabled(true);
     setStatusPanel(PortPanel, QStringLiteral("打开串口COM%1").arg(n));
+    StatusBar1->setPanelToolTip(PortPanel, QString());
 }
 
 void TForm_Com::portOpenFailed(const QString& reason)
@@ -75,7 +91,8 @@ void TForm_Com::Action_CloseComExecute()
 
 void TForm_Com::onPortLost(const QString& reason)
 {
-    Q_UNUSED(reason); // already on standard error
+    // Standard error has it too; the panel keeps it for the operator who wonders why it is empty.
+    StatusBar1->setPanelToolTip(PortPanel, reason);
     PortReady = false;
     setStatusPanel(PortPanel, QString());
     setStatusPanel(ResultPanel, QString());

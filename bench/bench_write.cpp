@@ -52,7 +52,7 @@ double ms(LinePace::Clock::duration d)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const double firstLook = ms(TimedExchange::FirstLook);
+    const double firstLook = ms(Vorquell::WaitLimits{}.firstLook);
 
     double instant = 0;
     {

@@ -234,7 +234,7 @@ private:
         QTimer::singleShot(0, this, [this] { next(); });
     }
 
-    static double ms1500() { return std::chrono::duration<double, std::milli>(TimedExchange::Limit).count(); }
+    static double ms1500() { return std::chrono::duration<double, std::milli>(Vorquell::WaitLimits{}.limit).count(); }
 
     const Fault& draw()
     {

@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -120,18 +121,33 @@ void TApdComPort::PutString(const QByteArray& bytes)
         throw LinkError(QStringLiteral("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
 }
 
-char TApdComPort::GetChar()
+QByteArray TApdComPort::GetBlock(quint16 count)
 {
-    char c = 0;
-    if (!m_port.isOpen() || !m_port.getChar(&c))
-        throw LinkError(QStringLiteral("串口没有待取的接收字节"));
-    return c;
+    if (!m_port.isOpen())
+        throw LinkError(QStringLiteral("串口未打开"));
+    const QByteArray block = m_port.read(count);
+    if (block.size() != count)
+        throw LinkError(
+            QStringLiteral("串口待取的接收字节不足：需要%1，只有%2").arg(count).arg(block.size()));
+    return block;
 }
 
 void TApdComPort::onReadyRead()
 {
     const qint64 waiting = std::min<qint64>(m_port.bytesAvailable(), 0xFFFF);
     emit OnTrigger(this, DataAvailableTrigger, 0, static_cast<quint16>(waiting));
+}
+
+QString TApdComPort::lossReason() const
+{
+#ifdef Q_OS_LINUX
+    // A hung-up line reads as end of file, which sets no error number: the port's error text
+    // then repeats whatever an earlier call (an ioctl the driver refused) left behind.
+    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) != 0)
+        return QStringLiteral("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
+#endif
+    return QStringLiteral("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
 }
 
 void TApdComPort::onError(QSerialPort::SerialPortError error)
@@ -142,8 +158,7 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
         error != QSerialPort::ResourceError)
         return;
     // Left open, a vanished device raises this error without end and pins a core.
-    const QString reason =
-        QStringLiteral("COM%1 (%2): %3").arg(m_comNumber).arg(m_path, m_port.errorString());
+    const QString reason = lossReason();
     m_port.close();
     m_port.clearError();
     qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;

@@ -57,8 +57,9 @@ public:
 
     // Queues the bytes and returns at once.
     void PutString(const QByteArray& bytes);
-    // The next received byte.
-    char GetChar();
+    // The next `count` received bytes, taken in one read; raises when fewer are waiting, and
+    // the bytes taken are gone.
+    QByteArray GetBlock(quint16 count);
     qint64 InBuffUsed() const { return m_port.bytesAvailable(); }
 
 signals:
@@ -75,6 +76,7 @@ private:
     void enableRs485();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    QString lossReason() const;
 
     QSerialPort m_port;
     PortMap m_portMap;

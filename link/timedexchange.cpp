@@ -10,9 +10,7 @@
 
 using namespace std::chrono;
 
-TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
-                             QDateTime& lastRecvTime)
-    : m_port(port), m_log(log), m_recvBuffer(recvBuffer), m_sendTime(sendTime), m_lastRecvTime(lastRecvTime)
+TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log) : m_port(port), m_log(log)
 {
 }
 
@@ -21,14 +19,16 @@ void TimedExchange::Trigger(quint16 msg, quint16 data)
     if (msg != TApdComPort::DataAvailableTrigger)
         return;
     try {
-        QByteArray chunk;
-        for (int i = 0; i < data; ++i)
-            chunk.append(m_port.GetChar());
+        const QByteArray chunk = m_port.GetBlock(data);
         m_lastRecvTime = QDateTime::currentDateTime();
         m_recvBuffer.append(chunk);
     } catch (...) {
         return;
     }
+    // A device that talks while nobody listens must not grow the program without bound; the
+    // newest bytes are the ones that tell what it is doing now.
+    if (!isWaiting() && m_recvBuffer.size() > IdleKeep)
+        m_recvBuffer.remove(0, m_recvBuffer.size() - IdleKeep);
     emit chunkReceived();
 }
 

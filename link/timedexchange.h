@@ -42,12 +42,14 @@ class TimedExchange : public QObject
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Works on the window's receive buffer and time stamps.
-    TimedExchange(TApdComPort& port, ExchangeLog& log, QByteArray& recvBuffer, QDateTime& sendTime,
-                  QDateTime& lastRecvTime);
+    // Bytes kept while no wait runs; the next send discards them anyway.
+    static constexpr qsizetype IdleKeep = 4096;
+
+    TimedExchange(TApdComPort& port, ExchangeLog& log);
 
     // The data-available handler: moves the waiting bytes into the receive buffer. A failure
-    // while taking them drops the chunk and leaves buffer and stamp as they were.
+    // while taking them drops the chunk and leaves buffer and stamp as they were. While no
+    // wait runs only the newest IdleKeep bytes stay.
     void Trigger(quint16 msg, quint16 data);
 
     // Empties the buffer, stamps the send and queues the bytes; raises what the port raises.
@@ -80,9 +82,9 @@ signals:
 private:
     TApdComPort& m_port;
     ExchangeLog& m_log;
-    QByteArray& m_recvBuffer;
-    QDateTime& m_sendTime;
-    QDateTime& m_lastRecvTime;
+    QByteArray m_recvBuffer;
+    QDateTime m_sendTime;
+    QDateTime m_lastRecvTime;
     Vorquell::WaitLimits m_limits;
     Clock::time_point m_sentAt{};
     QEventLoop* m_loop = nullptr;

@@ -59,7 +59,14 @@ public:
         Directory
     };
 
-    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = {})
+    // The writer's own limits, for tests of a wait that must end well before its limit.
+    static constexpr Vorquell::WaitLimits RealLimits{};
+    // Shortened so no suite sits out the writer's 1.5 s; the first look keeps its 20 ms.
+    static constexpr Vorquell::WaitLimits QuickLimits{std::chrono::milliseconds(20),
+                                                      std::chrono::milliseconds(300)};
+    static constexpr int QuickLimitMs = static_cast<int>(QuickLimits.limit.count());
+
+    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = QuickLimits)
     {
         if (marker == Marker::File) {
             QFile file(dir.filePath("writelog.txt"));

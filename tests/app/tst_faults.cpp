@@ -84,7 +84,7 @@ void TestFaults::writerUnpluggedDuringEachWait()
 {
     QFETCH(int, wait);
     QFETCH(QString, panel);
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     QVERIFY(f.form->PortReady);
@@ -124,7 +124,7 @@ void TestFaults::bytesArrivingWhileIdle()
     writer->pty().write(QByteArray::fromHex("0615AA0302"));
     FormFixture::settle(50);
     // Nothing has been sent since the opening probe's answer.
-    QCOMPARE(f.form->RecvBuffer, QByteArray::fromHex("060615AA0302"));
+    QCOMPARE(f.form->RecvBuffer(), QByteArray::fromHex("060615AA0302"));
     writeSucceeds(f);
 }
 
@@ -133,15 +133,15 @@ void TestFaults::floodDuringAWait()
     FormFixture f;
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
-    // Noise with the start byte and then for a second behind it: no exact start byte, so the
-    // write fails at its limit.
+    // Noise with the start byte and then for most of the wait behind it: no exact start byte,
+    // so the write fails at its limit.
     writer->startAnswer = {{0, QByteArray::fromHex("02") + QByteArray(1024, '\x55')}};
-    for (int ms = 50; ms <= 1000; ms += 50)
+    for (int ms = 50; ms <= FormFixture::QuickLimitMs - 100; ms += 50)
         writer->startAnswer.append({ms, QByteArray(4096, '\x55')});
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();
-    QVERIFY(timer.elapsed() >= 1500);
+    QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
     QVERIFY(f.form->PortReady);
@@ -219,7 +219,7 @@ void TestFaults::markerThatIsADirectory()
 
 void TestFaults::windowClosedDuringAWait()
 {
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writer->startAnswer.clear();

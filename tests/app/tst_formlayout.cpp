@@ -619,7 +619,9 @@ void TestFormLayout::stateAndLogSetUp()
 
     QVERIFY(!w->PortReady);
     QVERIFY(!w->LockConfirmPending);
-    QVERIFY(w->RecvBuffer.isEmpty());
+    QVERIFY(w->RecvBuffer().isEmpty());
+    QVERIFY(w->SendTime().isNull());
+    QVERIFY(w->LastRecvTime().isNull());
     QVERIFY(w->LogLines().isEmpty());
 }
 

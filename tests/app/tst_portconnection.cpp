@@ -3,7 +3,9 @@
 #include "formfixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -32,6 +34,7 @@ private slots:
     void errorWhileProbingDuringSearchIsReported();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
+    void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
 };
 
 void TestPortConnection::searchSkipsMissingPortsAtOnce()
@@ -70,7 +73,7 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QElapsedTimer timer;
     timer.start();
     f.clickOpen();
-    QVERIFY(timer.elapsed() >= 1500);
+    QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(silent.probes, 1);
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
     QCOMPARE(f.form->LogLines().size(), 3);
@@ -160,7 +163,7 @@ void TestPortConnection::closeClearsPanelsEvenWhenClosed()
 
 void TestPortConnection::commandsDuringAWaitAreDropped()
 {
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     FakeWriter writer;
     writer.probeAnswer = {{300, QByteArray::fromHex("06")}};
     f.attach(1, writer.slavePath());
@@ -271,6 +274,36 @@ void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProb
     }
     FormFixture::settle();
     QCOMPARE(f.form->RadioGroup_cardnum->isEnabled(), choice == 0);
+}
+
+void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip()
+{
+    FormFixture f;
+    auto writer = std::make_unique<FakeWriter>();
+    f.attach(1, writer->slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    const QString lost = QString::fromUtf8("串口COM1（%1）已断开").arg(writer->slavePath());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error: " +
+                                                          QRegularExpression::escape(lost)));
+    writer->pty().unplug();
+    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    const QString tip = f.form->StatusBar1->panelToolTip(1);
+    QVERIFY2(tip.startsWith(lost), qPrintable(tip));
+    // Not a text left behind by an earlier refused ioctl or read.
+    for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
+        QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(3), QString());
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
+
+    writer = std::make_unique<FakeWriter>();
+    QFile::remove(f.dir.filePath("COM1"));
+    f.attach(1, writer->slavePath());
+    FormFixture::settle();
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    QCOMPARE(f.form->StatusBar1->panelToolTip(1), QString());
 }
 
 QTEST_MAIN(TestPortConnection)

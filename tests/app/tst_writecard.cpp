@@ -18,7 +18,9 @@ const QString DefaultFrame = "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC
 // A window connected to a fake writer on COM1, ready to generate.
 struct Connected
 {
-    explicit Connected(FormFixture::Marker marker = FormFixture::Marker::None) : f(marker)
+    explicit Connected(FormFixture::Marker marker = FormFixture::Marker::None,
+                       Vorquell::WaitLimits limits = FormFixture::QuickLimits)
+        : f(marker, limits)
     {
         f.attach(1, writer.slavePath());
         f.choosePort(1);
@@ -79,16 +81,18 @@ void TestWriteCard::outcomes_data()
     QTest::newRow("unknown result") << ok << start << Pieces{{0, QByteArray::fromHex("0201000003")}}
                                     << QString::fromUtf8("生成母卡执行失败error") << Failed << true << 60
                                     << 6;
-    QTest::newRow("probe unanswered") << Pieces{} << start << Pieces{} << Failed << "=" << false << 1500 << 1;
+    const int limit = FormFixture::QuickLimitMs;
+    QTest::newRow("probe unanswered")
+        << Pieces{} << start << Pieces{} << Failed << "=" << false << limit << 1;
     QTest::newRow("probe answered NAK")
         << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "=" << false << 0 << 2;
-    QTest::newRow("start byte too late")
-        << ok << Pieces{{1600, QByteArray::fromHex("02")}} << Pieces{} << Failed << "=" << true << 1500 << 3;
+    QTest::newRow("start byte too late") << ok << Pieces{{limit + 100, QByteArray::fromHex("02")}} << Pieces{}
+                                         << Failed << "=" << true << limit << 3;
     QTest::newRow("start byte early is taken after 20 ms")
         << ok << Pieces{{5, QByteArray::fromHex("02")}} << Pieces{{0, QByteArray::fromHex("0200000003")}}
         << Succeeded << Succeeded << true << 60 << 6;
     QTest::newRow("reply of four bytes") << ok << start << Pieces{{0, QByteArray::fromHex("02000000")}}
-                                         << Failed << Failed << true << 1500 << 5;
+                                         << Failed << Failed << true << limit << 5;
 }
 
 void TestWriteCard::outcomes()
@@ -198,7 +202,7 @@ void TestWriteCard::startByteWithAnExtraByteIsNoStartByte()
     QElapsedTimer timer;
     timer.start();
     c.f.clickGenerate();
-    QVERIFY(timer.elapsed() >= 1500);
+    QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(c.onlyMessage().text, Failed);
     QCOMPARE(c.writeLines().size(), 3);
 }
@@ -206,7 +210,7 @@ void TestWriteCard::startByteWithAnExtraByteIsNoStartByte()
 void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
 {
     Connected c;
-    c.writer.resultAnswer = {{0, QByteArray::fromHex("02FF00")}, {200, QByteArray::fromHex("000003")}};
+    c.writer.resultAnswer = {{0, QByteArray::fromHex("02FF00")}, {100, QByteArray::fromHex("000003")}};
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Failed);
     QCOMPARE(c.f.panel(3), Failed);
@@ -215,7 +219,7 @@ void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
 
 void TestWriteCard::writerUnpluggedDuringTheResultWait()
 {
-    Connected c;
+    Connected c(FormFixture::Marker::None, FormFixture::RealLimits);
     c.writer.resultAnswer.clear();
     connect(&c.writer, &FakeWriter::frameTaken, &c.writer,
             [&c] { QTimer::singleShot(200, &c.writer, [&c] { c.writer.pty().unplug(); }); });

@@ -78,10 +78,7 @@ void TestSerialPort::opensAPtyAndCarriesEveryByteValue()
     QSignalSpy triggers(&port, &TApdComPort::OnTrigger);
     device.write(all);
     QTRY_COMPARE(port.InBuffUsed(), 256);
-    QByteArray got;
-    for (int i = 0; i < 256; ++i)
-        got.append(port.GetChar());
-    QCOMPARE(got, all);
+    QCOMPARE(port.GetBlock(256), all);
     QVERIFY(!triggers.isEmpty());
     QCOMPARE(triggers.first().at(1).value<quint16>(), TApdComPort::DataAvailableTrigger);
 }

@@ -25,6 +25,7 @@ private slots:
     void bytesBetweenExchangesAreDiscardedBySend();
     void unpluggedDeviceEndsTheWaitOnceWithoutSpinning();
     void sendOnClosedPortRaisesBeforeLogging();
+    void idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll();
 };
 
 void TestTimedExchange::probeAnsweredIsLoggedBothWays()
@@ -36,11 +37,11 @@ void TestTimedExchange::probeAnsweredIsLoggedBothWays()
 
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
     QCOMPARE(line.device.received(), QByteArray::fromHex("02"));
-    QCOMPARE(BytesToHex(line.recvBuffer), QString("06"));
+    QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
     QCOMPARE(line.log.lines().size(), 2);
-    QCOMPARE(line.log.lines().at(0), ExchangeLog::timeText(line.sendTime) + ";Sendhex ; 02;");
-    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
-    QVERIFY(line.lastRecvTime >= line.sendTime);
+    QCOMPARE(line.log.lines().at(0), ExchangeLog::timeText(line.exchange.sendTime()) + ";Sendhex ; 02;");
+    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
+    QVERIFY(line.exchange.lastReceiveTime() >= line.exchange.sendTime());
 }
 
 void TestTimedExchange::silentDeviceEndsAtTheLimitWithOnlyTheSendLine()
@@ -52,7 +53,7 @@ void TestTimedExchange::silentDeviceEndsAtTheLimitWithOnlyTheSendLine()
     const auto waited = TimedExchange::Clock::now() - line.exchange.sentAt();
     QVERIFY(waited >= 1500ms);
     QVERIFY2(waited < 1900ms, "the wait overran its limit");
-    QVERIFY(line.recvBuffer.isEmpty());
+    QVERIFY(line.exchange.receiveBuffer().isEmpty());
     QCOMPARE(line.log.lines().size(), 1);
     QVERIFY(line.log.lines().at(0).endsWith(";Sendhex ; 02;"));
     // A spinning wait would burn the whole 1.5 s.
@@ -68,7 +69,7 @@ void TestTimedExchange::replyIsTakenOnlyAfterTheFirstLook()
     // The byte arrives within microseconds; the wait still ends only after 20 ms.
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() > 20ms);
     // The reply line carries the moment the byte was taken, not the end of the wait.
-    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.lastRecvTime) + ";Recevhex ; 06;");
+    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
 }
 
 void TestTimedExchange::wholeBufferAtTheLookIsTheReply_data()
@@ -88,7 +89,7 @@ void TestTimedExchange::wholeBufferAtTheLookIsTheReply()
     line.port.setOpen(true);
     line.answerWith(reply);
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
-    QCOMPARE(BytesToHex(line.recvBuffer), hex);
+    QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), hex);
     QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; " + hex + ";"));
 }
 
@@ -101,9 +102,9 @@ void TestTimedExchange::secondChunkAfterTheLookIsKeptButNotLogged()
         QTimer::singleShot(300, &line.device, [&line] { line.device.write(QByteArray::fromHex("BBCC")); });
     });
     QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
-    QCOMPARE(BytesToHex(line.recvBuffer), QString("AA"));
+    QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("AA"));
     QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; AA;"));
-    QTRY_COMPARE(BytesToHex(line.recvBuffer), QString("AA BB CC"));
+    QTRY_COMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("AA BB CC"));
     QCOMPARE(line.log.lines().size(), 2);
 }
 
@@ -111,36 +112,39 @@ void TestTimedExchange::triggerTakesExactlyItsCount()
 {
     Line line;
     line.port.setOpen(true);
+    line.device.write("x");
+    QTRY_COMPARE(line.exchange.receiveBuffer(), QByteArray("x"));
     // The test plays the component's trigger itself.
     QObject::disconnect(&line.port, &TApdComPort::OnTrigger, nullptr, nullptr);
-    line.recvBuffer = "x";
     QSignalSpy chunks(&line.exchange, &TimedExchange::chunkReceived);
 
     // Another message number changes nothing.
+    const QDateTime first = line.exchange.lastReceiveTime();
+    QTest::qWait(5);
     line.exchange.Trigger(0x7E02, 3);
-    QCOMPARE(line.recvBuffer, QByteArray("x"));
-    QVERIFY(line.lastRecvTime.isNull());
+    QCOMPARE(line.exchange.receiveBuffer(), QByteArray("x"));
+    QCOMPARE(line.exchange.lastReceiveTime(), first);
 
     // A count of 0 takes nothing but stamps the time.
     line.exchange.Trigger(TApdComPort::DataAvailableTrigger, 0);
-    QCOMPARE(line.recvBuffer, QByteArray("x"));
-    QVERIFY(!line.lastRecvTime.isNull());
+    QCOMPARE(line.exchange.receiveBuffer(), QByteArray("x"));
+    QVERIFY(line.exchange.lastReceiveTime() > first);
 
     // More than is waiting: the chunk is dropped whole, buffer and stamp untouched.
     line.device.write("ab");
     QTRY_COMPARE(line.port.InBuffUsed(), 2);
-    const QDateTime stamp = line.lastRecvTime;
+    const QDateTime stamp = line.exchange.lastReceiveTime();
     QTest::qWait(5);
     line.exchange.Trigger(TApdComPort::DataAvailableTrigger, 3);
-    QCOMPARE(line.recvBuffer, QByteArray("x"));
-    QCOMPARE(line.lastRecvTime, stamp);
+    QCOMPARE(line.exchange.receiveBuffer(), QByteArray("x"));
+    QCOMPARE(line.exchange.lastReceiveTime(), stamp);
 
     // The bytes taken before the failure are gone with the chunk.
     QCOMPARE(line.port.InBuffUsed(), 0);
     line.device.write("cd");
     QTRY_COMPARE(line.port.InBuffUsed(), 2);
     line.exchange.Trigger(TApdComPort::DataAvailableTrigger, 2);
-    QCOMPARE(line.recvBuffer, QByteArray("xcd"));
+    QCOMPARE(line.exchange.receiveBuffer(), QByteArray("xcd"));
     QCOMPARE(chunks.count(), 2);
 }
 
@@ -149,10 +153,10 @@ void TestTimedExchange::bytesBetweenExchangesAreDiscardedBySend()
     Line line;
     line.port.setOpen(true);
     line.device.write(QByteArray::fromHex("0102"));
-    QTRY_COMPARE(line.recvBuffer, QByteArray::fromHex("0102"));
+    QTRY_COMPARE(line.exchange.receiveBuffer(), QByteArray::fromHex("0102"));
     line.answerWith(QByteArray::fromHex("06"));
     line.exchange.SendAndWait(HexToBytes("2"));
-    QCOMPARE(BytesToHex(line.recvBuffer), QString("06"));
+    QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
 }
 
 void TestTimedExchange::unpluggedDeviceEndsTheWaitOnceWithoutSpinning()
@@ -175,6 +179,32 @@ void TestTimedExchange::sendOnClosedPortRaisesBeforeLogging()
     Line line;
     QVERIFY_THROWS_EXCEPTION(std::exception, line.exchange.SendAndWait(HexToBytes("2")));
     QVERIFY(line.log.lines().isEmpty());
+}
+
+void TestTimedExchange::idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll()
+{
+    Line line;
+    line.port.setOpen(true);
+    // 256 KB while no wait runs, in pieces the pty takes at once.
+    QByteArray flood;
+    for (int i = 0; i < 256; ++i) {
+        const QByteArray piece(1024, char('a' + i % 26));
+        line.device.write(piece);
+        flood += piece;
+        QTest::qWait(1);
+    }
+    flood += "END!";
+    line.device.write("END!");
+    QTRY_VERIFY(line.exchange.receiveBuffer().endsWith("END!"));
+    QTRY_COMPARE(line.port.InBuffUsed(), 0);
+    QCOMPARE(line.exchange.receiveBuffer().size(), TimedExchange::IdleKeep);
+    QCOMPARE(line.exchange.receiveBuffer(), flood.right(TimedExchange::IdleKeep));
+
+    // A reply longer than that bound is a reply, kept whole.
+    const QByteArray longReply(2 * TimedExchange::IdleKeep, 'r');
+    line.answerWith(longReply);
+    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(line.exchange.receiveBuffer(), longReply);
 }
 
 QTEST_GUILESS_MAIN(TestTimedExchange)

@@ -130,7 +130,7 @@ void TestWriteTransaction::rejectedInputSendsNothing()
     QVERIFY(report.frame.isEmpty());
     QTest::qWait(50);
     QVERIFY(writer.pty().received().isEmpty());
-    QVERIFY(line.lines.isEmpty());
+    QVERIFY(line.log.lines().isEmpty());
 }
 
 void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()

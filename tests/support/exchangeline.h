@@ -13,7 +13,7 @@
 class ExchangeLine
 {
 public:
-    ExchangeLine() : exchange(port, log, recvBuffer, sendTime, lastRecvTime)
+    ExchangeLine() : exchange(port, log)
     {
         port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {device.slavePath()}));
         port.setComNumber(1);
@@ -34,9 +34,6 @@ public:
 
     PtyPair device;
     TApdComPort port;
-    QByteArray recvBuffer;
-    QDateTime sendTime;
-    QDateTime lastRecvTime;
     ExchangeLog log;
     TimedExchange exchange;
 };

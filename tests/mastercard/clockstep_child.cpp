@@ -1,0 +1,36 @@
+// Runs one real write against the device path it is given, with the writer's limits or another
+// first look, and prints the exchange log, the outcome and how long the last wait lasted on the
+// monotonic clock. The clock-step test runs it under faketime and steps the wall clock while it
+// waits.
+#include "exchangeline.h"
+#include "writetransaction.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace Vorquell;
+using namespace std::chrono;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: clockstep_child DEVICE [FIRST-LOOK-MS]\n");
+        return 2;
+    }
+    ExchangeLine line;
+    if (argc == 3)
+        line.exchange.setLimits({milliseconds(QByteArray(argv[2]).toInt()), WaitLimits().limit});
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {QString::fromLocal8Bit(argv[1])}));
+    line.port.setOpen(true);
+    ConfigChoices choices;
+    choices.configPassword = QStringLiteral("12345678");
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
+    const auto lastWait = duration_cast<milliseconds>(TimedExchange::Clock::now() - line.exchange.sentAt());
+
+    for (const QString& logLine : line.lines)
+        std::printf("%s\n", qPrintable(logLine));
+    std::printf("outcome=%d\nwaited=%lld\n", static_cast<int>(report.outcome),
+                static_cast<long long>(lastWait.count()));
+    return 0;
+}
