@@ -76,7 +76,7 @@ void TForm_Com::Action_OpenComExecute()
         portConnected(result.port);
     else if (!result.closing && !m_closing)
         portOpenFailed(
-            openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer)
+            openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer())
                 .text);
 }
 
