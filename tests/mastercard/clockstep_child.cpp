@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
     const auto lastWait = duration_cast<milliseconds>(TimedExchange::Clock::now() - line.exchange.sentAt());
 
-    for (const QString& logLine : line.lines)
+    for (const QString& logLine : line.log.lines())
         std::printf("%s\n", qPrintable(logLine));
     std::printf("outcome=%d\nwaited=%lld\n", static_cast<int>(report.outcome),
                 static_cast<long long>(lastWait.count()));
