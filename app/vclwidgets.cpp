@@ -147,7 +147,6 @@ QString TStatusBar::panelText(int index) const
 
 void TStatusBar::setPanelText(int index, const QString& text)
 {
-    m_panels.at(index)->setToolTip(QString());
     m_panels.at(index)->setText(text);
 }
 

@@ -52,7 +52,7 @@ public:
     int panelWidth(int index) const;
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
-    // Why a panel reads as it does, for the operator who points at it; a new text drops it.
+    // Why a panel reads as it does, for the operator who points at it.
     QString panelToolTip(int index) const;
     void setPanelToolTip(int index, const QString& text);
 
