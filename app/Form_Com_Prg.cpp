@@ -2,16 +2,105 @@
 #include "listportscommand.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QStyleFactory>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+enum ExitStatus
+{
+    Closed = 0,
+    BadArguments = 2
+};
+
+const char* const Description = R"(Writes master cards for the card readers through an RS-485 card writer.
+
+With --profile the window starts with the profile's choices shown; a profile that cannot be
+used is shown in a message box and the window starts with its defaults. Ctrl+S saves the
+window's choices as a profile and Ctrl+O loads one (also in the context menu of the window).
+
+Exit status: 0 the window was closed, or help or version printed; 2 bad arguments.)";
+
+struct Options
+{
+    QCommandLineOption help;
+    QCommandLineOption version;
+    QCommandLineOption profile{QStringLiteral("profile"),
+                               QStringLiteral("Start with the choices of the profile FILE."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption secrets{
+        QStringLiteral("secrets"),
+        QStringLiteral("Take the card key and password from FILE, a [secrets] group in an owner-only file."),
+        QStringLiteral("FILE")};
+    QCommandLineOption issued{QStringLiteral("issued"),
+                              QStringLiteral("Record every write attempt in the CSV file FILE."),
+                              QStringLiteral("FILE")};
+    // Handled before this parser; named here so the help shows it.
+    QCommandLineOption listPorts{QStringLiteral("list-ports"),
+                                 QStringLiteral("List COM1 to COM12 as this program numbers them, and exit "
+                                                "(--list-ports --help tells more).")};
+
+    explicit Options(QCommandLineParser& parser)
+        : help(parser.addHelpOption()), version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(QString::fromUtf8(Description));
+        parser.addOptions({profile, secrets, issued, listPorts});
+    }
+};
+
+// Answered without a window, so they work where there is no display.
+bool answeredWithoutWindow(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "Form_Com_Prg: %s See --help.\n", qPrintable(message));
+    return BadArguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = Vorquell::runListPortsCommand(argc, argv))
         return *status;
-    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Form_Com_Prg"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
+    // QApplication takes its own options (-platform, -style) out of the arguments first.
+    const std::unique_ptr<QCoreApplication> app(
+        answeredWithoutWindow(argc, argv) ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+    QCommandLineParser parser;
+    const Options options(parser);
+    if (!parser.parse(app->arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(Closed);
+    if (parser.isSet(options.version))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    if (parser.isSet(options.secrets) && !parser.isSet(options.profile))
+        return fail(QStringLiteral("--secrets goes with --profile."));
+
     // The same look on every desktop.
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    TForm_Com Form_Com;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    FormEnvironment environment = DefaultFormEnvironment();
+    environment.issuedRecordPath = parser.value(options.issued);
+    TForm_Com Form_Com(environment);
     Form_Com.show();
-    return app.exec();
+    if (parser.isSet(options.profile))
+        Form_Com.loadStartProfile(parser.value(options.profile), parser.value(options.secrets));
+    return app->exec();
 }

@@ -6,6 +6,7 @@
 #include "hexcodec.h"
 #include "linkerror.h"
 #include "portmap.h"
+#include "profiledialogs.h"
 #include "timedexchange.h"
 #include "vclwidgets.h"
 
@@ -27,6 +28,8 @@ FormEnvironment DefaultFormEnvironment()
         return PortMap::current(programDir);
     };
     environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
+    environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
+    environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
     return environment;
 }
 
@@ -41,6 +44,10 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
             return PortMap::current(programDir);
         };
     }
+    if (!m_environment.chooseProfileToLoad)
+        m_environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
+    if (!m_environment.chooseProfileToSave)
+        m_environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
     m_log = std::make_unique<ExchangeLog>();
@@ -52,6 +59,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     bindEvents();
     FormCreate();
     installUpdateRules();
+    installProfileCommands();
 }
 
 TForm_Com::~TForm_Com() = default;

@@ -29,13 +29,28 @@ namespace Vorquell {
 struct WriteReport;
 }
 
+namespace Vorquell {
+struct Profile;
+
+// Where the operator chose to save a profile; an empty path means the choice was cancelled.
+struct ProfileSaveChoice
+{
+    QString path;
+    bool withSecrets = false; // the card key and password go with it, in an owner-only file
+};
+} // namespace Vorquell
+
 // What the window takes from its surroundings; tests replace each piece.
 struct FormEnvironment
 {
     QString programDir;                         // ends in '/'; marker, COMn entries and log live here
     std::function<PortMap()> portMap;           // number-to-device map, taken once per command
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
-    Vorquell::WaitLimits waitLimits;            // the card writer's own unless a test shortens them
+    // File choosers for the profile commands; an empty path means cancelled.
+    std::function<QString(QWidget* parent)> chooseProfileToLoad;
+    std::function<Vorquell::ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
+    QString issuedRecordPath;        // --issued FILE: where the write attempts are recorded
+    Vorquell::WaitLimits waitLimits; // the card writer's own unless a test shortens them
 };
 
 FormEnvironment DefaultFormEnvironment();
@@ -146,6 +161,15 @@ public:
     // True while a wait for the card writer runs; commands do not start then.
     bool IsWaiting() const;
 
+    // Profiles: the choices shown as if the operator had made them, and back.
+    void loadStartProfile(const QString& path, const QString& secretsPath);
+    void applyProfile(const Vorquell::Profile& profile);
+    Vorquell::Profile currentProfile(const QString& name) const;
+    void saveProfileCommand();
+    void loadProfileCommand();
+    QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
+    QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -171,6 +195,8 @@ private:
     // The actions' update events: run when the application goes idle and before a command.
     void installUpdateRules();
     void runUpdateRules();
+    void installProfileCommands();
+    void showProfileError(const QString& what, const QString& error);
 
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;

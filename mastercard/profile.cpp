@@ -92,8 +92,13 @@ public:
         for (const IniEntry& entry : m_document.entries) {
             const GroupKeys* known = findGroup(entry.group);
             if (!known->keys.contains(entry.key)) {
-                return where(entry) + QStringLiteral("unknown key; [%1] knows %2")
-                                          .arg(entry.group, known->keys.join(QStringLiteral(", ")));
+                // In [secrets] a stray name may be a mistyped secret: the line stands in for it.
+                const QString place =
+                    entry.group == SecretsGroup
+                        ? QStringLiteral("%1: [secrets] line %2: ").arg(m_file).arg(entry.line)
+                        : where(entry);
+                return place + QStringLiteral("unknown key; [%1] knows %2")
+                                   .arg(entry.group, known->keys.join(QStringLiteral(", ")));
             }
             const QString id = entry.group + QLatin1Char('/') + entry.key;
             if (m_seen.contains(id)) {

@@ -113,7 +113,7 @@ IniDocument ParseIni(const QByteArray& bytes)
         if (key.isEmpty())
             return fail(QStringLiteral("a value without a key"));
         if (group.isEmpty())
-            return fail(QStringLiteral("key \"%1\" before any [group]").arg(key.left(40)));
+            return fail(QStringLiteral("a key before any [group]"));
         const ValueRead value = readValue(line.mid(equals + 1));
         if (!value.error.isEmpty())
             return fail(QStringLiteral("[%1] %2: %3").arg(group.left(40), key.left(40), value.error));

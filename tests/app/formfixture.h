@@ -81,6 +81,15 @@ public:
             return PortMap(programDir, {});
         };
         env.messageBoxes = boxes;
+        // The profile commands get the test's answers, never a modal file dialog.
+        env.chooseProfileToLoad = [this](QWidget*) {
+            ++profileChoices;
+            return loadChoice;
+        };
+        env.chooseProfileToSave = [this](QWidget*) {
+            ++profileChoices;
+            return saveChoice;
+        };
         env.waitLimits = limits;
         form = std::make_unique<TForm_Com>(env);
         boxes->form = form.get();
@@ -106,6 +115,10 @@ public:
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }
+
+    QString loadChoice;
+    Vorquell::ProfileSaveChoice saveChoice;
+    int profileChoices = 0; // how often a profile command asked for a file
 
     QTemporaryDir dir;
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();

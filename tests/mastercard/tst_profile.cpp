@@ -128,6 +128,16 @@ void TestProfile::profileGivesTheWindowsFrame_data()
     QTest::newRow("block, Wiegand 26, start key and password, CRLF lines")
         << QByteArray("[output]\r\nformat=wiegand26\r\n[data]\r\nsource=block\r\nsector=15\r\nblock=3\r\n")
         << "AA2015FE020F3F005D27A9C3E14B40002808AA6B1E4D92008903";
+    QTest::newRow("the README's worked example, with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF; north-gate.ini\n[profile]\nname=\"North gate\"\n[output]\n"
+                      "format=wiegand34              ; wiegand26|wiegand34|wiegand42|aba-6h8d\n"
+                      "byte-order=high-first         ; low-first|high-first\n"
+                      "pulse=default                 ; default (8 and 40) | custom\n"
+                      "[data]\nsource=block\ncard=S50\nsector=5\nblock=1\nkey-type=B\nfirst-byte=2\n"
+                      "last-byte=6                   ; 0..15, at most first-byte + 4\n"
+                      "[protection]\nlock=true\npassword-enabled=true\n"
+                      "[secrets]\nkey=A1B2C3D4E5F6              ; 12 hex digits\npassword=13572468\n")
+        << "AA2015FE04051501A1B2C3D4E5F6620128085A13572468017303";
     QTest::newRow("the record's own range check gives the window's text")
         << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=5\n")
         << QString::fromUtf8("数据块起始结束地址选择错误");
@@ -194,8 +204,10 @@ void TestProfile::badProfileNamesFileKeyAndReason_data()
         << QString::fromUtf8("[secrets] password: not 8 hex digits (密码错误)");
     QTest::newRow("line that is no setting")
         << QByteArray("[output]\nformat wiegand26\n") << "line 2: neither \"[group]\" nor \"key=value\"";
-    QTest::newRow("key before any group")
-        << QByteArray("name=x\n") << "line 1: key \"name\" before any [group]";
+    QTest::newRow("key before any group") << QByteArray("name=x\n") << "line 1: a key before any [group]";
+    QTest::newRow("a stray name in [secrets] is not repeated")
+        << QByteArray("[secrets]\npassword=13572468\nA1B2C3D4E5F6=\n")
+        << "[secrets] line 3: unknown key; [secrets] knows key, password";
     QTest::newRow("unclosed quote") << QByteArray("[profile]\nname=\"Gate\n")
                                     << "line 2: [profile] name: the closing quote is missing";
     QTest::newRow("binary") << QByteArray("[profile]\nname=a\0b\n", 17) << "line 2: a NUL byte";

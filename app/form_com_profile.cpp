@@ -1,0 +1,135 @@
+#include "builtinsecrets.h"
+#include "form_com_Gencard.h"
+#include "profile.h"
+#include "vclwidgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+using Vorquell::Profile;
+
+namespace {
+
+constexpr int LastSectorS50 = 15;
+constexpr int LastSectorS70 = 39;
+constexpr int LastSmallSector = 31; // sectors up to here have four blocks
+
+} // namespace
+
+void TForm_Com::installProfileCommands()
+{
+    // Not in ActionList1: they are the window's own, reached by keys and the free area's menu.
+    saveProfileAction = new QAction(QStringLiteral("保存配置…"), this);
+    saveProfileAction->setObjectName(QStringLiteral("saveProfileAction"));
+    saveProfileAction->setShortcut(QKeySequence::Save);
+    loadProfileAction = new QAction(QStringLiteral("载入配置…"), this);
+    loadProfileAction->setObjectName(QStringLiteral("loadProfileAction"));
+    loadProfileAction->setShortcut(QKeySequence::Open);
+    addAction(saveProfileAction);
+    addAction(loadProfileAction);
+    // Controls with a menu of their own (the edit boxes) keep it; the rest of the window offers these.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(saveProfileAction, &QAction::triggered, this,
+            [this] { guarded([this] { saveProfileCommand(); }); });
+    connect(loadProfileAction, &QAction::triggered, this,
+            [this] { guarded([this] { loadProfileCommand(); }); });
+}
+
+void TForm_Com::showProfileError(const QString& what, const QString& error)
+{
+    showInformation(QStringLiteral("错误提示"), what + QLatin1Char('\n') + error);
+}
+
+void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
+{
+    const Vorquell::ProfileResult result = Vorquell::ReadProfile(path, secretsPath);
+    if (!result.ok()) {
+        // The window keeps its defaults.
+        showProfileError(QStringLiteral("载入配置失败："), result.error);
+        return;
+    }
+    applyProfile(result.profile);
+}
+
+void TForm_Com::applyProfile(const Profile& profile)
+{
+    const ConfigChoices& c = profile.choices;
+    // Lists filled as the card type and then the sector require, the way the operator's
+    // clicks would fill them, but with no change handler in between.
+    RadioGroup_cardnum->setItemIndex(profile.cardTypeIndex);
+    FillNumberList(ComboBox_SectorNum, profile.cardTypeIndex == 1 ? LastSectorS70 : LastSectorS50,
+                   c.sectorIndex);
+    FillNumberList(ComboBox_BlockNum, c.sectorIndex <= LastSmallSector ? 3 : 15, c.blockIndex);
+
+    RadioGroup_outdatamode0_1->setItemIndex(c.dataModeIndex);
+    RadioGroup_outmode->setItemIndex(c.outModeIndex);
+    RadioGroup_weigenNum->setItemIndex(c.wiegandIndex);
+    RadioGroup_ABANum->setItemIndex(c.abaIndex);
+    RadioGroup_KeyCheck->setItemIndex(c.keyTypeIndex);
+    ComboBox_BlockStartAdr->setCurrentIndex(c.rangeStartIndex);
+    ComboBox_BlockEndAdr->setCurrentIndex(c.rangeEndIndex);
+    (c.highByteFirst ? RadioButton_OrderHigh : RadioButton_OrderLow)->setChecked(true);
+    RadioGroup_impluse->setItemIndex(profile.pulseIndex);
+    ComboBox_implusewidth->setCurrentIndex(c.pulseWidthIndex);
+    ComboBox_impluseinterval->setCurrentIndex(c.pulseIntervalIndex);
+    {
+        // The profile was chosen on purpose and its lock is shown ticked: no confirmation pops
+        // up at start, before any port is open.
+        const QSignalBlocker blocker(CheckBox_cardflagsave);
+        CheckBox_cardflagsave->setChecked(c.locked);
+        LockConfirmPending = false;
+    }
+    RadioGroup_KeySet->setItemIndex(c.passwordSetIndex);
+
+    // Without secrets in the profile, the boxes show the start values, as at start.
+    Profile filled = profile;
+    const BuiltinSecrets start = ReadBuiltinSecrets();
+    filled.fillStartSecrets(start.cardKey, start.configPassword);
+    Edit_KeyCheck->setText(filled.choices.cardKey);
+    Edit_KeySet->setText(filled.choices.configPassword);
+}
+
+Profile TForm_Com::currentProfile(const QString& name) const
+{
+    Profile profile;
+    profile.name = name;
+    profile.cardTypeIndex = RadioGroup_cardnum->ItemIndex();
+    profile.pulseIndex = RadioGroup_impluse->ItemIndex();
+    profile.choices = ReadConfigChoices();
+    profile.cardKeyGiven = true;
+    profile.configPasswordGiven = true;
+    return profile;
+}
+
+void TForm_Com::saveProfileCommand()
+{
+    if (IsWaiting() || m_closing)
+        return;
+    const Vorquell::ProfileSaveChoice choice = m_environment.chooseProfileToSave(this);
+    if (choice.path.isEmpty())
+        return;
+    const QString error = Vorquell::WriteProfile(
+        choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()), choice.withSecrets);
+    if (!error.isEmpty())
+        showProfileError(QStringLiteral("保存配置失败："), error);
+}
+
+void TForm_Com::loadProfileCommand()
+{
+    if (IsWaiting() || m_closing)
+        return;
+    const QString path = m_environment.chooseProfileToLoad(this);
+    if (path.isEmpty())
+        return;
+    const Vorquell::ProfileResult result = Vorquell::ReadProfile(path);
+    if (!result.ok()) {
+        showProfileError(QStringLiteral("载入配置失败："), result.error);
+        return;
+    }
+    applyProfile(result.profile);
+}

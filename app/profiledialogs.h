@@ -1,0 +1,12 @@
+#pragma once
+
+#include "form_com_Gencard.h"
+
+namespace Vorquell {
+
+// The file dialogs behind the window's profile commands.
+QString chooseProfileToLoad(QWidget* parent);
+// Asks in the dialog itself whether the card key and password go into the file.
+ProfileSaveChoice chooseProfileToSave(QWidget* parent);
+
+} // namespace Vorquell

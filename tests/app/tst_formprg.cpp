@@ -1,0 +1,73 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+class TestFormPrg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestFormPrg::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // a piece of standard output
+    QTest::addColumn<QString>("error");  // all of standard error
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--profile <FILE>"
+                          << "";
+    QTest::newRow("help lists the exit statuses")
+        << QStringList{"-h"} << 0
+        << "Exit status: 0 the window was closed, or help or version printed; 2 bad arguments."
+        << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Form_Com_Prg 1.1\n"
+                             << "";
+    QTest::newRow("unknown option") << QStringList{"--profil", "a.ini"} << 2 << ""
+                                    << "Form_Com_Prg: Unknown option 'profil'. See --help.\n";
+    QTest::newRow("profile without its file")
+        << QStringList{"--profile"} << 2 << ""
+        << "Form_Com_Prg: Missing value after '--profile'. See --help.\n";
+    QTest::newRow("secrets without a profile")
+        << QStringList{"--secrets", "keys.ini"} << 2 << ""
+        << "Form_Com_Prg: --secrets goes with --profile. See --help.\n";
+    QTest::newRow("a stray argument") << QStringList{"site.ini"} << 2 << ""
+                                      << "Form_Com_Prg: unexpected argument 'site.ini'. See --help.\n";
+}
+
+void TestFormPrg::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Help and version need no display; bad arguments are refused before the window opens.
+    if (exitCode == 0) {
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+    }
+    process.setProcessEnvironment(environment);
+    process.start(FORM_COM_PRG_PATH, args);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(output), qPrintable(output));
+    const QStringList errorLines = QString::fromUtf8(process.readAllStandardError()).split('\n');
+    // Qt's own notes about the runtime folder are not the program's.
+    QStringList own;
+    for (const QString& line : errorLines) {
+        if (!line.startsWith("QStandardPaths:"))
+            own << line;
+    }
+    QCOMPARE(own.join('\n'), error);
+}
+
+QTEST_GUILESS_MAIN(TestFormPrg)
+#include "tst_formprg.moc"

@@ -1,0 +1,315 @@
+#include "configframe.h"
+#include "fakewriter.h"
+#include "formfixture.h"
+#include "profile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <sys/stat.h>
+
+using namespace Vorquell;
+
+namespace {
+
+const QString StartKey = QStringLiteral("5D27A9C3E14B");
+const QString StartPassword = QStringLiteral("6B1E4D92");
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text, mode_t mode)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+// The frame the library makes of a profile file, with the window's start values for secrets it lacks.
+QByteArray libraryFrame(const QString& path, const QString& secretsPath = QString())
+{
+    ProfileResult read = ReadProfile(path, secretsPath);
+    if (!read.ok())
+        qFatal("%s", qPrintable(read.error));
+    read.profile.fillStartSecrets(StartKey, StartPassword);
+    return BuildConfigFrame(BuildConfigRecord(read.profile.choices).record).bytes;
+}
+
+// A window with a fake writer ready on COM1; the port is opened when the test says so.
+struct Window
+{
+    Window() { f.attach(1, writer.slavePath()); }
+
+    void open()
+    {
+        f.choosePort(1);
+        f.clickOpen();
+        FormFixture::settle();
+    }
+
+    QByteArray generate()
+    {
+        const int before = writer.frames.size();
+        f.clickGenerate();
+        return writer.frames.size() > before ? writer.frames.last() : QByteArray();
+    }
+
+    QByteArray everyChoice() const { return ProfileText(f.form->currentProfile(QString()), true); }
+
+    FakeWriter writer;
+    FormFixture f;
+};
+
+void clickItem(TRadioGroup* group, int index)
+{
+    // On the indicator, where an operator clicks; the button's middle may be bare background.
+    QRadioButton* button = group->button(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    FormFixture::settle();
+}
+
+void pickWithKeys(QComboBox* list, int index)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    FormFixture::settle();
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class TestFormProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startedWithAProfileShowsItAndWritesItsFrame_data();
+    void startedWithAProfileShowsItAndWritesItsFrame();
+    void badProfileShowsItsErrorAndTheDefaults_data();
+    void badProfileShowsItsErrorAndTheDefaults();
+    void savedThenLoadedGivesTheSameFrame_data();
+    void savedThenLoadedGivesTheSameFrame();
+    void profileCommandsDoNotStartDuringAWait();
+    void freeAreaOffersSaveAndLoad();
+};
+
+void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("secrets"); // a separate file when not empty
+    QTest::addColumn<QStringList>("shown"); // card, sector, sector entries, block, block entries, width, lock
+
+    QTest::newRow("block of a large S70 sector, ABA, custom pulses, locked, own secrets")
+        << QByteArray("[output]\nformat=aba-4h2h10d\nbyte-order=high-first\npulse=custom\n"
+                      "pulse-width=20\npulse-interval=100\n"
+                      "[data]\nsource=block\ncard=S70\nsector=35\nblock=12\nkey-type=B\n"
+                      "first-byte=11\nlast-byte=15\n"
+                      "[protection]\nlock=true\npassword-enabled=true\n"
+                      "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
+        << QByteArray() << QStringList{"S70", "35", "40", "12", "16", "20", "locked"};
+    QTest::newRow("serial number, Wiegand 42, start secrets")
+        << QByteArray("[output]\nformat=wiegand42\n[data]\nsource=serial-number\n") << QByteArray()
+        << QStringList{"S50", "0", "16", "0", "4", "8", "open"};
+    QTest::newRow("small sector with a separate secrets file")
+        << QByteArray("[data]\nsource=block\nsector=7\nblock=3\n")
+        << QByteArray("[secrets]\nkey=0123456789AB\npassword=13572468\n")
+        << QStringList{"S50", "7", "16", "3", "4", "8", "open"};
+}
+
+void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
+    QFETCH(QStringList, shown);
+
+    Window w;
+    const QString path = writeFile(w.f.dir, "site.ini", profile, 0600);
+    const QString secretsPath = secrets.isEmpty() ? QString() : writeFile(w.f.dir, "keys", secrets, 0600);
+    TForm_Com& form = *w.f.form;
+    form.loadStartProfile(path, secretsPath);
+    FormFixture::settle();
+
+    QVERIFY(w.f.boxes->shown.isEmpty());
+    const QStringList seen{form.RadioGroup_cardnum->Items().value(form.RadioGroup_cardnum->ItemIndex()),
+                           form.ComboBox_SectorNum->currentText(),
+                           QString::number(form.ComboBox_SectorNum->count()),
+                           form.ComboBox_BlockNum->currentText(),
+                           QString::number(form.ComboBox_BlockNum->count()),
+                           form.ComboBox_implusewidth->currentText(),
+                           form.CheckBox_cardflagsave->isChecked() ? "locked" : "open"};
+    QCOMPARE(seen, shown);
+    // Otherwise the start state: nothing to choose until a port is open.
+    QVERIFY(!form.Button_genMcard->isEnabled());
+    QVERIFY(!form.RadioGroup_cardnum->isEnabled());
+    QVERIFY(!form.Edit_KeySet->isEnabled());
+
+    w.open();
+    QVERIFY(form.PortReady);
+    QCOMPARE(w.generate().toHex(), libraryFrame(path, secretsPath).toHex());
+    // The lock came from the profile: no confirmation at start, nor when the rules run later.
+    QVERIFY(w.f.boxes->confirmations.isEmpty());
+}
+
+void TestFormProfile::badProfileShowsItsErrorAndTheDefaults_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("error"); // after the file name
+
+    QTest::newRow("sector the card does not have")
+        << QByteArray("[output]\nformat=aba-6h8d\n[data]\nsource=block\nsector=20\n") << 0644
+        << ": [data] sector: 20 is not a sector of an S50 card (0..15)";
+    QTest::newRow("secrets others may read")
+        << QByteArray("[output]\nformat=wiegand34\n[secrets]\npassword=13572468\n") << 0640
+        << ": holds [secrets] but its mode 0640 lets others read or change it; make it owner-only: chmod "
+           "600 ";
+    QTest::newRow("a directory") << QByteArray() << -1 << ": not a regular file";
+}
+
+void TestFormProfile::badProfileShowsItsErrorAndTheDefaults()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(int, mode);
+    QFETCH(QString, error);
+
+    Window fresh;
+    Window w;
+    QString path = w.f.dir.filePath("site.ini");
+    if (mode < 0)
+        QVERIFY(QDir(w.f.dir.path()).mkdir("site.ini"));
+    else
+        writeFile(w.f.dir, "site.ini", profile, mode_t(mode));
+    w.f.form->loadStartProfile(path, QString());
+
+    QCOMPARE(w.f.boxes->shown.size(), 1);
+    QCOMPARE(w.f.boxes->shown[0].caption, QString::fromUtf8("错误提示"));
+    QVERIFY2(w.f.boxes->shown[0].text.startsWith(QString::fromUtf8("载入配置失败：\n") + path + error),
+             qPrintable(w.f.boxes->shown[0].text));
+    QVERIFY(!w.f.boxes->shown[0].text.contains("13572468"));
+    QCOMPARE(w.everyChoice(), fresh.everyChoice());
+}
+
+void TestFormProfile::savedThenLoadedGivesTheSameFrame_data()
+{
+    QTest::addColumn<bool>("withSecrets");
+
+    QTest::newRow("with the typed key and password, owner-only") << true;
+    QTest::newRow("without secrets, the start values come back") << false;
+}
+
+void TestFormProfile::savedThenLoadedGivesTheSameFrame()
+{
+    QFETCH(bool, withSecrets);
+
+    Window w;
+    w.open();
+    TForm_Com& form = *w.f.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // The operator's clicks: S70, sector 33 (sixteen blocks), block 9, Mode1, ABA 8H->10D, pulse 30.
+    clickItem(form.RadioGroup_cardnum, 1);
+    clickItem(form.RadioGroup_outdatamode0_1, 1);
+    clickItem(form.RadioGroup_outmode, 1);
+    clickItem(form.RadioGroup_ABANum, 2);
+    clickItem(form.RadioGroup_impluse, 1);
+    pickWithKeys(form.ComboBox_SectorNum, 33);
+    pickWithKeys(form.ComboBox_BlockNum, 9);
+    pickWithKeys(form.ComboBox_implusewidth, 29);
+    QTest::mouseClick(form.RadioButton_OrderHigh, Qt::LeftButton, {}, QPoint(6, 8));
+    if (withSecrets) {
+        form.Edit_KeyCheck->clear();
+        QTest::keyClicks(form.Edit_KeyCheck, "a1b2c3d4e5f6");
+        form.Edit_KeySet->clear();
+        QTest::keyClicks(form.Edit_KeySet, "13572468");
+    }
+    FormFixture::settle();
+    const QByteArray chosen = w.generate();
+    QCOMPARE(chosen.mid(3, 4).toHex(), QByteArray("fe082199")); // Mode1, 8H->10D, sector 33, block 153
+    QCOMPARE(chosen.mid(17, 1).toHex(), QByteArray("1e"));
+
+    const QString path = w.f.dir.filePath("north gate.ini");
+    w.f.saveChoice = {path, withSecrets};
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.f.profileChoices, 1);
+    QCOMPARE(w.f.boxes->shown.size(), 1); // the write's own message only
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(text.startsWith("[profile]\nname=\"north gate\"\n"));
+    QCOMPARE(text.contains("[secrets]"), withSecrets);
+    if (withSecrets)
+        QCOMPARE(modeOf(path), 0600);
+
+    // Back to other choices, then the saved ones again.
+    clickItem(form.RadioGroup_cardnum, 0);
+    clickItem(form.RadioGroup_outdatamode0_1, 0);
+    form.Edit_KeySet->clear();
+    QTest::keyClicks(form.Edit_KeySet, "FFFFFFFF");
+    FormFixture::settle();
+    w.f.loadChoice = path;
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.f.profileChoices, 2);
+    FormFixture::settle();
+    QCOMPARE(form.ComboBox_BlockNum->count(), 16);
+    QCOMPARE(w.generate().toHex(), chosen.toHex());
+}
+
+void TestFormProfile::profileCommandsDoNotStartDuringAWait()
+{
+    Window w;
+    w.open();
+    w.writer.probeAnswer = {}; // the write waits out its 1.5 s for the probe
+    QVERIFY(QTest::qWaitForWindowActive(w.f.form.get()));
+    w.f.saveChoice = {w.f.dir.filePath("during.ini"), false};
+    w.f.loadChoice = w.f.dir.filePath("during.ini");
+    bool waiting = false;
+    QTimer::singleShot(200, [&] {
+        waiting = w.f.form->IsWaiting();
+        QTest::keyClick(w.f.form.get(), Qt::Key_S, Qt::ControlModifier);
+        w.f.form->saveProfileAction->trigger();
+        w.f.form->loadProfileAction->trigger();
+    });
+    w.generate();
+    QVERIFY(waiting);
+    QCOMPARE(w.f.profileChoices, 0);
+    QVERIFY(!QFile::exists(w.f.dir.filePath("during.ini")));
+
+    // Once the wait is over they work again.
+    w.f.form->saveProfileAction->trigger();
+    QCOMPARE(w.f.profileChoices, 1);
+}
+
+void TestFormProfile::freeAreaOffersSaveAndLoad()
+{
+    Window w;
+    QStringList offered;
+    QTimer::singleShot(100, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            menu->close();
+        }
+    });
+    // A spot of the configuration panel with no control on it.
+    QWidget* panel = w.f.form->Panel6;
+    const QPoint spot(4, 4);
+    QVERIFY(panel->childAt(spot) == nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
+    QApplication::sendEvent(panel, &event);
+    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…")}));
+}
+
+QTEST_MAIN(TestFormProfile)
+#include "tst_formprofile.moc"
