@@ -187,7 +187,7 @@ private:
     void onPortLost(const QString& reason);
     void setStatusPanel(int index, const QString& text);
     void portConnected(int n);
-    void portOpenFailed();
+    void portOpenFailed(const QString& reason);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
     void showWriteOutcome(const Vorquell::WriteReport& report);
     // The generate button comes back only while the writer is connected.

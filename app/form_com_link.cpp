@@ -1,6 +1,8 @@
 #include "apdcomport.h"
 #include "exchangelog.h"
 #include "form_com_Gencard.h"
+#include "form_com_openreason.h"
+#include "openfailurereason.h"
 #include "portmap.h"
 #include "timedexchange.h"
 #include "vclwidgets.h"
@@ -56,21 +58,26 @@ void TForm_Com::portConnected(int n)
     StatusBar1->setPanelToolTip(PortPanel, QString());
 }
 
-void TForm_Com::portOpenFailed()
+void TForm_Com::portOpenFailed(const QString& reason)
 {
     setStatusPanel(PortPanel, QStringLiteral("串口打开失败"));
+    showOpenFailureReason(*StatusBar1, PortPanel, reason);
     showInformation(QStringLiteral("错误提示"), QStringLiteral("串口通信错误 "));
 }
 
 void TForm_Com::Action_OpenComExecute()
 {
-    ApdComPort1->setPortMap(m_environment.portMap());
-    const ConnectResult result = connectWriter(*ApdComPort1, *m_exchange, ComboBox_ComNum->currentIndex(),
-                                               [this] { return m_closing; });
+    const PortMap map = m_environment.portMap();
+    ApdComPort1->setPortMap(map);
+    const int choice = ComboBox_ComNum->currentIndex();
+    const ConnectResult result =
+        connectWriter(*ApdComPort1, *m_exchange, choice, [this] { return m_closing; });
     if (result.connected())
         portConnected(result.port);
     else if (!result.closing && !m_closing)
-        portOpenFailed();
+        portOpenFailed(
+            openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer())
+                .text);
 }
 
 void TForm_Com::Action_CloseComExecute()

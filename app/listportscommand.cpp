@@ -6,9 +6,16 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Vorquell {
+
+namespace {
+
+constexpr int BadArguments = 2;
+
+} // namespace
 
 std::optional<int> runListPortsCommand(int& argc, char** argv)
 {
@@ -26,14 +33,22 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
         "ports are listed as excluded). For each: the device, its /dev/serial/by-id name, USB\n"
         "vendor:product, product and driver, owning group and mode, whether this user may open\n"
         "it, and which process holds it.\n\n"
-        "Exit status: 0 listed; 1 bad arguments."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+        "Exit status: 0 listed; 2 bad arguments."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addOption({QStringLiteral("list-ports"), QStringLiteral("List the ports and exit.")});
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("One JSON object per port and line, for scripts."));
     parser.addOption(json);
-    parser.process(app);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "%s: %s See --help.\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.errorText()));
+        return BadArguments;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(version))
+        parser.showVersion();
 
     QTextStream out(stdout);
     listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, parser.isSet(json));

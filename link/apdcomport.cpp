@@ -68,14 +68,6 @@ void TApdComPort::openPort()
         const QSerialPort::SerialPortError error = m_port.error();
         const QString errorString = m_port.errorString();
         m_port.clearError();
-#ifdef Q_OS_UNIX
-        if (error == QSerialPort::PermissionError &&
-            ::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0 && errno == EACCES) {
-            qCWarning(lcPort).noquote()
-                << "no access to" << path
-                << "- the user needs read and write access to it (on Debian: group dialout)";
-        }
-#endif
         openFailed(path, error, errorString,
                    QStringLiteral("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
     }

@@ -48,11 +48,11 @@ QString remedyFor(const QList<ProcessInfo>& holders)
     return remedies.join(QString());
 }
 
-PortDiagnosis permissionOrBusy(const OpenFailure& failure, const DiagnosisSources& sources)
+PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSources& sources)
 {
     PortDiagnosis d;
     d.node = inspectDeviceNode(failure.path);
-    const QString label = portLabel(failure.portNumber, failure.path);
+    const QString label = portLabel(failure.port, failure.path);
     // QSerialPort reports both a refused access and a lock held elsewhere as PermissionError.
     if (d.node.accessDenied) {
         d.fault = PortFault::NoPermission;
@@ -73,7 +73,7 @@ PortDiagnosis permissionOrBusy(const OpenFailure& failure, const DiagnosisSource
     if (const std::optional<PortLock> lock = portLock(failure.path, sources.lockDirs, sources.procRoot)) {
         d.fault = PortFault::LockedByProcess;
         d.holders = {lock->process};
-        d.text = QStringLiteral("%1已被进程 %2 锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
+        d.text = QStringLiteral("%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
                      .arg(label, processList(d.holders), lock->file);
         return d;
     }
@@ -81,7 +81,7 @@ PortDiagnosis permissionOrBusy(const OpenFailure& failure, const DiagnosisSource
     if (!d.holders.isEmpty()) {
         d.fault = PortFault::HeldByProcess;
         d.text =
-            QStringLiteral("%1正被进程 %2 占用。").arg(label, processList(d.holders)) + remedyFor(d.holders);
+            QStringLiteral("%1正被进程 %2占用。").arg(label, processList(d.holders)) + remedyFor(d.holders);
         return d;
     }
     d.fault = PortFault::Busy;
@@ -90,18 +90,18 @@ PortDiagnosis permissionOrBusy(const OpenFailure& failure, const DiagnosisSource
     return d;
 }
 
-PortDiagnosis notFound(const OpenFailure& failure)
+PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir)
 {
     PortDiagnosis d;
-    const int n = failure.portNumber;
-    const QString entry = failure.programDir + QStringLiteral("COM%1").arg(n);
+    const int n = failure.port;
+    const QString entry = programDir + QStringLiteral("COM%1").arg(n);
     const QFileInfo entryInfo(entry);
     if (failure.path.isEmpty()) {
         d.fault = PortFault::NoSuchPort;
         d.text = QStringLiteral("没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
                                 "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
                      .arg(n)
-                     .arg(failure.programDir, entry);
+                     .arg(programDir, entry);
         return d;
     }
     if (entryInfo.isSymLink() && !entryInfo.exists()) {
@@ -126,20 +126,25 @@ PortDiagnosis notFound(const OpenFailure& failure)
 
 } // namespace
 
-PortDiagnosis diagnoseOpenFailure(const OpenFailure& failure, const DiagnosisSources& sources)
+PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
+                                  const DiagnosisSources& sources)
 {
-    if (failure.path.isEmpty() || failure.error == QSerialPort::DeviceNotFoundError)
-        return notFound(failure);
+    if (failure.error == QSerialPort::DeviceNotFoundError)
+        return notFound(failure, programDir);
+    PortDiagnosis d;
+    if (failure.path.isEmpty()) {
+        d.text = QStringLiteral("COM%1打开失败：%2。").arg(failure.port).arg(failure.errorString);
+        return d;
+    }
     if (failure.error == QSerialPort::PermissionError)
         return permissionOrBusy(failure, sources);
 
-    PortDiagnosis d;
     d.node = inspectDeviceNode(failure.path);
-    const QString label = portLabel(failure.portNumber, failure.path);
+    const QString label = portLabel(failure.port, failure.path);
     if (failure.error == QSerialPort::UnsupportedOperationError) {
         d.fault = PortFault::RefusesSettings;
         d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查 COM%3 指向的设备。")
-                     .arg(label, failure.errorString, QString::number(failure.portNumber));
+                     .arg(label, failure.errorString, QString::number(failure.port));
         return d;
     }
     d.fault = PortFault::Other;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apdcomport.h"
 #include "devicenode.h"
 
 #include <QByteArray>
@@ -8,16 +9,6 @@
 #include <QString>
 
 namespace Vorquell {
-
-// What an opening attempt knew when it failed.
-struct OpenFailure
-{
-    int portNumber = 0;
-    QString path;       // device path tried; empty when nothing has that number
-    QString programDir; // where COMn entries live, ending in '/'
-    QSerialPort::SerialPortError error = QSerialPort::UnknownError;
-    QString errorString;
-};
 
 enum class PortFault
 {
@@ -49,7 +40,9 @@ struct DiagnosisSources
     QString procRoot = QStringLiteral("/proc");
 };
 
-PortDiagnosis diagnoseOpenFailure(const OpenFailure& failure, const DiagnosisSources& sources = {});
+// programDir is where COMn entries live, ending in '/'.
+PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
+                                  const DiagnosisSources& sources = {});
 
 // The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement.
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply);

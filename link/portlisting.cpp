@@ -1,6 +1,7 @@
 #include "portlisting.h"
 
 #include "portmap.h"
+#include "writerconnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,15 +17,16 @@ namespace Vorquell {
 
 namespace {
 
-constexpr int HighestListedPort = 12;
-
 QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
 {
-    QList<ProcessInfo> holders;
-    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot))
-        holders.append(lock->process);
-    // The listing opens no port; descriptors it inherited from its parent are not a holder.
+    // Whatever this process holds is not in another's way: the listing inherits its parent's
+    // descriptors, and the window may still have its last port open after a search.
     const qint64 self = QCoreApplication::applicationPid();
+    QList<ProcessInfo> holders;
+    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot)) {
+        if (lock->process.pid != self)
+            holders.append(lock->process);
+    }
     for (const ProcessInfo& p : table.holders(device)) {
         if (p.pid != self && !holders.contains(p))
             holders.append(p);
@@ -84,9 +86,14 @@ QString heldByColumn(const PortListingEntry& port)
 // Columns line up in a terminal, where CJK characters take two cells.
 int displayWidth(const QString& text)
 {
+    auto wide = [](char16_t c) {
+        return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+               (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+               (c >= 0xFFE0 && c <= 0xFFE6);
+    };
     int width = 0;
     for (const QChar c : text)
-        width += (c.unicode() >= 0x1100 && !c.isLowSurrogate()) ? 2 : 1;
+        width += wide(c.unicode()) ? 2 : 1;
     return width;
 }
 
@@ -152,7 +159,7 @@ QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& ma
 {
     const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
     QList<PortListingEntry> ports;
-    for (int n = 1; n <= HighestListedPort; ++n) {
+    for (int n = 1; n <= HighestPortNumber; ++n) {
         const QString entry = programDir + QStringLiteral("COM%1").arg(n);
         const QFileInfo entryInfo(entry);
         const bool ownsNumber = entryInfo.exists() || entryInfo.isSymLink();

@@ -127,7 +127,7 @@ void TestListPorts::unknownOptionIsAUsageError()
 {
     int exitCode = -1;
     run({"--list-ports", "--bogus"}, &exitCode);
-    QCOMPARE(exitCode, 1);
+    QCOMPARE(exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestListPorts)

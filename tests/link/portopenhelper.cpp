@@ -21,8 +21,9 @@ int main(int argc, char* argv[])
         std::puts("opened");
         return 1;
     }
-    const OpenFailure failure{args.at(3).toInt(), args.at(1), args.at(2), port.error(), port.errorString()};
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure);
+    const PortOpenFailure failure{static_cast<quint16>(args.at(3).toUInt()), args.at(1), port.error(),
+                                  port.errorString()};
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, args.at(2));
     std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault), diagnosis.text.toUtf8().constData());
     return 0;
 }

@@ -1,5 +1,7 @@
+#include "apdcomport.h"
+#include "linkerror.h"
+#include "openfailurereason.h"
 #include "portdiagnosis.h"
-#include "portlisting.h"
 #include "portmap.h"
 #include "ptypair.h"
 
@@ -11,8 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <grp.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vorquell;
 
@@ -20,23 +25,18 @@ Q_DECLARE_METATYPE(PortFault)
 
 namespace {
 
-// Opens port n the way the window does and keeps what QSerialPort said when it failed.
-OpenFailure failToOpen(int n, const QString& programDir, const PortMap& map)
+// Opens port n with the window's own port component and keeps what it noted of the failure.
+PortOpenFailure failToOpen(int n, const PortMap& map)
 {
-    OpenFailure failure;
-    failure.portNumber = n;
-    failure.programDir = programDir;
-    failure.path = map.pathFor(n);
-    if (failure.path.isEmpty())
-        return failure;
-    QSerialPort port(failure.path);
-    if (port.open(QIODevice::ReadWrite)) {
-        qWarning("opened %s although it should fail", qPrintable(failure.path));
-        return failure;
+    TApdComPort port;
+    port.setPortMap(map);
+    port.setComNumber(static_cast<quint16>(n));
+    try {
+        port.setOpen(true);
+        qWarning("COM%d opened although it should fail", n);
+    } catch (const LinkError&) {
     }
-    failure.error = port.error();
-    failure.errorString = port.errorString();
-    return failure;
+    return port.lastOpenFailure().value_or(PortOpenFailure{});
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -61,6 +61,8 @@ private slots:
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin();
+    void searchWithoutWriterNamesTheMostTellingCause_data();
+    void searchWithoutWriterNamesTheMostTellingCause();
     void silentOrWrongProbeAnswerIsToldApart_data();
     void silentOrWrongProbeAnswerIsToldApart();
     void adapterFactsComeFromSysAndById();
@@ -99,7 +101,7 @@ void TestPortDoctor::eachCauseIsToldWithItsFix()
     systemPorts.replaceInStrings("%D", programDir);
 
     const PortDiagnosis diagnosis =
-        diagnoseOpenFailure(failToOpen(1, programDir, PortMap(programDir, systemPorts)));
+        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts)), programDir);
 
     QCOMPARE(diagnosis.fault, fault);
     for (QString fragment : told)
@@ -117,9 +119,9 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     const QString programDir = dir.path() + '/';
     QVERIFY(QFile::link(device.slavePath(), programDir + "COM2"));
 
-    const OpenFailure failure = failToOpen(2, programDir, PortMap(programDir, {}));
+    const PortOpenFailure failure = failToOpen(2, PortMap(programDir, {}));
     QCOMPARE(failure.error, QSerialPort::PermissionError); // the same code as "no permission"
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, programDir);
 
     const qint64 pid = QCoreApplication::applicationPid();
     const QString name = processName(pid);
@@ -181,9 +183,9 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
     sources.procRoot = proc;
     sources.lockDirs = {root.filePath("lock")};
 
-    const OpenFailure failure{3, device.slavePath(), root.path() + '/', QSerialPort::PermissionError,
-                              "Device or resource busy"};
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, sources);
+    const PortOpenFailure failure{3, device.slavePath(), QSerialPort::PermissionError,
+                                  "Device or resource busy"};
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
 
     QCOMPARE(diagnosis.fault, fault);
     for (const QString& fragment : told)
@@ -246,6 +248,68 @@ void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
         QVERIFY2(text.contains(fragment), qPrintable(text));
     for (const QString& fragment : notTold)
         QVERIFY2(!text.contains(fragment), qPrintable(text));
+}
+
+void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause_data()
+{
+    // COMn entries: "pty" a free pseudo-terminal, "held" one that ModemManager holds,
+    // "gone" a dangling link, "null" /dev/null, which was also the last opening to fail.
+    QTest::addColumn<QStringList>("entries"); // entry n-1 is COMn; empty for none
+    QTest::addColumn<PortFault>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no port at all") << QStringList{} << PortFault::NoSuchPort << "没有可用的串口";
+    QTest::newRow("ports that open stay silent")
+        << QStringList{"pty", "pty"} << PortFault::NoAnswer << "能打开的端口上都没有读卡器应答握手 02";
+    QTest::newRow("an entry that leads nowhere beats silence")
+        << QStringList{"pty", "", "gone"} << PortFault::DanglingEntry << "COM3 条目";
+    QTest::newRow("a held port beats silence")
+        << QStringList{"pty", "held"} << PortFault::HeldByProcess << "sudo systemctl stop ModemManager";
+    QTest::newRow("the last failure when it says more than silence")
+        << QStringList{"pty", "null"} << PortFault::RefusesSettings << "COM2（/dev/null）不接受串口参数";
+}
+
+void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(PortFault, fault);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + '/';
+    const QString proc = dir.filePath("proc");
+    QVERIFY(QDir().mkpath(proc));
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::optional<PortOpenFailure> last;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString entry = programDir + QString("COM%1").arg(i + 1);
+        QString target;
+        if (entries.at(i) == "pty" || entries.at(i) == "held") {
+            ptys.push_back(std::make_unique<PtyPair>());
+            target = ptys.back()->slavePath();
+        } else if (entries.at(i) == "gone") {
+            target = programDir + "unplugged";
+        } else if (entries.at(i) == "null") {
+            target = "/dev/null";
+        }
+        if (!target.isEmpty())
+            QVERIFY(QFile::link(target, entry));
+        if (entries.at(i) == "held") {
+            writeFile(proc + "/812/comm", "ModemManager\n");
+            QVERIFY(QDir().mkpath(proc + "/812/fd"));
+            QVERIFY(QFile::link(target, proc + "/812/fd/9"));
+        }
+        if (entries.at(i) == "null")
+            last = failToOpen(i + 1, PortMap(programDir, {}));
+    }
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = {dir.filePath("lock")};
+
+    const PortDiagnosis diagnosis =
+        openFailureReason(0, programDir, PortMap(programDir, {}), last, {}, sources);
+
+    QCOMPARE(diagnosis.fault, fault);
+    QVERIFY2(diagnosis.text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(diagnosis.text));
+    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
 }
 
 void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart_data()

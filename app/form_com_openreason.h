@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class TStatusBar;
+
+namespace Vorquell {
+
+// Puts the reason for a failed opening where the operator looks: the port panel's tooltip,
+// and one line on standard error. The panel's own text stays the window's.
+void showOpenFailureReason(TStatusBar& bar, int panel, const QString& reason);
+
+} // namespace Vorquell
