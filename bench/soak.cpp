@@ -358,6 +358,9 @@ int positive(const QCommandLineParser& parser, const QCommandLineOption& option,
 
 int main(int argc, char* argv[])
 {
+    // Nothing is looked at: no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
     QCommandLineParser parser;
@@ -373,7 +376,14 @@ int main(int argc, char* argv[])
                                   "9600");
     const QCommandLineOption seed("seed", QStringLiteral("Seed of the fault draw (random)."), "N");
     parser.addOptions({writes, replug, baud, seed});
-    parser.process(app);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "soak: %s; see --help\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     const quint32 seedValue =
         parser.isSet(seed) ? quint32(positive(parser, seed, 0)) : QRandomGenerator::system()->generate() >> 1;
