@@ -200,6 +200,7 @@ private:
         m_f.form->StatusBar1->setPanelText(3, QString());
         m_f.boxes->shown.clear();
 
+        const qsizetype logLinesBefore = m_f.form->LogLines.size();
         QElapsedTimer write;
         write.start();
         m_f.form->Action_BuidCardExecute();
@@ -214,21 +215,31 @@ private:
         }
         m_pastLimitsMs = std::max(m_pastLimitsMs, ms - fault.waits * ms1500());
         ++m_expected[fault.expected.text()];
+        QString shown = QStringLiteral("%1 messages").arg(m_f.boxes->shown.size());
         if (m_f.boxes->shown.size() == 1) {
             const RecordingBoxes::Shown& box = m_f.boxes->shown.first();
-            const Shown shown{box.text, box.resultPanel, box.generateEnabled};
-            ++m_shown[shown.text()];
-            if (shown.text() == fault.expected.text())
-                ++tally.agreed;
-        } else {
-            ++m_shown[QStringLiteral("%1 messages").arg(m_f.boxes->shown.size())];
+            shown = Shown{box.text, box.resultPanel, box.generateEnabled}.text();
         }
+        ++m_shown[shown];
+        if (shown == fault.expected.text()) {
+            ++tally.agreed;
+        } else if (m_disagreements.size() < 10) {
+            // The window's log of the write: card key and password digits are masked there.
+            m_disagreements << QStringLiteral("write %1 (%2, after %3): %4\n    %5")
+                                   .arg(m_done + 1)
+                                   .arg(
+                                       fault.name, m_previousFault, shown,
+                                       m_f.form->LogLines.mid(logLinesBefore).join(QStringLiteral("\n    ")));
+        }
+        m_previousFault = fault.name;
         ++m_done;
 
-        // A start byte sent after the window gave up must not fall into the next write's probe.
+        // A start byte sent after the window gave up must not fall into the next write's probe,
+        // as it would for an operator who pressed again at that moment: wait until the window
+        // has taken it.
         if (behaviour.startDelay > 0ms) {
-            waitUntil([this] { return m_line->writer().state() != SimulatedWriter::State::Writing; }, 3000,
-                      [this](bool) { QTimer::singleShot(10, this, [this] { next(); }); });
+            waitUntil([this] { return m_f.form->RecvBuffer.endsWith(char(Protocol::StartByte)); }, 3000,
+                      [this](bool) { next(); });
             return;
         }
         QTimer::singleShot(0, this, [this] { next(); });
@@ -295,6 +306,8 @@ private:
             agree = agree && counts.first == counts.second;
             std::printf("%9d %9d  %s\n", counts.first, counts.second, qPrintable(text));
         }
+        for (const QString& line : m_disagreements)
+            std::printf("%s\n", qPrintable(line));
         std::printf("verdict: %s\n", agree
                                          ? "the window's outcomes agree with the faults injected"
                                          : "DISAGREE: the window showed outcomes the faults do not explain");
@@ -333,6 +346,8 @@ private:
     std::map<QString, Tally> m_tallies;
     std::map<QString, int> m_expected;
     std::map<QString, int> m_shown;
+    QStringList m_disagreements;
+    const char* m_previousFault = "nothing";
     double m_longestMs = 0;
     const char* m_longestFault = "";
     double m_pastLimitsMs = -1e9;
@@ -358,6 +373,9 @@ int positive(const QCommandLineParser& parser, const QCommandLineOption& option,
 
 int main(int argc, char* argv[])
 {
+    // Nothing is looked at: no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
     QCommandLineParser parser;
@@ -373,7 +391,14 @@ int main(int argc, char* argv[])
                                   "9600");
     const QCommandLineOption seed("seed", QStringLiteral("Seed of the fault draw (random)."), "N");
     parser.addOptions({writes, replug, baud, seed});
-    parser.process(app);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "soak: %s; see --help\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     const quint32 seedValue =
         parser.isSet(seed) ? quint32(positive(parser, seed, 0)) : QRandomGenerator::system()->generate() >> 1;
