@@ -200,7 +200,7 @@ private:
         m_f.form->StatusBar1->setPanelText(3, QString());
         m_f.boxes->shown.clear();
 
-        const qsizetype logLinesBefore = m_f.form->LogLines.size();
+        const qsizetype logLinesBefore = m_f.form->LogLines().size();
         QElapsedTimer write;
         write.start();
         m_f.form->Action_BuidCardExecute();
@@ -229,7 +229,7 @@ private:
                                    .arg(m_done + 1)
                                    .arg(
                                        fault.name, m_previousFault, shown,
-                                       m_f.form->LogLines.mid(logLinesBefore).join(QStringLiteral("\n    ")));
+                                       m_f.form->LogLines().mid(logLinesBefore).join(QStringLiteral("\n    ")));
         }
         m_previousFault = fault.name;
         ++m_done;
@@ -238,7 +238,7 @@ private:
         // as it would for an operator who pressed again at that moment: wait until the window
         // has taken it.
         if (behaviour.startDelay > 0ms) {
-            waitUntil([this] { return m_f.form->RecvBuffer.endsWith(char(Protocol::StartByte)); }, 3000,
+            waitUntil([this] { return m_f.form->RecvBuffer().endsWith(char(Protocol::StartByte)); }, 3000,
                       [this](bool) { next(); });
             return;
         }
