@@ -2,6 +2,7 @@
 
 #include "apdcomport.h"
 #include "exchangelog.h"
+#include "exchangelogline.h"
 #include "hexcodec.h"
 
 #include <QEventLoop>
@@ -77,11 +78,11 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
 WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
 {
     send(bytes);
-    m_log.WriteLogLine(BytesToHex(bytes), QStringLiteral("Sendhex "), ExchangeLog::timeText(m_sendTime));
+    m_log.WriteLogLine(BytesToHex(bytes), Vorquell::LogSendDirection, ExchangeLog::timeText(m_sendTime));
     const WaitEnd end =
         waitFor([](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= 1; });
     if (end == WaitEnd::Reply)
-        m_log.WriteLogLine(BytesToHex(m_recvBuffer), QStringLiteral("Recevhex "),
+        m_log.WriteLogLine(BytesToHex(m_recvBuffer), Vorquell::LogReceiveDirection,
                            ExchangeLog::timeText(m_lastRecvTime));
     return end;
 }

@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "hexcodec.h"
+#include "outputformat.h"
 #include "profilefile.h"
 #include "profileini.h"
 
@@ -41,11 +42,24 @@ const QList<GroupKeys>& knownKeys()
 }
 
 // Values in the order of the window's items, so a value's position is the item's index.
-const QStringList WiegandFormats = {QStringLiteral("wiegand26"), QStringLiteral("wiegand34"),
-                                    QStringLiteral("wiegand42")};
-const QStringList AbaFormats = {QStringLiteral("aba-6h8d"), QStringLiteral("aba-6h10d"),
-                                QStringLiteral("aba-8h10d"), QStringLiteral("aba-4h2h8d"),
-                                QStringLiteral("aba-4h2h10d")};
+QStringList formatNames()
+{
+    QStringList names;
+    for (const OutputFormat& format : outputFormats())
+        names << format.nameText();
+    return names;
+}
+
+// The format's name for the window's output mode and group item; empty when none is.
+QString formatName(const ConfigChoices& c)
+{
+    const int item = c.outModeIndex == 0 ? c.wiegandIndex : c.abaIndex;
+    for (const OutputFormat& format : outputFormats()) {
+        if (format.outModeIndex == c.outModeIndex && format.groupIndex == item)
+            return format.nameText();
+    }
+    return QString();
+}
 const QStringList ByteOrders = {QStringLiteral("low-first"), QStringLiteral("high-first")};
 const QStringList Pulses = {QStringLiteral("default"), QStringLiteral("custom")};
 const QStringList Sources = {QStringLiteral("serial-number"), QStringLiteral("block")};
@@ -219,15 +233,12 @@ bool readChoices(Interpreter& in, Profile& p)
     if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name")))
         p.name = name->value;
 
-    int format = 0;
-    if (!in.choice(OutputGroup, QStringLiteral("format"), WiegandFormats + AbaFormats, format))
+    int formatIndex = 0;
+    if (!in.choice(OutputGroup, QStringLiteral("format"), formatNames(), formatIndex))
         return false;
-    if (format < WiegandFormats.size()) {
-        c.wiegandIndex = format;
-    } else {
-        c.outModeIndex = 1;
-        c.abaIndex = format - int(WiegandFormats.size());
-    }
+    const OutputFormat& format = outputFormats().at(formatIndex);
+    c.outModeIndex = format.outModeIndex;
+    (format.outModeIndex == 0 ? c.wiegandIndex : c.abaIndex) = format.groupIndex;
 
     int order = 0;
     if (!in.choice(OutputGroup, QStringLiteral("byte-order"), ByteOrders, order))
@@ -371,8 +382,7 @@ QByteArray ProfileText(const Profile& profile, bool withSecrets)
         lines << QString();
     }
     lines << QStringLiteral("[output]");
-    add(QStringLiteral("format"),
-        c.outModeIndex == 0 ? token(WiegandFormats, c.wiegandIndex) : token(AbaFormats, c.abaIndex));
+    add(QStringLiteral("format"), formatName(c));
     add(QStringLiteral("byte-order"), ByteOrders[c.highByteFirst ? 1 : 0]);
     add(QStringLiteral("pulse"), token(Pulses, profile.pulseIndex));
     if (profile.pulseIndex == 1) {

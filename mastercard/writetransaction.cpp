@@ -2,6 +2,7 @@
 
 #include "configframe.h"
 #include "exchangelog.h"
+#include "exchangelogline.h"
 #include "hexcodec.h"
 #include "protocolconstants.h"
 #include "timedexchange.h"
@@ -10,9 +11,6 @@
 using namespace Vorquell;
 
 namespace {
-
-const QString Send = QStringLiteral("Sendhex ");
-const QString Receive = QStringLiteral("Recevhex ");
 
 // A wait that found no reply: its own failure, unless the program is closing.
 WriteReport waitFailed(WriteReport report, WriteOutcome failure, WaitEnd end)
@@ -48,23 +46,26 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
 
     m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
-    m_log.WriteLogLine(MaskedFrameText(frame.hex), Send, ExchangeLog::timeText(m_exchange.sendTime()));
+    m_log.WriteLogLine(MaskedFrameText(frame.hex), LogSendDirection,
+                       ExchangeLog::timeText(m_exchange.sendTime()));
     const QByteArray startByte(1, char(Protocol::StartByte));
     WaitEnd end = m_exchange.waitFor([&startByte](const QByteArray& buffer) { return buffer == startByte; });
     if (end != WaitEnd::Reply)
         return waitFailed(report, WriteOutcome::NoStartByte, end);
-    m_log.WriteLogLine(BytesToHex(startByte), Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    m_log.WriteLogLine(BytesToHex(startByte), LogReceiveDirection,
+                       ExchangeLog::timeText(m_exchange.lastReceiveTime()));
 
     const QByteArray ack(1, char(Protocol::AckByte));
     m_exchange.send(ack);
-    m_log.WriteLogLine(BytesToHex(ack), Send, ExchangeLog::timeText(m_exchange.sendTime()));
+    m_log.WriteLogLine(BytesToHex(ack), LogSendDirection, ExchangeLog::timeText(m_exchange.sendTime()));
     end = m_exchange.waitFor(
         [](const QByteArray& buffer) { return buffer.size() >= Protocol::ResultReplyLength; });
     if (end != WaitEnd::Reply)
         return waitFailed(report, WriteOutcome::NoResult, end);
 
     const QByteArray reply = m_exchange.receiveBuffer();
-    m_log.WriteLogLine(BytesToHex(reply), Receive, ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    m_log.WriteLogLine(BytesToHex(reply), LogReceiveDirection,
+                       ExchangeLog::timeText(m_exchange.lastReceiveTime()));
     const quint8 result = static_cast<quint8>(reply.at(Protocol::ResultReplyResultOffset));
     report.result = result;
     report.outcome = result == Protocol::ResultWritten  ? WriteOutcome::Written
