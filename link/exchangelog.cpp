@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -40,39 +41,23 @@ QString openFailure(int error)
     }
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Appends as much of `bytes` as the file takes and drops that much from it. One write() on an
 // O_APPEND descriptor lands whole, after anything another run appended.
 void appendTo(const QString& fileName, QByteArray& bytes)
 {
     // Neither follow a link nor wait for a FIFO's reader: neither is a log file.
-    const Descriptor file(::open(QFile::encodeName(fileName).constData(),
-                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (file.get() < 0)
+    const int file = ::open(QFile::encodeName(fileName).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (file < 0)
         raiseSaveFailed(fileName, openFailure(errno));
+    const auto closeFile = qScopeGuard([file] { ::close(file); });
     struct stat status;
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(file, &status) != 0)
         raiseSaveFailed(fileName, qt_error_string(errno));
     if (!S_ISREG(status.st_mode))
         raiseSaveFailed(fileName, notARegularFile());
     while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(file.get(), bytes.constData(), size_t(bytes.size()));
+        const ssize_t written = ::write(file, bytes.constData(), size_t(bytes.size()));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

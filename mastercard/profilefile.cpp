@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,23 +29,6 @@ QString shellWord(const QString& path)
            QLatin1Char('\'');
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
@@ -55,13 +39,14 @@ SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
         return file;
     };
     // Non-blocking, so a FIFO without a writer cannot hold the open; checked before any read.
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return fail(systemError(errno));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat status
     {
     };
-    if (::fstat(fd.get(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
         return fail(systemError(errno));
     if (!S_ISREG(status.st_mode))
         return fail(QStringLiteral("not a regular file"));
@@ -74,7 +59,7 @@ SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
     QByteArray bytes(maxSize + 1, Qt::Uninitialized);
     qint64 total = 0;
     while (total < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+        const ssize_t n = ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
