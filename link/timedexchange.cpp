@@ -70,7 +70,16 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
         loop.exec();
         if (m_abort)
             return *m_abort;
-        if (Clock::now() - m_sentAt > m_limits.firstLook && complete(m_recvBuffer))
+        if (!complete(m_recvBuffer))
+            continue;
+        // Timers have millisecond grain and may fire a fraction early: a reply already complete
+        // waits out that fraction here rather than a whole further millisecond asleep.
+        const auto early = m_limits.firstLook - (Clock::now() - m_sentAt);
+        if (early >= nanoseconds::zero() && early < milliseconds(1)) {
+            while (Clock::now() - m_sentAt <= m_limits.firstLook) {
+            }
+        }
+        if (Clock::now() - m_sentAt > m_limits.firstLook)
             return WaitEnd::Reply;
     }
 }
@@ -79,8 +88,7 @@ WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
 {
     send(bytes);
     m_log.WriteLogLine(BytesToHex(bytes), Vorquell::LogSendDirection, ExchangeLog::timeText(m_sendTime));
-    const WaitEnd end =
-        waitFor([](const QByteArray& buffer) { return HexByteCount(BytesToHex(buffer)) >= 1; });
+    const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
     if (end == WaitEnd::Reply)
         m_log.WriteLogLine(BytesToHex(m_recvBuffer), Vorquell::LogReceiveDirection,
                            ExchangeLog::timeText(m_lastRecvTime));
