@@ -143,7 +143,7 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     const QString label = portLabel(failure.port, failure.path);
     if (failure.error == QSerialPort::UnsupportedOperationError) {
         d.fault = PortFault::RefusesSettings;
-        const QString device = failure.port > 0 ? QStringLiteral("COM%1 指向的设备").arg(failure.port)
+        const QString device = failure.port > 0 ? QStringLiteral(" COM%1 指向的设备").arg(failure.port)
                                                 : QStringLiteral("该设备");
         d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查%3。")
                      .arg(label, failure.errorString, device);
