@@ -4,6 +4,7 @@
 #include "exchangelog.h"
 #include "form_com_accessibility.h"
 #include "hexcodec.h"
+#include "issuancerecord.h"
 #include "linkerror.h"
 #include "portmap.h"
 #include "profiledialogs.h"

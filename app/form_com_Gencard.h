@@ -27,7 +27,8 @@ class ExchangeLog;
 class PortMap;
 namespace Vorquell {
 struct WriteReport;
-}
+class IssuanceRecord;
+} // namespace Vorquell
 
 namespace Vorquell {
 struct Profile;
@@ -190,6 +191,9 @@ private:
     void portOpenFailed(const QString& reason);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
     void showWriteOutcome(const Vorquell::WriteReport& report);
+    // With --issued, appends the attempt to the issuance record; returns the operator's text
+    // when the row could not be written, empty otherwise.
+    QString recordAttempt(const ConfigChoices& choices, const Vorquell::WriteReport& report);
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -206,4 +210,7 @@ private:
     std::unique_ptr<TimedExchange> m_exchange;
     bool m_closing = false;
     bool m_rulesRunning = false;
+    QString m_profileName;                              // the loaded profile's, for the issuance record
+    int m_cardAttempts = 0;                             // write attempts recorded in this run
+    std::unique_ptr<Vorquell::IssuanceRecord> m_issued; // opened at the first attempt
 };

@@ -58,6 +58,7 @@ void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath
 
 void TForm_Com::applyProfile(const Profile& profile)
 {
+    m_profileName = profile.name;
     const ConfigChoices& c = profile.choices;
     // Lists filled as the card type and then the sector require, the way the operator's
     // clicks would fill them, but with no change handler in between.

@@ -1,4 +1,7 @@
+#include "apdcomport.h"
+#include "cardoutcome.h"
 #include "form_com_Gencard.h"
+#include "issuancerecord.h"
 #include "vclwidgets.h"
 #include "writetransaction.h"
 
@@ -74,8 +77,37 @@ void TForm_Com::Action_BuidCardExecute()
     Button_genMcard->setEnabled(false);
     // An error ends the command and goes to the default error report; the button is back by then.
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
+    const ConfigChoices choices = ReadConfigChoices();
     WriteTransaction transaction(*m_exchange, *m_log);
-    showWriteOutcome(transaction.run(ReadConfigChoices()));
+    const WriteReport report = transaction.run(choices);
+    // The row goes first so that an operator who leaves the message open costs no row.
+    const QString unrecorded = recordAttempt(choices, report);
+    showWriteOutcome(report);
+    if (!unrecorded.isEmpty())
+        showDefaultErrorReport(unrecorded);
+}
+
+QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport& report)
+{
+    const QString& path = m_environment.issuedRecordPath;
+    const std::optional<CardOutcome> outcome = cardOutcomeOf(report);
+    if (path.isEmpty() || !outcome)
+        return {};
+    IssuanceEntry entry = cardAttemptEntry(++m_cardAttempts, *outcome, report.result);
+    if (const quint16 n = ApdComPort1->ComNumber(); n > 0)
+        entry.port = QStringLiteral("COM%1").arg(n);
+    entry.device = ApdComPort1->devicePath();
+    entry.profile = m_profileName;
+    entry.maskedRecord = MaskedRecordText(BuildConfigRecord(choices).record);
+
+    if (!m_issued)
+        m_issued = std::make_unique<IssuanceRecord>();
+    QString problem = m_issued->isOpen() ? QString() : m_issued->open(path);
+    if (problem.isEmpty())
+        problem = m_issued->append(entry);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
 }
 
 void TForm_Com::restoreGenerateButton()

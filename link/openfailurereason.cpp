@@ -76,4 +76,16 @@ PortDiagnosis openFailureReason(int choice, const QString& programDir, const Por
     return diagnoseNoAnswer(choice, map.pathFor(choice), probeReply);
 }
 
+PortDiagnosis deviceOpenFailureReason(const QString& path,
+                                      const std::optional<PortOpenFailure>& lastOpenFailure,
+                                      const QByteArray& probeReply, const DiagnosisSources& sources)
+{
+    if (!lastOpenFailure)
+        return diagnoseNoAnswer(0, path, probeReply);
+    PortOpenFailure failure = *lastOpenFailure;
+    failure.port = 0;
+    failure.path = path;
+    return diagnoseOpenFailure(failure, QString(), sources);
+}
+
 } // namespace Vorquell

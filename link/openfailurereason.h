@@ -21,4 +21,9 @@ PortDiagnosis openFailureReason(int choice, const QString& programDir, const Por
                                 const std::optional<PortOpenFailure>& lastOpenFailure,
                                 const QByteArray& probeReply, const DiagnosisSources& sources = {});
 
+// The same for a device given by its path instead of a port number.
+PortDiagnosis deviceOpenFailureReason(const QString& path,
+                                      const std::optional<PortOpenFailure>& lastOpenFailure,
+                                      const QByteArray& probeReply, const DiagnosisSources& sources = {});
+
 } // namespace Vorquell

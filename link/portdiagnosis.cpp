@@ -11,7 +11,7 @@ namespace {
 
 QString portLabel(int n, const QString& path)
 {
-    return QStringLiteral("COM%1（%2）").arg(n).arg(path);
+    return n > 0 ? QStringLiteral("COM%1（%2）").arg(n).arg(path) : path;
 }
 
 QString processList(const QList<ProcessInfo>& processes)
@@ -96,7 +96,7 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
     const int n = failure.port;
     const QString entry = programDir + QStringLiteral("COM%1").arg(n);
     const QFileInfo entryInfo(entry);
-    if (failure.path.isEmpty()) {
+    if (n > 0 && failure.path.isEmpty()) {
         d.fault = PortFault::NoSuchPort;
         d.text = QStringLiteral("没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
                                 "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
@@ -104,7 +104,7 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
                      .arg(programDir, entry);
         return d;
     }
-    if (entryInfo.isSymLink() && !entryInfo.exists()) {
+    if (n > 0 && entryInfo.isSymLink() && !entryInfo.exists()) {
         d.fault = PortFault::DanglingEntry;
         d.text = QStringLiteral("COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
                                 "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
@@ -143,8 +143,10 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     const QString label = portLabel(failure.port, failure.path);
     if (failure.error == QSerialPort::UnsupportedOperationError) {
         d.fault = PortFault::RefusesSettings;
-        d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查 COM%3 指向的设备。")
-                     .arg(label, failure.errorString, QString::number(failure.port));
+        const QString device = failure.port > 0 ? QStringLiteral(" COM%1 指向的设备").arg(failure.port)
+                                                : QStringLiteral("该设备");
+        d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查%3。")
+                     .arg(label, failure.errorString, device);
         return d;
     }
     d.fault = PortFault::Other;

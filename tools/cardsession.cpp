@@ -1,45 +1,12 @@
 #include "cardsession.h"
 
 #include "linkerror.h"
+#include "openfailurereason.h"
 #include "portmap.h"
 #include "writerconnection.h"
 #include "writetransaction.h"
 
 namespace Vorquell {
-
-QString cardOutcomeName(CardOutcome outcome)
-{
-    switch (outcome) {
-    case CardOutcome::Written:
-        return QStringLiteral("written");
-    case CardOutcome::WriteFailed:
-        return QStringLiteral("write-failed");
-    case CardOutcome::UnknownResult:
-        return QStringLiteral("unknown-result");
-    case CardOutcome::ProbeFailed:
-        return QStringLiteral("probe-failed");
-    case CardOutcome::NoStartByte:
-        return QStringLiteral("no-start-byte");
-    case CardOutcome::NoResult:
-        return QStringLiteral("no-result");
-    case CardOutcome::PortLost:
-        break;
-    }
-    return QStringLiteral("port-lost");
-}
-
-QString cardOutcomeMessage(CardOutcome outcome)
-{
-    switch (outcome) {
-    case CardOutcome::Written:
-        return QStringLiteral("生成母卡执行成功");
-    case CardOutcome::UnknownResult:
-        return QStringLiteral("生成母卡执行失败error");
-    default:
-        break;
-    }
-    return QStringLiteral("生成母卡执行失败");
-}
 
 CardSession::CardSession(const QString& programDir) : m_programDir(programDir), m_exchange(m_port, m_log)
 {
@@ -60,8 +27,9 @@ QString CardSession::portName() const
 
 QString CardSession::connect(const PortChoice& choice, const std::function<bool()>& stop)
 {
-    m_port.setPortMap(choice.path.isEmpty() ? PortMap::current(m_programDir)
-                                            : PortMap::forDevice(choice.path));
+    const PortMap map =
+        choice.path.isEmpty() ? PortMap::current(m_programDir) : PortMap::forDevice(choice.path);
+    m_port.setPortMap(map);
     // A device path is port 1 of a map that holds nothing else.
     const int number = choice.path.isEmpty() ? choice.number : 1;
     m_portLost = false;
@@ -71,18 +39,10 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
         return {};
     }
     m_port.setOpen(false);
-    if (number == AutoPortChoice)
-        return QStringLiteral("no card writer answered on COM1 to COM%1").arg(HighestPortNumber);
-    const std::optional<PortOpenFailure>& failure = result.lastOpenFailure;
-    if (failure && failure->path.isEmpty())
-        return QStringLiteral("COM%1: nothing has that number").arg(number);
-    const QString where =
-        choice.path.isEmpty()
-            ? QStringLiteral("COM%1 (%2)").arg(number).arg(failure ? failure->path : m_port.devicePath())
-            : choice.path;
-    if (failure)
-        return where + QStringLiteral(": cannot open: ") + failure->errorString;
-    return where + QStringLiteral(": the card writer did not answer the probe");
+    const QByteArray probeReply = m_exchange.receiveBuffer();
+    if (!choice.path.isEmpty())
+        return deviceOpenFailureReason(choice.path, result.lastOpenFailure, probeReply).text;
+    return openFailureReason(number, m_programDir, map, result.lastOpenFailure, probeReply).text;
 }
 
 CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
@@ -97,25 +57,9 @@ CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
             throw;
         m_portLost = true;
     }
-    if (m_portLost || report.portLost)
+    if (m_portLost)
         return {CardOutcome::PortLost, {}};
-    switch (report.outcome) {
-    case WriteOutcome::Written:
-        return {CardOutcome::Written, report.result};
-    case WriteOutcome::WriteFailed:
-        return {CardOutcome::WriteFailed, report.result};
-    case WriteOutcome::UnknownResult:
-        return {CardOutcome::UnknownResult, report.result};
-    case WriteOutcome::NoStartByte:
-        return {CardOutcome::NoStartByte, {}};
-    case WriteOutcome::NoResult:
-        return {CardOutcome::NoResult, {}};
-    case WriteOutcome::ProbeFailed:
-    case WriteOutcome::Rejected:
-    case WriteOutcome::Closing:
-        break;
-    }
-    return {CardOutcome::ProbeFailed, {}};
+    return {cardOutcomeOf(report).value_or(CardOutcome::ProbeFailed), report.result};
 }
 
 } // namespace Vorquell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apdcomport.h"
+#include "cardoutcome.h"
 #include "configrecord.h"
 #include "exchangelog.h"
 #include "timedexchange.h"
@@ -9,22 +10,6 @@
 #include <optional>
 
 namespace Vorquell {
-
-// How one card ended, in the words of the JSON output and the issuance record.
-enum class CardOutcome
-{
-    Written,
-    WriteFailed,
-    UnknownResult,
-    ProbeFailed,
-    NoStartByte,
-    NoResult,
-    PortLost,
-};
-
-QString cardOutcomeName(CardOutcome outcome);
-// The window's message for the outcome.
-QString cardOutcomeMessage(CardOutcome outcome);
 
 // Where to find the writer: a search over COM1 to COM12, port n, or a device path.
 struct PortChoice
@@ -42,7 +27,7 @@ public:
     explicit CardSession(const QString& programDir);
 
     // Opens and probes as the window's open command does; `stop` is asked before each port of
-    // a search. Returns why no writer answered, empty when one did.
+    // a search. Returns the window's reason why no writer answered, empty when one did.
     QString connect(const PortChoice& choice, const std::function<bool()>& stop);
     // "COM3", or empty when the device was given by its path.
     QString portName() const;

@@ -5,10 +5,12 @@
 #include "interruptsignal.h"
 #include "issuancerecord.h"
 #include "linkerror.h"
+#include "portlisting.h"
 #include "profile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -32,12 +34,16 @@ with the fields card, outcome (written, write-failed, unknown-result, probe-fail
 no-start-byte, no-result, port-lost), result, time, port, device, profile and record (the
 card key and password digits as *). --issued appends the same fields as a CSV row per card.
 
+--list-ports lists COM1 to COM12 as the window numbers them, the device behind each, who
+may open it and who holds it, and exits; no profile is needed for it.
+
 Exit status:
-  0    every card written
+  0    every card written (or the ports listed)
   1    a card was not written (the port still there)
   2    bad arguments, profile or secrets; nothing was sent
   3    no card writer found, the port could not be opened or was lost, or the
-       issuance record or the exchange log could not be written
+       issuance record or the exchange log could not be written; when a port
+       would not open, standard error says why and how to fix it
   130  interrupted
 
 Example:
@@ -62,6 +68,7 @@ struct Options
     bool keepGoing = false;
     bool json = false;
     QString issued;
+    bool listPorts = false;
 };
 
 // What is written on every card.
@@ -102,7 +109,10 @@ QString readOptions(const QCoreApplication& app, Options& options)
     const QCommandLineOption keepGoing("keep-going", "Go on after a card not written.");
     const QCommandLineOption json("json", "One JSON object per card.");
     const QCommandLineOption issued("issued", "Append a CSV row per card to FILE.", "FILE");
-    parser.addOptions({profile, secrets, port, count, noPrompt, keepGoing, json, issued});
+    const QCommandLineOption listPorts("list-ports",
+                                       "List COM1 to COM12 as the window numbers them (with --json one "
+                                       "object per port), then exit.");
+    parser.addOptions({profile, secrets, port, count, noPrompt, keepGoing, json, issued, listPorts});
 
     if (!parser.parse(app.arguments()))
         return parser.errorText() + QStringLiteral("; see --help");
@@ -113,6 +123,10 @@ QString readOptions(const QCoreApplication& app, Options& options)
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument '%1'; see --help")
             .arg(parser.positionalArguments().first());
+    options.json = parser.isSet(json);
+    options.listPorts = parser.isSet(listPorts);
+    if (options.listPorts)
+        return {};
     if (!parser.isSet(profile))
         return QStringLiteral("--profile FILE is required; see --help");
 
@@ -138,7 +152,6 @@ QString readOptions(const QCoreApplication& app, Options& options)
         return QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count));
     options.prompt = !parser.isSet(noPrompt);
     options.keepGoing = parser.isSet(keepGoing);
-    options.json = parser.isSet(json);
     options.issued = parser.value(issued);
     return {};
 }
@@ -169,6 +182,11 @@ int main(int argc, char* argv[])
         printError(problem);
         return BadInput;
     }
+    if (options.listPorts) {
+        QTextStream out(stdout);
+        listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, options.json);
+        return AllWritten;
+    }
     const std::optional<Job> job = readJob(options);
     if (!job)
         return BadInput;
@@ -193,7 +211,7 @@ int main(int argc, char* argv[])
             !problem.isEmpty()) {
             if (interrupt.raised())
                 return Interrupted;
-            printError(problem);
+            printError(QStringLiteral("串口打开失败：") + problem);
             return LineTrouble;
         }
     } catch (const LinkError& error) {
@@ -220,12 +238,7 @@ int main(int argc, char* argv[])
             return LineTrouble;
         }
 
-        IssuanceEntry entry;
-        entry.card = card;
-        entry.outcome = cardOutcomeName(written.outcome);
-        if (written.result)
-            entry.result = QString::fromLatin1(QByteArray(1, char(*written.result)).toHex().toUpper());
-        entry.time = QDateTime::currentDateTime();
+        IssuanceEntry entry = cardAttemptEntry(card, written.outcome, written.result);
         entry.port = session.portName();
         entry.device = session.devicePath();
         entry.profile = job->profileName;

@@ -66,7 +66,8 @@ public:
                                                       std::chrono::milliseconds(300)};
     static constexpr int QuickLimitMs = static_cast<int>(QuickLimits.limit.count());
 
-    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = QuickLimits)
+    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = QuickLimits,
+                         const QString& issuedRecordPath = {})
     {
         if (marker == Marker::File) {
             QFile file(dir.filePath("writelog.txt"));
@@ -91,6 +92,7 @@ public:
             return saveChoice;
         };
         env.waitLimits = limits;
+        env.issuedRecordPath = issuedRecordPath;
         form = std::make_unique<TForm_Com>(env);
         boxes->form = form.get();
         form->show();

@@ -9,20 +9,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Form_Com_Prg --list-ports, run as a real process from a program directory of its own, whose
-// COMn entries lead to this test's pseudo-terminals.
+// Form_Com_Prg --list-ports and vorquell-write-card --list-ports, each run as a real process
+// from a program directory of its own, whose COMn entries lead to this test's pseudo-terminals.
+// Both give the one listing, so every case runs against each.
 class TestListPorts : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
+    void jsonNamesEachEntryItsDeviceAccessAndHolder_data() { addPrograms(); }
     void jsonNamesEachEntryItsDeviceAccessAndHolder();
+    void tableForPeopleShowsTheSameWithoutADisplay_data() { addPrograms(); }
     void tableForPeopleShowsTheSameWithoutADisplay();
+    void unknownOptionIsAUsageError_data() { addPrograms(); }
     void unknownOptionIsAUsageError();
 
 private:
+    static void addPrograms();
     QString run(const QStringList& args, int* exitCode = nullptr);
+
+    QString m_program; // the copy in the program directory
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PtyPair> m_free;
@@ -30,12 +37,21 @@ private:
     std::unique_ptr<QSerialPort> m_holder;
 };
 
+void TestListPorts::addPrograms()
+{
+    QTest::addColumn<QString>("built");
+    QTest::newRow("Form_Com_Prg") << QString(FORM_COM_PRG);
+    QTest::newRow("vorquell-write-card") << QString(WRITE_CARD);
+}
+
 void TestListPorts::init()
 {
+    QFETCH(QString, built);
     m_dir = std::make_unique<QTemporaryDir>();
     // The program finds its COMn entries next to its real file, so it is copied, not linked.
-    QVERIFY(QFile::copy(FORM_COM_PRG, m_dir->filePath("Form_Com_Prg")));
-    QVERIFY(QFile::setPermissions(m_dir->filePath("Form_Com_Prg"), QFile::ReadOwner | QFile::ExeOwner));
+    m_program = m_dir->filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QFile::copy(built, m_program));
+    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner));
     m_free = std::make_unique<PtyPair>();
     m_held = std::make_unique<PtyPair>();
     QVERIFY(QFile::link(m_free->slavePath(), m_dir->filePath("COM1")));
@@ -53,13 +69,13 @@ QString TestListPorts::run(const QStringList& args, int* exitCode)
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     process.setProcessEnvironment(env);
-    process.start(m_dir->filePath("Form_Com_Prg"), args);
+    process.start(m_program, args);
     if (!process.waitForFinished(30000))
-        qWarning("Form_Com_Prg did not finish");
+        qWarning("%s did not finish", qPrintable(m_program));
     if (exitCode)
         *exitCode = process.exitCode();
     else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qWarning("Form_Com_Prg failed: %s", process.readAllStandardError().constData());
+        qWarning("%s failed: %s", qPrintable(m_program), process.readAllStandardError().constData());
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -1,13 +1,16 @@
 #include "configframe.h"
 #include "configrecord.h"
 #include "fakewriter.h"
+#include "ptypair.h"
 #include "writecardrig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -331,25 +334,30 @@ void TestWriteCardCli::badArgumentsSendNothing()
 void TestWriteCardCli::noWriterExitsThree_data()
 {
     QTest::addColumn<QStringList>("simulator"); // empty: no simulator
+    QTest::addColumn<bool>("held");             // COM1 is a pty this test holds open
     QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("silent writer") << QStringList{"--silent"} << "1"
-                                   << "did not answer the probe";
-    QTest::newRow("wrong answer to the probe") << QStringList{"--probe-reply", "15"} << "1"
-                                               << "did not answer the probe";
-    QTest::newRow("nothing behind the port's entry") << QStringList{} << "2"
-                                                     << "COM2";
-    QTest::newRow("search finds no writer") << QStringList{} << "AUTO"
-                                            << "no card writer answered on COM1 to COM12";
-    QTest::newRow("no such device path") << QStringList{} << "/nonexistent/ttyUSB9"
-                                         << "/nonexistent/ttyUSB9";
+    QTest::addColumn<QString>("reason"); // part of the window's reason after "串口打开失败："
+    QTest::newRow("silent writer") << QStringList{"--silent"} << false << "1"
+                                   << "对握手 02 没有应答";
+    QTest::newRow("wrong answer to the probe") << QStringList{"--probe-reply", "15"} << false << "1"
+                                               << "应答了 15 而不是 06";
+    QTest::newRow("nothing behind the port's entry") << QStringList{} << false << "2"
+                                                     << "COM2 条目";
+    QTest::newRow("port held by another process")
+        << QStringList{} << true << "1" << QString("（pid %1）").arg(getpid());
+    QTest::newRow("search finds no writer") << QStringList{} << false << "AUTO"
+                                            << "自动搜索 COM1–COM12 没有找到读卡器";
+    // Named as itself, not as the COM1 entry that happens to lead nowhere too.
+    QTest::newRow("no such device path") << QStringList{} << false << "/nonexistent/ttyUSB9"
+                                         << "：/nonexistent/ttyUSB9不存在";
 }
 
 void TestWriteCardCli::noWriterExitsThree()
 {
     QFETCH(QStringList, simulator);
+    QFETCH(bool, held);
     QFETCH(QString, port);
-    QFETCH(QString, error);
+    QFETCH(QString, reason);
     WriteCardRig rig;
     // Every port number leads somewhere the test owns: no system port is ever tried.
     for (int n = 1; n <= 12; ++n)
@@ -359,10 +367,20 @@ void TestWriteCardCli::noWriterExitsThree()
         QVERIFY(QFile::remove(rig.dir.filePath("COM1")));
         QVERIFY(rig.startSimulator(simulator));
     }
+    PtyPair pty;
+    QSerialPort holder(pty.slavePath());
+    if (held) {
+        QVERIFY(QFile::remove(rig.dir.filePath("COM1")));
+        QVERIFY(QFile::link(pty.slavePath(), rig.dir.filePath("COM1")));
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    }
     const QString csv = rig.dir.filePath("issued.csv");
     QVERIFY(rig.run({"--profile", rig.profile, "--port", port, "--issued", csv}));
     QCOMPARE(rig.process.exitCode(), 3);
-    QVERIFY2(rig.err.startsWith("vorquell-write-card: ") && rig.err.contains(error), qPrintable(rig.err));
+    // One line, in the window's words.
+    QVERIFY2(rig.err.startsWith("vorquell-write-card: 串口打开失败：") && rig.err.contains(reason) &&
+                 rig.err.count('\n') == 1,
+             qPrintable(rig.err));
     QCOMPARE(rig.out, QString());
     QCOMPARE(WriteCardRig::readFile(csv), QByteArray());
 }
