@@ -122,6 +122,10 @@ void TestClockStep::wallClockSteppedDuringAWait()
     env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), stepFile);
     env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
     env.insert(QStringLiteral("DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // Under AddressSanitizer the preloaded clock library comes before the sanitizer's runtime.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                                                   QStringLiteral("verify_asan_link_order=0"));
     child.setProcessEnvironment(env);
     QSignalSpy finished(&child, &QProcess::finished);
     clock.start();
