@@ -239,7 +239,11 @@ void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
     run.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", helper, device.slavePath(),
                           dir.path() + '/', "4"});
     QVERIFY(run.waitForFinished(30000));
-    QCOMPARE(run.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    // Some minimal systems install the Qt libraries where another user cannot load them.
+    if (run.exitCode() == 127 && errors.contains("error while loading shared libraries"))
+        QSKIP(qPrintable("the other user cannot start the helper here: " + errors.trimmed()));
+    QVERIFY2(run.exitCode() == 0, qPrintable(errors));
     const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n');
     QCOMPARE(lines.value(0).toInt(), static_cast<int>(PortFault::NoPermission));
     const QString text = lines.value(1);
