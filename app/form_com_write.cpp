@@ -25,26 +25,23 @@ struct OutcomeTexts
 
 OutcomeTexts outcomeTexts(const WriteReport& report)
 {
-    const QString failed = QStringLiteral("生成母卡执行失败");
-    const QString succeeded = QStringLiteral("生成母卡执行成功");
-    switch (report.outcome) {
-    case WriteOutcome::Rejected:
+    if (report.outcome == WriteOutcome::Rejected)
         return {QString(), report.rejection, false};
+    const std::optional<CardOutcome> card = cardOutcomeOf(report);
+    if (!card)
+        return {}; // a closing window shows nothing
+    const QString message = cardOutcomeMessage(*card);
+    // A write that failed before the writer took the frame leaves panel 3 as it was.
+    switch (report.outcome) {
     case WriteOutcome::ProbeFailed:
-        return {QString(), failed, true};
+        return {QString(), message, true};
     case WriteOutcome::NoStartByte:
-        return {QString(), failed, false};
-    case WriteOutcome::NoResult:
-    case WriteOutcome::WriteFailed:
-        return {failed, failed, false};
+        return {QString(), message, false};
     case WriteOutcome::Written:
-        return {succeeded, succeeded, false};
-    case WriteOutcome::UnknownResult:
-        return {failed, QStringLiteral("生成母卡执行失败error"), false};
-    case WriteOutcome::Closing:
-        break;
+        return {message, message, false};
+    default:
+        return {cardOutcomeMessage(CardOutcome::WriteFailed), message, false};
     }
-    return {}; // a closing window shows nothing
 }
 
 } // namespace
