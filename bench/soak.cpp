@@ -225,11 +225,11 @@ private:
             ++tally.agreed;
         } else if (m_disagreements.size() < 10) {
             // The window's log of the write: card key and password digits are masked there.
-            m_disagreements << QStringLiteral("write %1 (%2, after %3): %4\n    %5")
-                                   .arg(m_done + 1)
-                                   .arg(
-                                       fault.name, m_previousFault, shown,
-                                       m_f.form->LogLines().mid(logLinesBefore).join(QStringLiteral("\n    ")));
+            m_disagreements
+                << QStringLiteral("write %1 (%2, after %3): %4\n    %5")
+                       .arg(m_done + 1)
+                       .arg(fault.name, m_previousFault, shown,
+                            m_f.form->LogLines().mid(logLinesBefore).join(QStringLiteral("\n    ")));
         }
         m_previousFault = fault.name;
         ++m_done;
@@ -245,7 +245,10 @@ private:
         QTimer::singleShot(0, this, [this] { next(); });
     }
 
-    static double ms1500() { return std::chrono::duration<double, std::milli>(Vorquell::WaitLimits{}.limit).count(); }
+    static double ms1500()
+    {
+        return std::chrono::duration<double, std::milli>(Vorquell::WaitLimits{}.limit).count();
+    }
 
     const Fault& draw()
     {

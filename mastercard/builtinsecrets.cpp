@@ -78,7 +78,8 @@ BuiltinSecrets ReadBuiltinSecrets()
     if (!check.present)
         return {BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
     if (!check.refusal.isEmpty()) {
-        qWarning("%s: %s; using the built-in card key and password", qPrintable(path), qPrintable(check.refusal));
+        qWarning("%s: %s; using the built-in card key and password", qPrintable(path),
+                 qPrintable(check.refusal));
         return {BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
     }
     const QSettings settings(path, QSettings::IniFormat);

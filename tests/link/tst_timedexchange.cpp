@@ -40,7 +40,8 @@ void TestTimedExchange::probeAnsweredIsLoggedBothWays()
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
     QCOMPARE(line.log.lines().size(), 2);
     QCOMPARE(line.log.lines().at(0), ExchangeLog::timeText(line.exchange.sendTime()) + ";Sendhex ; 02;");
-    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
+    QCOMPARE(line.log.lines().at(1),
+             ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
     QVERIFY(line.exchange.lastReceiveTime() >= line.exchange.sendTime());
 }
 
@@ -69,7 +70,8 @@ void TestTimedExchange::replyIsTakenOnlyAfterTheFirstLook()
     // The byte arrives within microseconds; the wait still ends only after 20 ms.
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() > 20ms);
     // The reply line carries the moment the byte was taken, not the end of the wait.
-    QCOMPARE(line.log.lines().at(1), ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
+    QCOMPARE(line.log.lines().at(1),
+             ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; 06;");
 }
 
 void TestTimedExchange::wholeBufferAtTheLookIsTheReply_data()
