@@ -138,7 +138,9 @@ void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
 
     const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
     QVERIFY(!chosen.connected());
-    QVERIFY(!chosen.lastOpenFailure.has_value()); // it opened; the probe failed
+    // It opened; the probe failed.
+    QVERIFY2(!chosen.lastOpenFailure.has_value(),
+             chosen.lastOpenFailure ? qPrintable(chosen.lastOpenFailure->errorString) : "");
 
     try {
         connectWriter(line.port, line.exchange, AutoPortChoice, {});
