@@ -230,7 +230,8 @@ bool readSecrets(Interpreter& in, Profile& p)
 bool readChoices(Interpreter& in, Profile& p)
 {
     ConfigChoices& c = p.choices;
-    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name")))
+    // An empty name is no name: the file's own name stands, as when the key is missing.
+    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name")); name && !name->value.isEmpty())
         p.name = name->value;
 
     int formatIndex = 0;

@@ -96,6 +96,7 @@ private slots:
     void writtenProfileReadsBackTheSameChoices_data();
     void writtenProfileReadsBackTheSameChoices();
     void profileWithSecretsIsWrittenOwnerOnly();
+    void emptyNameTakesTheFilesNameAndReadsBackTheSame();
     void choicesNoProfileCanHoldAreNotWritten();
     void recordGivesTheProfileThatMakesItAgain_data();
     void recordGivesTheProfileThatMakesItAgain();
@@ -402,6 +403,18 @@ void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
     QVERIFY2(again.ok(), qPrintable(again.error));
     QCOMPARE(again.profile.choices.configPassword, StartPassword);
     QVERIFY(!again.profile.cardKeyGiven);
+}
+
+void TestProfile::emptyNameTakesTheFilesNameAndReadsBackTheSame()
+{
+    Files files;
+    const ProfileResult read = ReadProfile(files.write("site-b.ini", "[profile]\nname=\n"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.profile.name, QString("site-b"));
+    const QByteArray text = ProfileText(read.profile, false);
+    const ProfileResult again = ReadProfile(files.write("copy.ini", text));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(ProfileText(again.profile, false), text);
 }
 
 void TestProfile::choicesNoProfileCanHoldAreNotWritten()
