@@ -17,6 +17,31 @@ QStringList pairs(const QString& hex)
     return list;
 }
 
+// What one run of the decoder gave for these arguments and this standard input.
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run decode(const QStringList& args, const QByteArray& input)
+{
+    QProcess process;
+    process.start(DECODE_FRAME_PATH, args);
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(5000);
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class TestDecodeFrame : public QObject
@@ -68,15 +93,11 @@ void TestDecodeFrame::command()
     QFETCH(QStringList, output);
     QFETCH(QString, error);
 
-    QProcess process;
-    process.start(DECODE_FRAME_PATH, args);
-    QVERIFY(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(5000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitCode(), exitCode);
+    const Run run = decode(args, input);
+    QVERIFY(run.finished);
+    const QString& out = run.out;
+    const QString& err = run.err;
+    QCOMPARE(run.exitCode, exitCode);
     for (const QString& line : output)
         QVERIFY2(out.contains(line + "\n"), qPrintable(out));
     if (error.isEmpty())
@@ -177,15 +198,11 @@ void TestDecodeFrame::profileOfALoggedFrame()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
-    QProcess process;
-    process.start(DECODE_FRAME_PATH, args);
-    QVERIFY(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(5000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitCode(), exitCode);
+    const Run run = decode(args, input);
+    QVERIFY(run.finished);
+    const QString& out = run.out;
+    const QString& err = run.err;
+    QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(out, output);
     if (error.isEmpty())
         QCOMPARE(err, QString());
