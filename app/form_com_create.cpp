@@ -1,5 +1,7 @@
+#include "cardlayout.h"
 #include "exchangelog.h"
 #include "form_com_Gencard.h"
+#include "protocolconstants.h"
 #include "vclwidgets.h"
 
 #include <QComboBox>
@@ -15,20 +17,21 @@ void TForm_Com::FormCreate()
     Button_genMcard->setEnabled(false);
     m_log->setUp(m_environment.programDir, QDateTime::currentDateTime());
 
-    FillNumberList(ComboBox_SectorNum, 15, 0);
-    FillNumberList(ComboBox_BlockStartAdr, 15, 0);
-    FillNumberList(ComboBox_BlockEndAdr, 15, 4);
-    FillNumberList(ComboBox_BlockNum, 3, 0);
+    using namespace Vorquell;
+    FillNumberList(ComboBox_SectorNum, cardLayouts().front().lastSector(), 0);
+    FillNumberList(ComboBox_BlockStartAdr, BlockBytes - 1, 0);
+    FillNumberList(ComboBox_BlockEndAdr, BlockBytes - 1, Protocol::MaxRangeBytes - 1);
+    FillNumberList(ComboBox_BlockNum, blocksInSector(0) - 1, 0);
     {
         const QSignalBlocker widthBlocker(ComboBox_implusewidth);
         const QSignalBlocker intervalBlocker(ComboBox_impluseinterval);
         // Selecting an index not yet present selects nothing; the selection settles once the list is long
         // enough.
-        for (int n = 1; n <= 255; ++n) {
+        for (int n = 1; n <= Protocol::MaxPulseUnits; ++n) {
             ComboBox_implusewidth->addItem(QString::number(n));
-            ComboBox_implusewidth->setCurrentIndex(7);
+            ComboBox_implusewidth->setCurrentIndex(Protocol::DefaultPulseWidth - 1);
             ComboBox_impluseinterval->addItem(QString::number(n));
-            ComboBox_impluseinterval->setCurrentIndex(39);
+            ComboBox_impluseinterval->setCurrentIndex(Protocol::DefaultPulseInterval - 1);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "builtinsecrets.h"
+#include "cardlayout.h"
 #include "form_com_Gencard.h"
 #include "profile.h"
 #include "vclwidgets.h"
@@ -12,14 +13,6 @@
 #include <QSignalBlocker>
 
 using Vorquell::Profile;
-
-namespace {
-
-constexpr int LastSectorS50 = 15;
-constexpr int LastSectorS70 = 39;
-constexpr int LastSmallSector = 31; // sectors up to here have four blocks
-
-} // namespace
 
 void TForm_Com::installProfileCommands()
 {
@@ -63,9 +56,9 @@ void TForm_Com::applyProfile(const Profile& profile)
     // Lists filled as the card type and then the sector require, the way the operator's
     // clicks would fill them, but with no change handler in between.
     RadioGroup_cardnum->setItemIndex(profile.cardTypeIndex);
-    FillNumberList(ComboBox_SectorNum, profile.cardTypeIndex == 1 ? LastSectorS70 : LastSectorS50,
+    FillNumberList(ComboBox_SectorNum, Vorquell::cardLayoutAt(profile.cardTypeIndex).lastSector(),
                    c.sectorIndex);
-    FillNumberList(ComboBox_BlockNum, c.sectorIndex <= LastSmallSector ? 3 : 15, c.blockIndex);
+    FillNumberList(ComboBox_BlockNum, Vorquell::blocksInSector(c.sectorIndex) - 1, c.blockIndex);
 
     RadioGroup_outdatamode0_1->setItemIndex(c.dataModeIndex);
     RadioGroup_outmode->setItemIndex(c.outModeIndex);

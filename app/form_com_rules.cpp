@@ -1,4 +1,6 @@
+#include "cardlayout.h"
 #include "form_com_Gencard.h"
+#include "protocolconstants.h"
 #include "vclwidgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,14 +11,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
-
-namespace {
-
-constexpr int DefaultPulseWidthIndex = 7;     // "8"
-constexpr int DefaultPulseIntervalIndex = 39; // "40"
-constexpr int LastSmallSector = 31;           // sectors up to here have four blocks
-
-} // namespace
 
 void TForm_Com::installUpdateRules()
 {
@@ -68,9 +62,9 @@ void TForm_Com::Action_BuidCardUpdate()
 
     RadioGroup_impluse->setEnabled(PortReady);
     if (PortReady && RadioGroup_impluse->ItemIndex() == 0) {
-        ComboBox_implusewidth->setCurrentIndex(DefaultPulseWidthIndex);
+        ComboBox_implusewidth->setCurrentIndex(Vorquell::Protocol::DefaultPulseWidth - 1);
         ComboBox_implusewidth->setEnabled(false);
-        ComboBox_impluseinterval->setCurrentIndex(DefaultPulseIntervalIndex);
+        ComboBox_impluseinterval->setCurrentIndex(Vorquell::Protocol::DefaultPulseInterval - 1);
         ComboBox_impluseinterval->setEnabled(false);
     } else {
         ComboBox_implusewidth->setEnabled(PortReady);
@@ -100,10 +94,11 @@ void TForm_Com::CheckBox_cardflagsaveClick()
 void TForm_Com::RadioGroup_cardnumClick()
 {
     // The block list stays as it is until the operator picks a sector.
-    FillNumberList(ComboBox_SectorNum, RadioGroup_cardnum->ItemIndex() == 1 ? 39 : 15, 0);
+    FillNumberList(ComboBox_SectorNum, Vorquell::cardLayoutAt(RadioGroup_cardnum->ItemIndex()).lastSector(),
+                   0);
 }
 
 void TForm_Com::ComboBox_SectorNumChange()
 {
-    FillNumberList(ComboBox_BlockNum, ComboBox_SectorNum->currentIndex() <= LastSmallSector ? 3 : 15, 0);
+    FillNumberList(ComboBox_BlockNum, Vorquell::blocksInSector(ComboBox_SectorNum->currentIndex()) - 1, 0);
 }

@@ -1,3 +1,4 @@
+#include "cardlayout.h"
 #include "fuzzcheck.h"
 #include "profile.h"
 
@@ -15,8 +16,8 @@ namespace {
 bool showable(const Profile& p)
 {
     const ConfigChoices& c = p.choices;
-    const int lastSector = p.cardTypeIndex == 1 ? 39 : 15;
-    const int lastBlock = c.sectorIndex <= 31 ? 3 : 15;
+    const int lastSector = cardLayoutAt(p.cardTypeIndex).lastSector();
+    const int lastBlock = blocksInSector(c.sectorIndex) - 1;
     return c.dataModeIndex >= 0 && c.dataModeIndex <= 1 && c.outModeIndex >= 0 && c.outModeIndex <= 1 &&
            c.wiegandIndex >= 0 && c.wiegandIndex <= 2 && c.abaIndex >= 0 && c.abaIndex <= 4 &&
            c.sectorIndex >= 0 && c.sectorIndex <= lastSector &&

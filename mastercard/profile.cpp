@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "cardlayout.h"
 #include "hexcodec.h"
 #include "outputformat.h"
 #include "profilefile.h"
@@ -63,17 +64,26 @@ QString formatName(const ConfigChoices& c)
 const QStringList ByteOrders = {QStringLiteral("low-first"), QStringLiteral("high-first")};
 const QStringList Pulses = {QStringLiteral("default"), QStringLiteral("custom")};
 const QStringList Sources = {QStringLiteral("serial-number"), QStringLiteral("block")};
-const QStringList Cards = {QStringLiteral("S50"), QStringLiteral("S70")};
 const QStringList KeyTypes = {QStringLiteral("A"), QStringLiteral("B")};
 const QStringList Booleans = {QStringLiteral("false"), QStringLiteral("true")};
 
-constexpr int DefaultPulseWidthIndex = 7;     // 8
-constexpr int DefaultPulseIntervalIndex = 39; // 40
-constexpr int LastSectorS50 = 15;
-constexpr int LastSectorS70 = 39;
-constexpr int LastSmallSector = 31; // sectors up to here have four blocks
-constexpr int CardKeyDigits = 12;
-constexpr int PasswordDigits = 8;
+using Protocol::CardKeyDigits;
+using Protocol::ConfigPasswordDigits;
+using Protocol::MaxPulseUnits;
+
+// The card names in the window's order, like the other value lists.
+QStringList cardNames()
+{
+    QStringList names;
+    for (const CardLayout& layout : cardLayouts())
+        names << layout.nameText();
+    return names;
+}
+
+const CardLayout& largestCard()
+{
+    return cardLayouts().back();
+}
 
 enum class FileKind
 {
@@ -170,7 +180,7 @@ public:
         const IniEntry* entry = find(SecretsGroup, key);
         if (!entry)
             return true;
-        if (entry->value.size() != digits || !IsHexString(entry->value)) {
+        if (!isHexOfLength(entry->value, digits)) {
             m_error = where(*entry) + QStringLiteral("not %1 hex digits (%2)").arg(digits).arg(rejection);
             return false;
         }
@@ -223,7 +233,7 @@ bool readSecrets(Interpreter& in, Profile& p)
 {
     return in.secret(QStringLiteral("key"), CardKeyDigits, QStringLiteral("密钥错误"), p.choices.cardKey,
                      p.cardKeyGiven) &&
-           in.secret(QStringLiteral("password"), PasswordDigits, QStringLiteral("密码错误"),
+           in.secret(QStringLiteral("password"), ConfigPasswordDigits, QStringLiteral("密码错误"),
                      p.choices.configPassword, p.configPasswordGiven);
 }
 
@@ -249,39 +259,42 @@ bool readChoices(Interpreter& in, Profile& p)
     if (!in.choice(OutputGroup, QStringLiteral("pulse"), Pulses, p.pulseIndex))
         return false;
     const bool custom = p.pulseIndex == 1;
-    int width = DefaultPulseWidthIndex + 1;
-    int interval = DefaultPulseIntervalIndex + 1;
+    int width = Protocol::DefaultPulseWidth;
+    int interval = Protocol::DefaultPulseInterval;
     if (!in.onlyWith(OutputGroup, QStringLiteral("pulse-width"), custom, QStringLiteral("pulse=custom")) ||
         !in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom, QStringLiteral("pulse=custom")) ||
-        !in.number(OutputGroup, QStringLiteral("pulse-width"), 1, 255, width, QStringLiteral("a width in")) ||
-        !in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, 255, interval,
+        !in.number(OutputGroup, QStringLiteral("pulse-width"), 1, MaxPulseUnits, width,
+                   QStringLiteral("a width in")) ||
+        !in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, MaxPulseUnits, interval,
                    QStringLiteral("an interval in")))
         return false;
     c.pulseWidthIndex = width - 1;
     c.pulseIntervalIndex = interval - 1;
 
     if (!in.choice(DataGroup, QStringLiteral("source"), Sources, c.dataModeIndex) ||
-        !in.choice(DataGroup, QStringLiteral("card"), Cards, p.cardTypeIndex))
+        !in.choice(DataGroup, QStringLiteral("card"), cardNames(), p.cardTypeIndex))
         return false;
     const bool block = c.dataModeIndex == 1;
     for (const char* key : {"sector", "block", "key-type", "first-byte", "last-byte"}) {
         if (!in.onlyWith(DataGroup, QLatin1String(key), block, QStringLiteral("source=block")))
             return false;
     }
-    if (!in.number(DataGroup, QStringLiteral("sector"), 0, LastSectorS70, c.sectorIndex,
+    if (!in.number(DataGroup, QStringLiteral("sector"), 0, largestCard().lastSector(), c.sectorIndex,
                    QStringLiteral("a sector in")))
         return false;
-    const int lastSector = p.cardTypeIndex == 1 ? LastSectorS70 : LastSectorS50;
+    const CardLayout& card = cardLayoutAt(p.cardTypeIndex);
+    const int lastSector = card.lastSector();
     if (c.sectorIndex > lastSector) {
         return in.fail(DataGroup, QStringLiteral("sector"),
                        QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
                            .arg(c.sectorIndex)
-                           .arg(Cards[p.cardTypeIndex])
+                           .arg(card.nameText())
                            .arg(lastSector));
     }
     c.sectorText = QString::number(c.sectorIndex);
-    const int lastBlock = c.sectorIndex <= LastSmallSector ? 3 : 15;
-    if (!in.number(DataGroup, QStringLiteral("block"), 0, 15, c.blockIndex, QStringLiteral("a block in")))
+    const int lastBlock = blocksInSector(c.sectorIndex) - 1;
+    if (!in.number(DataGroup, QStringLiteral("block"), 0, blocksInSector(largestCard().lastSector()) - 1,
+                   c.blockIndex, QStringLiteral("a block in")))
         return false;
     if (c.blockIndex > lastBlock) {
         return in.fail(DataGroup, QStringLiteral("block"),
@@ -291,9 +304,9 @@ bool readChoices(Interpreter& in, Profile& p)
                            .arg(lastBlock));
     }
     if (!in.choice(DataGroup, QStringLiteral("key-type"), KeyTypes, c.keyTypeIndex) ||
-        !in.number(DataGroup, QStringLiteral("first-byte"), 0, 15, c.rangeStartIndex,
+        !in.number(DataGroup, QStringLiteral("first-byte"), 0, BlockBytes - 1, c.rangeStartIndex,
                    QStringLiteral("a byte offset in")) ||
-        !in.number(DataGroup, QStringLiteral("last-byte"), 0, 15, c.rangeEndIndex,
+        !in.number(DataGroup, QStringLiteral("last-byte"), 0, BlockBytes - 1, c.rangeEndIndex,
                    QStringLiteral("a byte offset in")))
         return false;
 
@@ -393,7 +406,7 @@ QByteArray ProfileText(const Profile& profile, bool withSecrets)
 
     lines << QString() << QStringLiteral("[data]");
     add(QStringLiteral("source"), token(Sources, c.dataModeIndex));
-    add(QStringLiteral("card"), token(Cards, profile.cardTypeIndex));
+    add(QStringLiteral("card"), token(cardNames(), profile.cardTypeIndex));
     if (block) {
         add(QStringLiteral("sector"), c.sectorText);
         add(QStringLiteral("block"), QString::number(c.blockIndex));

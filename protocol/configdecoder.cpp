@@ -1,41 +1,28 @@
 #include "configdecoder.h"
 
+#include "cardlayout.h"
 #include "configframe.h"
-#include "configrecord.h"
+#include "decodedrecord.h"
 #include "framereader.h"
+#include "hexcodec.h"
 #include "outputformat.h"
-
-#include <QRegularExpression>
 
 namespace {
 
 using namespace Vorquell::Protocol;
-constexpr int CardKeyBytes = 6;
-constexpr int PasswordBytes = 4;
-constexpr int PulseUnitMicroseconds = 50;
+using Vorquell::byteText;
 constexpr QChar Masked = QLatin1Char('*');
-
-QString byteText(quint8 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
-}
 
 QString unknown(quint8 value)
 {
     return QStringLiteral("unknown value ") + byteText(value);
 }
 
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-}
-
 bool inSecret(int recordOffset)
 {
     return (recordOffset >= RecordOffset::CardKey && recordOffset < RecordOffset::CardKey + CardKeyBytes) ||
            (recordOffset >= RecordOffset::ConfigPassword &&
-            recordOffset < RecordOffset::ConfigPassword + PasswordBytes);
+            recordOffset < RecordOffset::ConfigPassword + ConfigPasswordBytes);
 }
 
 // The data piece of a log line "time;direction; DATA;", or the text itself.
@@ -49,98 +36,87 @@ QString dataPiece(const QString& text)
     return text;
 }
 
-QString dataModeText(quint8 v)
+QString dataModeText(const Vorquell::CodedField<Vorquell::DataSource>& mode)
 {
-    switch (v) {
-    case RecordValue::Mode0:
-        return QStringLiteral("Mode0, the card's serial number (输出卡的序列号)");
-    case RecordValue::Mode1:
-        return QStringLiteral("Mode1, data read from a sector with the card key (输出扇区数据)");
-    }
-    return unknown(v);
+    if (!mode.known())
+        return unknown(mode.raw);
+    return *mode.value == Vorquell::DataSource::SerialNumber
+               ? QStringLiteral("Mode0, the card's serial number (输出卡的序列号)")
+               : QStringLiteral("Mode1, data read from a sector with the card key (输出扇区数据)");
 }
 
-QString outputFormatText(quint8 v)
+QString outputFormatText(const Vorquell::DecodedRecord& r)
 {
-    if (const Vorquell::OutputFormat* f = Vorquell::outputFormatByCode(v))
-        return QStringLiteral("%1, code %2").arg(f->labelText(), byteText(v));
-    return QStringLiteral("unknown code ") + byteText(v);
+    if (r.outputFormat)
+        return QStringLiteral("%1, code %2").arg(r.outputFormat->labelText(), byteText(r.outputFormatCode));
+    return QStringLiteral("unknown code ") + byteText(r.outputFormatCode);
 }
 
 QString blockText(quint8 block, quint8 sector)
 {
-    const int inSector = block < 128 ? block / 4 : 32 + (block - 128) / 16;
-    const int index = block < 128 ? block % 4 : (block - 128) % 16;
-    QString text = QStringLiteral("%1 = sector %2, block %3").arg(block).arg(inSector).arg(index);
-    if (inSector != sector)
+    const Vorquell::BlockPlace place = Vorquell::blockPlace(block);
+    QString text = QStringLiteral("%1 = sector %2, block %3").arg(block).arg(place.sector).arg(place.block);
+    if (place.sector != sector)
         text += QStringLiteral(" (not in sector %1)").arg(sector);
     return text;
 }
 
-QString keyTypeText(quint8 v)
+QString keyTypeText(const Vorquell::CodedField<Vorquell::KeyType>& keyType)
 {
-    switch (v) {
-    case 0x00:
-        return QStringLiteral("key A (密钥A)");
-    case 0x01:
-        return QStringLiteral("key B (密钥B)");
-    }
-    return unknown(v);
+    if (!keyType.known())
+        return unknown(keyType.raw);
+    return *keyType.value == Vorquell::KeyType::A ? QStringLiteral("key A (密钥A)")
+                                                  : QStringLiteral("key B (密钥B)");
 }
 
-QString rangeText(quint8 v)
+QString rangeText(const Vorquell::DecodedRecord& r)
 {
-    const int first = v & 0x0F;
-    const int last = v >> 4;
+    const int first = r.firstByte();
+    const int last = r.lastByte();
     QString text = QStringLiteral("bytes %1 to %2 of the block").arg(first).arg(last);
     if (last < first)
         text += QStringLiteral(" (last before first)");
-    else if (last - first + 1 > 5)
-        text += QStringLiteral(" (%1 bytes, more than the reader's 5)").arg(last - first + 1);
+    else if (last - first + 1 > MaxRangeBytes)
+        text +=
+            QStringLiteral(" (%1 bytes, more than the reader's %2)").arg(last - first + 1).arg(MaxRangeBytes);
     else
         text += QStringLiteral(" (%1 bytes)").arg(last - first + 1);
-    return text + QStringLiteral(", code ") + byteText(v);
+    return text + QStringLiteral(", code ") + byteText(r.dataRange);
 }
 
-QString byteOrderText(quint8 v)
+QString byteOrderText(const Vorquell::CodedField<Vorquell::ByteOrder>& order)
 {
-    switch (v) {
-    case 0x00:
-        return QStringLiteral("low byte first (低字节在前)");
-    case 0x01:
-        return QStringLiteral("high byte first (高字节在前)");
-    }
-    return unknown(v);
+    if (!order.known())
+        return unknown(order.raw);
+    return *order.value == Vorquell::ByteOrder::LowFirst ? QStringLiteral("low byte first (低字节在前)")
+                                                         : QStringLiteral("high byte first (高字节在前)");
 }
 
 QString pulseText(quint8 count)
 {
-    QString text = QStringLiteral("%1 x 50 us = %2 us").arg(count).arg(count * PulseUnitMicroseconds);
+    QString text = QStringLiteral("%1 x %2 us = %3 us")
+                       .arg(count)
+                       .arg(PulseUnitMicroseconds)
+                       .arg(count * PulseUnitMicroseconds);
     if (count == 0)
-        text += QStringLiteral(" (outside 1 to 255)");
+        text += QStringLiteral(" (outside 1 to %1)").arg(MaxPulseUnits);
     return text;
 }
 
-QString lockText(quint8 v)
+QString lockText(const Vorquell::CodedField<bool>& lock)
 {
-    switch (v) {
-    case RecordValue::Locked:
-        return QStringLiteral("locked, the reader's configuration cannot be changed later (开启锁定功能)");
-    case RecordValue::Unlocked:
-        return QStringLiteral("not locked, the configuration can be changed later");
-    }
-    return unknown(v);
+    if (!lock.known())
+        return unknown(lock.raw);
+    return *lock.value
+               ? QStringLiteral("locked, the reader's configuration cannot be changed later (开启锁定功能)")
+               : QStringLiteral("not locked, the configuration can be changed later");
 }
 
-QString passwordText(quint8 v)
+QString passwordText(const Vorquell::CodedField<bool>& enabled)
 {
-    switch (v) {
-    case 0x01:
-        return QStringLiteral("in force (启用)");
-    case 0x00:
-        return QStringLiteral("not in force (禁用)");
-    }
-    return unknown(v);
+    if (!enabled.known())
+        return unknown(enabled.raw);
+    return *enabled.value ? QStringLiteral("in force (启用)") : QStringLiteral("not in force (禁用)");
 }
 
 QString secretText(const QString& digits)
@@ -151,32 +127,32 @@ QString secretText(const QString& digits)
 // recordDigits null: the card key and the password stay out of the text.
 QStringList describeRecord(const QByteArray& record, const QString* recordDigits)
 {
-    const auto at = [&record](int offset) {
-        return static_cast<quint8>(record.at(offset));
-    };
-    const bool mode0 = at(RecordOffset::DataMode) == RecordValue::Mode0;
+    const std::optional<Vorquell::DecodedRecord> decoded = Vorquell::decodeRecord(record);
+    if (!decoded)
+        return {QStringLiteral("record: %1 bytes, not %2").arg(record.size()).arg(ConfigRecordSize)};
+    const Vorquell::DecodedRecord& r = *decoded;
+    const bool mode0 = r.dataMode.value == Vorquell::DataSource::SerialNumber;
     const QString unread = mode0 ? QStringLiteral(" (not used in Mode0)") : QString();
 
     QStringList lines;
-    lines << QStringLiteral("data mode: ") + dataModeText(at(RecordOffset::DataMode));
-    lines << QStringLiteral("output format: ") + outputFormatText(at(RecordOffset::OutputFormat));
-    lines << QStringLiteral("sector: %1").arg(at(RecordOffset::SectorNumber)) + unread;
-    lines << QStringLiteral("block: ") +
-                 blockText(at(RecordOffset::BlockNumber), at(RecordOffset::SectorNumber)) + unread;
-    lines << QStringLiteral("key type: ") + keyTypeText(at(RecordOffset::KeyType)) + unread;
+    lines << QStringLiteral("data mode: ") + dataModeText(r.dataMode);
+    lines << QStringLiteral("output format: ") + outputFormatText(r);
+    lines << QStringLiteral("sector: %1").arg(r.sectorNumber) + unread;
+    lines << QStringLiteral("block: ") + blockText(r.blockNumber, r.sectorNumber) + unread;
+    lines << QStringLiteral("key type: ") + keyTypeText(r.keyType) + unread;
     if (recordDigits) {
         lines << QStringLiteral("card key: ") +
-                     secretText(recordDigits->mid(2 * RecordOffset::CardKey, 2 * CardKeyBytes)) + unread;
+                     secretText(recordDigits->mid(2 * RecordOffset::CardKey, CardKeyDigits)) + unread;
     }
-    lines << QStringLiteral("byte range: ") + rangeText(at(RecordOffset::DataRange)) + unread;
-    lines << QStringLiteral("byte order: ") + byteOrderText(at(RecordOffset::ByteOrder));
-    lines << QStringLiteral("pulse width: ") + pulseText(at(RecordOffset::PulseWidth));
-    lines << QStringLiteral("pulse interval: ") + pulseText(at(RecordOffset::PulseInterval));
-    lines << QStringLiteral("lock: ") + lockText(at(RecordOffset::LockFlag));
-    lines << QStringLiteral("password: ") + passwordText(at(RecordOffset::PasswordEnabled));
+    lines << QStringLiteral("byte range: ") + rangeText(r) + unread;
+    lines << QStringLiteral("byte order: ") + byteOrderText(r.byteOrder);
+    lines << QStringLiteral("pulse width: ") + pulseText(r.pulseWidth);
+    lines << QStringLiteral("pulse interval: ") + pulseText(r.pulseInterval);
+    lines << QStringLiteral("lock: ") + lockText(r.lockFlag);
+    lines << QStringLiteral("password: ") + passwordText(r.passwordEnabled);
     if (recordDigits) {
         lines << QStringLiteral("password digits: ") +
-                     secretText(recordDigits->mid(2 * RecordOffset::ConfigPassword, 2 * PasswordBytes));
+                     secretText(recordDigits->mid(2 * RecordOffset::ConfigPassword, ConfigPasswordDigits));
     }
     return lines;
 }
@@ -190,21 +166,12 @@ QByteArray ConfigImage::record() const
 
 ConfigTextResult ParseConfigText(const QString& text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString digits;
-    for (const QString& token : dataPiece(text).split(blanks, Qt::SkipEmptyParts)) {
-        for (const QChar c : token) {
-            if (c != Masked && !isHexDigit(c))
-                return {{}, QStringLiteral("'%1' is not a hex digit").arg(c)};
-        }
-        if (token.size() % 2 != 0)
-            return {{}, QStringLiteral("'%1' has an odd number of digits").arg(token)};
-        digits += token.toUpper();
-    }
-    if (digits.isEmpty())
-        return {{}, QStringLiteral("no hex digits")};
+    const Vorquell::StrictHex hex =
+        Vorquell::parseStrictHex(dataPiece(text), Vorquell::HexSeparators::Blanks, Masked);
+    if (!hex.ok())
+        return {{}, hex.error};
 
-    const int count = static_cast<int>(digits.size() / 2);
+    const int count = static_cast<int>(hex.bytes.size());
     if (count != ConfigFrameSize && count != ConfigRecordSize) {
         return {{},
                 QStringLiteral("%1 bytes: a frame has %2 and a record %3")
@@ -214,20 +181,16 @@ ConfigTextResult ParseConfigText(const QString& text)
     }
     ConfigImage image;
     image.isFrame = count == ConfigFrameSize;
-    image.digits = digits;
+    image.digits = hex.digits;
+    image.bytes = hex.bytes;
     const int recordStart = image.isFrame ? FrameRecordOffset : 0;
     for (int i = 0; i < count; ++i) {
-        QString pair = digits.mid(2 * i, 2);
-        if (pair.contains(Masked)) {
-            if (!inSecret(i - recordStart)) {
-                return {{},
-                        QStringLiteral("masked digits in byte %1: the log masks only the card key and "
-                                       "the password")
-                            .arg(i)};
-            }
-            pair.replace(Masked, QLatin1Char('0'));
+        if (hex.digits.mid(2 * i, 2).contains(Masked) && !inSecret(i - recordStart)) {
+            return {{},
+                    QStringLiteral("masked digits in byte %1: the log masks only the card key and "
+                                   "the password")
+                        .arg(i)};
         }
-        image.bytes.append(static_cast<char>(pair.toUInt(nullptr, 16)));
     }
     return {image, {}};
 }

@@ -3,11 +3,11 @@
 #include "configrecord.h"
 #include "hexcodec.h"
 
-quint8 FrameChecksum(const QByteArray& record)
+quint8 FrameBytesChecksum(const QByteArray& frame)
 {
-    quint8 sum = FrameStart ^ FrameCommandWrite ^ FrameRecordLength;
-    for (const char b : record)
-        sum ^= static_cast<quint8>(b);
+    quint8 sum = 0;
+    for (int i = 0; i < Vorquell::Protocol::FrameChecksumOffset && i < frame.size(); ++i)
+        sum ^= static_cast<quint8>(frame.at(i));
     return sum;
 }
 
@@ -18,7 +18,7 @@ ConfigFrame BuildConfigFrame(const QByteArray& record)
     body.append(static_cast<char>(FrameCommandWrite));
     body.append(static_cast<char>(FrameRecordLength));
     body.append(record);
-    body.append(static_cast<char>(FrameChecksum(record)));
+    body.append(static_cast<char>(FrameBytesChecksum(body)));
     body.append(static_cast<char>(FrameEnd));
     const QString hex = QString::fromLatin1(body.toHex().toUpper());
     return {hex, HexToBytes(hex)};
@@ -28,7 +28,10 @@ QString MaskedFrameText(const QString& frameHex)
 {
     constexpr int recordStart = 2 * Vorquell::Protocol::FrameRecordOffset;
     QString masked = frameHex;
-    masked.replace(recordStart + 2 * RecordOffset::CardKey, 12, QString(12, QLatin1Char('*')));
-    masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, 8, QString(8, QLatin1Char('*')));
+    using namespace Vorquell::Protocol;
+    masked.replace(recordStart + 2 * RecordOffset::CardKey, CardKeyDigits,
+                   QString(CardKeyDigits, QLatin1Char('*')));
+    masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, ConfigPasswordDigits,
+                   QString(ConfigPasswordDigits, QLatin1Char('*')));
     return masked;
 }

@@ -20,8 +20,9 @@ struct ConfigFrame
 // Start, command, length, the record, XOR checksum over everything before it, end.
 ConfigFrame BuildConfigFrame(const QByteArray& record);
 
-// XOR of start, command, length and the record bytes.
-quint8 FrameChecksum(const QByteArray& record);
+// XOR of a frame's bytes before its checksum, the header as it stands (so a wrong header byte
+// does not also count as a wrong sum); of as many as there are in a shorter piece.
+quint8 FrameBytesChecksum(const QByteArray& frame);
 
 // The frame's hex text with the card key and the configuration password replaced by '*',
 // digit for digit, so a log shows the frame's shape and checksum but not the secrets.

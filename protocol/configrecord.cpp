@@ -1,5 +1,6 @@
 #include "configrecord.h"
 
+#include "cardlayout.h"
 #include "hexcodec.h"
 #include "outputformat.h"
 
@@ -7,18 +8,11 @@
 
 namespace {
 
+using namespace Vorquell::Protocol;
+
 const QString KeyRejected = QStringLiteral("密钥错误");
 const QString RangeRejected = QStringLiteral("数据块起始结束地址选择错误");
 const QString PasswordRejected = QStringLiteral("密码错误");
-
-constexpr int CardKeyDigits = 12;
-constexpr int PasswordDigits = 8;
-constexpr int MaxRangeSpan = 4; // the reader outputs at most five bytes of a block
-
-bool isHexOfLength(const QString& text, int length)
-{
-    return text.size() == length && IsHexString(text);
-}
 
 void put(QByteArray& record, int offset, int value)
 {
@@ -39,14 +33,6 @@ quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
     return 0;
 }
 
-int AbsoluteBlockNumber(int sectorIndex, int blockIndex)
-{
-    // Wrapping arithmetic: out-of-range indices give some byte, never undefined behaviour.
-    const unsigned s = static_cast<unsigned>(sectorIndex);
-    const unsigned b = static_cast<unsigned>(blockIndex);
-    return static_cast<int>(sectorIndex <= 31 ? 4u * s + b : 128u + 16u * (s - 32u) + b);
-}
-
 ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
 {
     QByteArray record(ConfigRecordSize, '\0');
@@ -55,23 +41,24 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     put(record, RecordOffset::DataMode, mode1 ? RecordValue::Mode1 : RecordValue::Mode0);
     if (mode1) {
         put(record, RecordOffset::SectorNumber, c.sectorText.toInt());
-        put(record, RecordOffset::BlockNumber, AbsoluteBlockNumber(c.sectorIndex, c.blockIndex));
+        put(record, RecordOffset::BlockNumber, Vorquell::absoluteBlockNumber(c.sectorIndex, c.blockIndex));
     }
     put(record, RecordOffset::OutputFormat, OutputFormatCode(c.outModeIndex, c.wiegandIndex, c.abaIndex));
 
     if (!mode1) {
-        put(record, RecordOffset::KeyType, 0x00);
-        for (int i = 0; i < 6; ++i)
-            put(record, RecordOffset::CardKey + i, 0xFF);
-        put(record, RecordOffset::DataRange, 0x40);
+        put(record, RecordOffset::KeyType, RecordValue::KeyA);
+        record.replace(RecordOffset::CardKey, CardKeyBytes,
+                       QByteArray(CardKeyBytes, char(RecordValue::Mode0KeyByte)));
+        put(record, RecordOffset::DataRange, RecordValue::Mode0DataRange);
     } else {
-        put(record, RecordOffset::KeyType, c.keyTypeIndex == 1 ? 0x01 : 0x00);
-        if (!isHexOfLength(c.cardKey, CardKeyDigits))
+        put(record, RecordOffset::KeyType, c.keyTypeIndex == 1 ? RecordValue::KeyB : RecordValue::KeyA);
+        if (!Vorquell::isHexOfLength(c.cardKey, CardKeyDigits))
             return {{}, KeyRejected};
-        record.replace(RecordOffset::CardKey, 6, HexToBytes(c.cardKey));
-        if (static_cast<qint64>(c.rangeEndIndex) > static_cast<qint64>(c.rangeStartIndex) + MaxRangeSpan)
+        record.replace(RecordOffset::CardKey, CardKeyBytes, HexToBytes(c.cardKey));
+        if (static_cast<qint64>(c.rangeEndIndex) > static_cast<qint64>(c.rangeStartIndex) + MaxRangeBytes - 1)
             return {{}, RangeRejected};
-        put(record, RecordOffset::DataRange, (c.rangeEndIndex & 0x0F) << 4 | (c.rangeStartIndex & 0x0F));
+        put(record, RecordOffset::DataRange,
+            (c.rangeEndIndex & RangeNibbleMask) << RangeLastShift | (c.rangeStartIndex & RangeNibbleMask));
     }
 
     put(record, RecordOffset::ByteOrder,
@@ -81,10 +68,11 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     put(record, RecordOffset::PulseWidth, static_cast<int>(static_cast<unsigned>(c.pulseWidthIndex) + 1u));
     put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
 
-    if (!isHexOfLength(c.configPassword, PasswordDigits))
+    if (!Vorquell::isHexOfLength(c.configPassword, ConfigPasswordDigits))
         return {{}, PasswordRejected};
-    put(record, RecordOffset::PasswordEnabled, c.passwordSetIndex == 0 ? 0x01 : 0x00);
-    record.replace(RecordOffset::ConfigPassword, 4, HexToBytes(c.configPassword));
+    put(record, RecordOffset::PasswordEnabled,
+        c.passwordSetIndex == 0 ? RecordValue::PasswordInForce : RecordValue::PasswordNotInForce);
+    record.replace(RecordOffset::ConfigPassword, ConfigPasswordBytes, HexToBytes(c.configPassword));
     return {record, {}};
 }
 
@@ -97,6 +85,6 @@ QString Vorquell::MaskedRecordText(const QByteArray& record)
                          QString(std::min<qsizetype>(digits, text.size() - 2 * offset), QLatin1Char('*')));
     };
     mask(RecordOffset::CardKey, CardKeyDigits);
-    mask(RecordOffset::ConfigPassword, PasswordDigits);
+    mask(RecordOffset::ConfigPassword, ConfigPasswordDigits);
     return text;
 }

@@ -21,39 +21,16 @@ struct ConfigChoices
     int rangeStartIndex = 0;
     int rangeEndIndex = 4;
     bool highByteFirst = false;
-    int pulseWidthIndex = 7;     // value = index + 1
-    int pulseIntervalIndex = 39; // value = index + 1
+    int pulseWidthIndex = Vorquell::Protocol::DefaultPulseWidth - 1; // value = index + 1
+    int pulseIntervalIndex = Vorquell::Protocol::DefaultPulseInterval - 1;
     bool locked = false;
     QString configPassword;   // eight hex digits
     int passwordSetIndex = 1; // 0 = in force, 1 = not in force
 };
 
 using Vorquell::Protocol::ConfigRecordSize;
-
-namespace RecordOffset {
-constexpr int DataMode = 0;
-constexpr int OutputFormat = 1;
-constexpr int SectorNumber = 2;
-constexpr int BlockNumber = 3;
-constexpr int KeyType = 4;
-constexpr int CardKey = 5; // six bytes
-constexpr int DataRange = 11;
-constexpr int ByteOrder = 12;
-constexpr int PulseInterval = 13;
-constexpr int PulseWidth = 14;
-constexpr int LockFlag = 15;
-constexpr int ConfigPassword = 16; // four bytes
-constexpr int PasswordEnabled = 20;
-} // namespace RecordOffset
-
-namespace RecordValue {
-constexpr quint8 Mode0 = 0x01;
-constexpr quint8 Mode1 = 0xFE;
-constexpr quint8 Locked = 0x5A;
-constexpr quint8 Unlocked = 0xAA;
-constexpr quint8 LowByteFirst = 0x00;
-constexpr quint8 HighByteFirst = 0x01;
-} // namespace RecordValue
+namespace RecordOffset = Vorquell::Protocol::RecordOffset;
+namespace RecordValue = Vorquell::Protocol::RecordValue;
 
 // Exactly one of the two is set: the 21 record bytes, or the message that rejects the input.
 struct ConfigRecordResult
@@ -68,9 +45,6 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& choices);
 
 // Output-format code for an output mode and the item chosen in its group; 0 when out of range.
 quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex);
-
-// Absolute Mifare Classic block number: four blocks a sector up to 31, sixteen from 32.
-int AbsoluteBlockNumber(int sectorIndex, int blockIndex);
 
 namespace Vorquell {
 

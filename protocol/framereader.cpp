@@ -2,15 +2,13 @@
 
 #include "configframe.h"
 #include "configrecord.h"
+#include "hexcodec.h"
 
 namespace {
 
 using namespace Vorquell::Protocol;
 
-QString byteText(quint8 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
-}
+using Vorquell::byteText;
 
 QString mismatch(const char* what, quint8 seen, quint8 expected)
 {
@@ -55,15 +53,6 @@ QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
     if (at(frame, FrameEndOffset) != FrameEnd)
         faults << mismatch("end byte", at(frame, FrameEndOffset), FrameEnd);
     return faults;
-}
-
-// Over the header as it stands, so a wrong header byte does not also count as a wrong sum.
-quint8 FrameBytesChecksum(const QByteArray& frame)
-{
-    quint8 sum = 0;
-    for (int i = 0; i < FrameChecksumOffset && i < frame.size(); ++i)
-        sum ^= at(frame, i);
-    return sum;
 }
 
 QList<FrameVerdict> FrameReader::feed(const QByteArray& bytes)

@@ -23,9 +23,6 @@ enum class ChecksumCheck
 };
 QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
 
-// XOR of a 26-byte frame's bytes before its checksum, the header as it stands.
-quint8 FrameBytesChecksum(const QByteArray& frame);
-
 // Reads configuration write frames out of a byte stream as it arrives, in pieces of any size.
 // Bytes outside a frame are skipped until a frame start. A frame is judged as soon as its
 // fault is certain: a wrong command or length byte ends it at once, so the byte that broke it

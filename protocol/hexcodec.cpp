@@ -14,6 +14,26 @@ int digitValue(QChar c)
     return -1;
 }
 
+// The blanks a regular expression's \s stands for.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+bool isSeparator(QChar c, Vorquell::HexSeparators separators)
+{
+    switch (separators) {
+    case Vorquell::HexSeparators::None:
+        return false;
+    case Vorquell::HexSeparators::Blanks:
+        return isBlank(c);
+    case Vorquell::HexSeparators::BlanksAndColons:
+        return isBlank(c) || c == QLatin1Char(':');
+    }
+    return false;
+}
+
 } // namespace
 
 QByteArray HexToBytes(const QString& text)
@@ -53,3 +73,50 @@ int HexByteCount(const QString& hexText)
 {
     return static_cast<int>((hexText.size() + 1) / 3);
 }
+
+namespace Vorquell {
+
+QString byteText(quint8 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
+
+StrictHex parseStrictHex(const QString& text, HexSeparators separators, QChar mask)
+{
+    StrictHex hex;
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        if (isSeparator(text[pos], separators)) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos;
+        while (end < size && !isSeparator(text[end], separators))
+            ++end;
+        const QString run = text.mid(pos, end - pos);
+        for (const QChar c : run) {
+            if (digitValue(c) < 0 && (mask.isNull() || c != mask))
+                return {{}, {}, QStringLiteral("'%1' is not a hex digit").arg(c)};
+        }
+        if (run.size() % 2 != 0)
+            return {{}, {}, QStringLiteral("'%1' has an odd number of digits").arg(run)};
+        hex.digits += run.toUpper();
+        pos = end;
+    }
+    if (hex.digits.isEmpty())
+        return {{}, {}, QStringLiteral("no hex digits")};
+    for (qsizetype i = 0; i < hex.digits.size(); i += 2) {
+        const int high = qMax(0, digitValue(hex.digits[i]));
+        const int low = qMax(0, digitValue(hex.digits[i + 1]));
+        hex.bytes.append(static_cast<char>(high * 16 + low));
+    }
+    return hex;
+}
+
+bool isHexOfLength(const QString& text, int digits)
+{
+    return text.size() == digits && IsHexString(text);
+}
+
+} // namespace Vorquell

@@ -17,3 +17,36 @@ bool IsHexString(const QString& text);
 
 // Byte count of a text made by BytesToHex: (length + 1) / 3.
 int HexByteCount(const QString& hexText);
+
+namespace Vorquell {
+
+// "0x2A": one byte as a person reads it in a description or a message.
+QString byteText(quint8 value);
+
+// Which characters may stand between digit pairs in strict hex input.
+enum class HexSeparators
+{
+    None,           // digits only
+    Blanks,         // runs of blanks, tabs and line ends
+    BlanksAndColons // the same and ':', as readers and phones print serial numbers
+};
+
+struct StrictHex
+{
+    QByteArray bytes; // a masked digit reads as 0
+    QString digits;   // upper case, masked digits kept, separators left out
+    QString error;    // the first fault, naming the character or run; empty when read
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Hex typed or kept on purpose (profiles, options, logged frames): every run between
+// separators is whole digit pairs, and anything else is refused with the reason.
+// mask: a character that stands in for a digit the log hid; none when null.
+StrictHex parseStrictHex(const QString& text, HexSeparators separators = HexSeparators::None,
+                         QChar mask = QChar());
+
+// True when the text is exactly the given number of hex digits and nothing else.
+bool isHexOfLength(const QString& text, int digits);
+
+} // namespace Vorquell

@@ -28,6 +28,8 @@ struct OutputFormat
 
     QString labelText() const { return QString::fromUtf8(label); }
     QString nameText() const { return QString::fromLatin1(name); }
+    // The label without the window's words: "Wiegand 26".
+    QString plainLabelText() const { return labelText().section(QStringLiteral(" ("), 0, 0); }
 };
 
 using OutputFormats = std::array<OutputFormat, 8>;

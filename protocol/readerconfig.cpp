@@ -1,16 +1,10 @@
 #include "readerconfig.h"
 
-#include "configrecord.h"
 #include "hexcodec.h"
 
 namespace Vorquell {
 
 namespace {
-
-QString byteText(quint8 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
-}
 
 QString rangeText(const ReaderConfig& c)
 {
@@ -41,45 +35,36 @@ QString readerConfigFault(const ReaderConfig& c)
 
 ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
 {
-    if (record.size() != ConfigRecordSize)
-        return {{}, QStringLiteral("%1 bytes; a record has %2").arg(record.size()).arg(ConfigRecordSize)};
-    const auto at = [&record](int offset) {
-        return static_cast<quint8>(record.at(offset));
-    };
-
-    ReaderConfig c;
-    switch (at(RecordOffset::DataMode)) {
-    case RecordValue::Mode0:
-        c.source = DataSource::SerialNumber;
-        break;
-    case RecordValue::Mode1:
-        c.source = DataSource::Block;
-        break;
-    default:
-        return {{},
-                QStringLiteral("data mode %1 is neither Mode0 (0x01) nor Mode1 (0xFE)")
-                    .arg(byteText(at(RecordOffset::DataMode)))};
+    const std::optional<DecodedRecord> decoded = decodeRecord(record);
+    if (!decoded) {
+        return {
+            {},
+            QStringLiteral("%1 bytes; a record has %2").arg(record.size()).arg(Protocol::ConfigRecordSize)};
     }
-    c.format = outputFormatByCode(at(RecordOffset::OutputFormat));
-    if (!c.format) {
+    const DecodedRecord& r = *decoded;
+    if (!r.dataMode.known()) {
+        return {{},
+                QStringLiteral("data mode %1 is neither Mode0 (%2) nor Mode1 (%3)")
+                    .arg(byteText(r.dataMode.raw), byteText(Protocol::RecordValue::Mode0),
+                         byteText(Protocol::RecordValue::Mode1))};
+    }
+    if (!r.outputFormat) {
         return {{},
                 QStringLiteral("output format code %1 is none of the readers' formats")
-                    .arg(byteText(at(RecordOffset::OutputFormat)))};
+                    .arg(byteText(r.outputFormatCode))};
     }
-    switch (at(RecordOffset::ByteOrder)) {
-    case RecordValue::LowByteFirst:
-        c.order = ByteOrder::LowFirst;
-        break;
-    case RecordValue::HighByteFirst:
-        c.order = ByteOrder::HighFirst;
-        break;
-    default:
+    if (!r.byteOrder.known()) {
         return {{},
-                QStringLiteral("byte order %1 is neither low byte first (0x00) nor high byte first (0x01)")
-                    .arg(byteText(at(RecordOffset::ByteOrder)))};
+                QStringLiteral("byte order %1 is neither low byte first (%2) nor high byte first (%3)")
+                    .arg(byteText(r.byteOrder.raw), byteText(Protocol::RecordValue::LowByteFirst),
+                         byteText(Protocol::RecordValue::HighByteFirst))};
     }
-    c.firstByte = at(RecordOffset::DataRange) & 0x0F;
-    c.lastByte = at(RecordOffset::DataRange) >> 4;
+    ReaderConfig c;
+    c.source = *r.dataMode.value;
+    c.format = r.outputFormat;
+    c.order = *r.byteOrder.value;
+    c.firstByte = r.firstByte();
+    c.lastByte = r.lastByte();
     return {c, readerConfigFault(c)};
 }
 

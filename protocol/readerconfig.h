@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cardlayout.h"
+#include "decodedrecord.h"
+#include "protocolconstants.h"
 #include "readeroutput.h"
 
 #include <QByteArray>
@@ -8,15 +11,8 @@
 // The part of a configuration that decides what a reader sends, and the bytes it takes from a card.
 namespace Vorquell {
 
-enum class DataSource
-{
-    SerialNumber, // Mode0
-    Block         // Mode1
-};
-
 constexpr int SerialNumberBytes = 4;
-constexpr int BlockBytes = 16;
-constexpr int MaxBlockRangeBytes = 5; // the window notes at most five bytes
+constexpr int MaxBlockRangeBytes = Protocol::MaxRangeBytes;
 
 struct ReaderConfig
 {

@@ -1,14 +1,12 @@
 #include "writeattempts.h"
 
 #include "configdecoder.h"
-#include "configrecord.h"
+#include "decodedrecord.h"
 #include "exchangelogline.h"
 #include "hexcodec.h"
 #include "protocolconstants.h"
 
-#include <initializer_list>
 #include <optional>
-#include <utility>
 
 namespace Vorquell {
 
@@ -16,40 +14,25 @@ namespace {
 
 using namespace Protocol;
 
-QString byteText(quint8 value)
+// A single byte as the log writes it: "06".
+QString logByte(quint8 value)
 {
     return BytesToHex(QByteArray(1, static_cast<char>(value)));
 }
 
 bool isSingleByte(const QString& data, quint8 value)
 {
-    return data.trimmed() == byteText(value);
+    return data.trimmed() == logByte(value);
 }
 
-// The text for a known value, else the field's name and the value.
-QString choice(quint8 value, std::initializer_list<std::pair<quint8, const char*>> known, const char* field)
+// The text for a two-valued field (first: for false or the enum's first value), else the
+// field's name and the byte.
+template <typename T>
+QString choice(const CodedField<T>& field, const char* first, const char* second, const char* name)
 {
-    for (const auto& [v, text] : known) {
-        if (v == value)
-            return QLatin1String(text);
-    }
-    return QLatin1String(field) + QStringLiteral(" 0x") + byteText(value);
-}
-
-QString formatName(quint8 code)
-{
-    static const char* const wiegand[] = {"Wiegand 26", "Wiegand 34", "Wiegand 42"};
-    static const char* const aba[] = {"ABA 6H->8D", "ABA 6H->10D", "ABA 8H->10D", "ABA 4H+2H->8D",
-                                      "ABA 4H+2H->10D"};
-    for (int i = 0; i < 3; ++i) {
-        if (code == OutputFormatCode(0, i, 0))
-            return QLatin1String(wiegand[i]);
-    }
-    for (int i = 0; i < 5; ++i) {
-        if (code == OutputFormatCode(1, 0, i))
-            return QLatin1String(aba[i]);
-    }
-    return QStringLiteral("format 0x") + byteText(code);
+    if (!field.known())
+        return QLatin1String(name) + QLatin1Char(' ') + byteText(field.raw);
+    return QLatin1String(*field.value == T{} ? first : second);
 }
 
 // What one write has shown so far.
@@ -94,7 +77,7 @@ public:
             attempt.outcome = QStringLiteral("no-result");
         } else {
             const auto code = static_cast<quint8>(m_reply->at(ResultReplyResultOffset));
-            attempt.result = byteText(code);
+            attempt.result = logByte(code);
             attempt.outcome = code == ResultWritten  ? QStringLiteral("written")
                               : code == ResultFailed ? QStringLiteral("write-failed")
                                                      : QStringLiteral("unknown-result");
@@ -136,7 +119,7 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
     std::optional<Attempt> write;
 
     const auto endProbe = [&] {
-        if (probe && probe->answer != byteText(AckByte))
+        if (probe && probe->answer != logByte(AckByte))
             attempts.append({probe->time, QStringLiteral("probe-failed"), {}, {}});
         probe.reset();
     };
@@ -168,7 +151,7 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
         }
         if (const std::optional<QByteArray> record = frameRecord(line->data)) {
             endWrite();
-            const bool probed = probe && probe->answer == byteText(AckByte);
+            const bool probed = probe && probe->answer == logByte(AckByte);
             write.emplace(probed ? probe->time : line->time, *record);
             probe.reset();
         }
@@ -180,39 +163,32 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
 
 QString SummarizeConfig(const QByteArray& record)
 {
-    if (record.size() != ConfigRecordSize)
+    const std::optional<DecodedRecord> decoded = decodeRecord(record);
+    if (!decoded)
         return QStringLiteral("no frame sent (a write whose probe failed, or a port search)");
-    const auto at = [&record](int offset) {
-        return static_cast<quint8>(record.at(offset));
-    };
+    const DecodedRecord& r = *decoded;
     QStringList parts;
-    parts << formatName(at(RecordOffset::OutputFormat));
-    switch (at(RecordOffset::DataMode)) {
-    case RecordValue::Mode0:
+    parts << (r.outputFormat ? r.outputFormat->plainLabelText()
+                             : QStringLiteral("format ") + byteText(r.outputFormatCode));
+    if (!r.dataMode.known()) {
+        parts << QStringLiteral("data mode ") + byteText(r.dataMode.raw);
+    } else if (*r.dataMode.value == DataSource::SerialNumber) {
         parts << QStringLiteral("serial number");
-        break;
-    case RecordValue::Mode1: {
-        const quint8 range = at(RecordOffset::DataRange);
+    } else {
         parts << QStringLiteral("sector %1 block %2 key %3 bytes %4-%5")
-                     .arg(at(RecordOffset::SectorNumber))
-                     .arg(at(RecordOffset::BlockNumber))
-                     .arg(choice(at(RecordOffset::KeyType), {{0x00, "A"}, {0x01, "B"}}, "type"))
-                     .arg(range & 0x0F)
-                     .arg(range >> 4);
-        break;
+                     .arg(r.sectorNumber)
+                     .arg(r.blockNumber)
+                     .arg(choice(r.keyType, "A", "B", "type"))
+                     .arg(r.firstByte())
+                     .arg(r.lastByte());
     }
-    default:
-        parts << QStringLiteral("data mode 0x") + byteText(at(RecordOffset::DataMode));
-    }
-    parts << choice(at(RecordOffset::ByteOrder), {{0x00, "low byte first"}, {0x01, "high byte first"}},
-                    "byte order");
-    parts << QStringLiteral("pulse width %1 interval %2 (x 50 us)")
-                 .arg(at(RecordOffset::PulseWidth))
-                 .arg(at(RecordOffset::PulseInterval));
-    parts << choice(at(RecordOffset::LockFlag),
-                    {{RecordValue::Locked, "locked"}, {RecordValue::Unlocked, "not locked"}}, "lock");
-    parts << choice(at(RecordOffset::PasswordEnabled),
-                    {{0x01, "password in force"}, {0x00, "password not in force"}}, "password");
+    parts << choice(r.byteOrder, "low byte first", "high byte first", "byte order");
+    parts << QStringLiteral("pulse width %1 interval %2 (x %3 us)")
+                 .arg(r.pulseWidth)
+                 .arg(r.pulseInterval)
+                 .arg(PulseUnitMicroseconds);
+    parts << choice(r.lockFlag, "not locked", "locked", "lock");
+    parts << choice(r.passwordEnabled, "password not in force", "password in force", "password");
     return parts.join(QStringLiteral(", "));
 }
 

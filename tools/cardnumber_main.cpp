@@ -6,7 +6,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <cstdio>
 
 using namespace Vorquell;
@@ -96,31 +95,6 @@ ConfigInput configFromProfile(const QString& path)
     if (!config.ok())
         return {{}, NoKnownOutput, path, config.error};
     return {config.config, Shown, {}, {}};
-}
-
-struct HexInput
-{
-    QByteArray bytes;
-    QString error;
-};
-
-// Digit pairs, spaced, run together or separated by colons as readers and phones print them.
-HexInput readHex(const QString& text)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\s:]+"));
-    HexInput in;
-    for (const QString& token : text.split(separators, Qt::SkipEmptyParts)) {
-        for (const QChar c : token) {
-            if (!IsHexString(QString(c)))
-                return {{}, QStringLiteral("'%1' is not a hex digit").arg(c)};
-        }
-        if (token.size() % 2 != 0)
-            return {{}, QStringLiteral("'%1' has an odd number of digits").arg(token)};
-        in.bytes += QByteArray::fromHex(token.toLatin1());
-    }
-    if (in.bytes.isEmpty())
-        in.error = QStringLiteral("no hex digits");
-    return in;
 }
 
 QString formatNames()
@@ -256,7 +230,8 @@ int main(int argc, char* argv[])
 
     const QCommandLineOption& cardOption = given == DataSource::SerialNumber ? uid : block;
     const QString cardWhere = "--" + cardOption.names().first();
-    const HexInput cardData = readHex(parser.value(cardOption));
+    // Digit pairs, spaced, run together or separated by colons as readers and phones print them.
+    const StrictHex cardData = parseStrictHex(parser.value(cardOption), HexSeparators::BlanksAndColons);
     if (!cardData.error.isEmpty())
         return refuse(BadInput, cardWhere, cardData.error);
     const TakenBytes taken = takeBytes(config, given, cardData.bytes);

@@ -94,10 +94,10 @@ void printLine(const QString& line)
 
 QByteArray hexOption(const QString& name, const QString& value)
 {
-    const QString digits = QString(value).remove(QLatin1Char(' '));
-    if (digits.isEmpty() || digits.size() % 2 != 0 || !IsHexString(digits))
+    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(QString(value).remove(QLatin1Char(' ')));
+    if (!hex.ok())
         fail(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
-    return HexToBytes(digits);
+    return hex.bytes;
 }
 
 std::chrono::milliseconds msOption(const QString& name, const QString& value)

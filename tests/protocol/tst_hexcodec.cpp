@@ -16,6 +16,11 @@ private slots:
     void isHexStringAcceptsOnlyDigits();
     void byteCountOfHexText_data();
     void byteCountOfHexText();
+    void strictHexReadsWholePairs_data();
+    void strictHexReadsWholePairs();
+    void strictHexRefusesWithTheFirstFault_data();
+    void strictHexRefusesWithTheFirstFault();
+    void byteTextIsPrefixedUpperCasePair();
 };
 
 void TestHexCodec::hexToBytesPairsFromEachRun_data()
@@ -122,6 +127,83 @@ void TestHexCodec::byteCountOfHexText()
     QFETCH(QString, text);
     QFETCH(int, count);
     QCOMPARE(HexByteCount(text), count);
+}
+
+Q_DECLARE_METATYPE(Vorquell::HexSeparators)
+
+void TestHexCodec::strictHexReadsWholePairs_data()
+{
+    using S = Vorquell::HexSeparators;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<S>("separators");
+    QTest::addColumn<QChar>("mask");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("digits only") << "a1B2c3" << S::None << QChar() << QByteArray::fromHex("A1B2C3")
+                                 << "A1B2C3";
+    QTest::newRow("blanks of every kind")
+        << " A1\tB2\r\nC3\v\fD4 " << S::Blanks << QChar() << QByteArray::fromHex("A1B2C3D4") << "A1B2C3D4";
+    QTest::newRow("colons as a phone prints")
+        << "e4:3a:C9:D2" << S::BlanksAndColons << QChar() << QByteArray::fromHex("E43AC9D2") << "E43AC9D2";
+    QTest::newRow("runs of any even length")
+        << "E43A :: C9D2" << S::BlanksAndColons << QChar() << QByteArray::fromHex("E43AC9D2") << "E43AC9D2";
+    QTest::newRow("masked digits read as zero")
+        << "*A **\t1*" << S::Blanks << QChar('*') << QByteArray::fromHex("0A0010") << "*A**1*";
+}
+
+void TestHexCodec::strictHexReadsWholePairs()
+{
+    QFETCH(QString, text);
+    QFETCH(Vorquell::HexSeparators, separators);
+    QFETCH(QChar, mask);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, digits);
+    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(text, separators, mask);
+    QVERIFY2(hex.ok(), qPrintable(hex.error));
+    QCOMPARE(hex.bytes, bytes);
+    QCOMPARE(hex.digits, digits);
+}
+
+void TestHexCodec::strictHexRefusesWithTheFirstFault_data()
+{
+    using S = Vorquell::HexSeparators;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<S>("separators");
+    QTest::addColumn<QChar>("mask");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << "" << S::Blanks << QChar() << "no hex digits";
+    QTest::newRow("separators only") << " : \t" << S::BlanksAndColons << QChar() << "no hex digits";
+    QTest::newRow("blank where none may be") << "A1 B2" << S::None << QChar() << "' ' is not a hex digit";
+    QTest::newRow("colon where only blanks may be")
+        << "E4:3A" << S::Blanks << QChar() << "':' is not a hex digit";
+    // A regular expression's \s, which the log readers split on, leaves these in the run.
+    QTest::newRow("no-break space is no blank") << QString::fromUtf16(u"A1\u00A0B2") << S::Blanks << QChar()
+                                                << QString::fromUtf16(u"'\u00A0' is not a hex digit");
+    QTest::newRow("odd run") << "A1 B2C" << S::Blanks << QChar() << "'B2C' has an odd number of digits";
+    QTest::newRow("odd run before a bad digit")
+        << "ABC G1" << S::Blanks << QChar() << "'ABC' has an odd number of digits";
+    QTest::newRow("bad digit before odd length") << "AG1" << S::None << QChar() << "'G' is not a hex digit";
+    QTest::newRow("prefix") << "0xAB" << S::None << QChar() << "'x' is not a hex digit";
+    QTest::newRow("mask without a mask") << "A*" << S::None << QChar() << "'*' is not a hex digit";
+    QTest::newRow("other mask") << "A#" << S::None << QChar('*') << "'#' is not a hex digit";
+}
+
+void TestHexCodec::strictHexRefusesWithTheFirstFault()
+{
+    QFETCH(QString, text);
+    QFETCH(Vorquell::HexSeparators, separators);
+    QFETCH(QChar, mask);
+    QFETCH(QString, error);
+    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(text, separators, mask);
+    QCOMPARE(hex.error, error);
+    QVERIFY(hex.bytes.isEmpty());
+}
+
+void TestHexCodec::byteTextIsPrefixedUpperCasePair()
+{
+    QCOMPARE(Vorquell::byteText(0x00), QStringLiteral("0x00"));
+    QCOMPARE(Vorquell::byteText(0x0A), QStringLiteral("0x0A"));
+    QCOMPARE(Vorquell::byteText(0xFE), QStringLiteral("0xFE"));
 }
 
 QTEST_GUILESS_MAIN(TestHexCodec)

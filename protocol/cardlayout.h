@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace Vorquell {
+
+constexpr int BlockBytes = 16;
+
+// The Mifare Classic cards a master card configures readers for. Sectors below 32 have four
+// blocks, the sectors from 32 (only the 4 KB card has them) sixteen.
+struct CardLayout
+{
+    const char* name; // "S50": what profiles, commands and the window call it
+    int sectorCount;
+
+    QString nameText() const { return QString::fromLatin1(name); }
+    int lastSector() const { return sectorCount - 1; }
+};
+
+using CardLayouts = std::array<CardLayout, 2>;
+
+// In the window's order: S50, then S70.
+const CardLayouts& cardLayouts();
+
+// The card of the window's item; the first card for an index that is none.
+const CardLayout& cardLayoutAt(int index);
+
+// The smallest card that has the sector; null when none has.
+const CardLayout* smallestCardWithSector(int sector);
+
+int blocksInSector(int sector);
+
+// Absolute block number of a block in its sector. Out-of-range numbers wrap: some number,
+// never undefined behaviour.
+int absoluteBlockNumber(int sector, int block);
+
+struct BlockPlace
+{
+    int sector;
+    int block; // within the sector
+};
+
+BlockPlace blockPlace(int absoluteBlock);
+
+} // namespace Vorquell
