@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pseudoterminal.h"
 #include "simulatedwriter.h"
 
 #include <QString>
@@ -18,16 +19,14 @@ public:
     SimulatedLine(const SimulatedLine&) = delete;
     SimulatedLine& operator=(const SimulatedLine&) = delete;
 
-    bool isValid() const { return m_master >= 0; }
-    QString serialEnd() const { return m_serialEnd; }
+    bool isValid() const { return m_line.isValid(); }
+    QString serialEnd() const { return m_line.serialEnd(); }
     SimulatedWriter& writer() { return *m_writer; }
 
     void unplug();
 
 private:
-    int m_master = -1;
-    int m_slave = -1; // held so the node stays while the window closes and reopens it
-    QString m_serialEnd;
+    PseudoTerminal m_line;
     std::unique_ptr<SimulatedWriter> m_writer;
 };
 

@@ -1,17 +1,9 @@
 #include "exchangelog.h"
 
+#include "fileaccess.h"
 #include "linkerror.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -20,24 +12,17 @@ namespace {
     throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(fileName, reason));
 }
 
-#ifdef Q_OS_UNIX
-
-QString notARegularFile()
+QString openFailure(const Vorquell::FileError& error)
 {
-    return QStringLiteral("这不是普通文件");
-}
-
-QString openFailure(int error)
-{
-    switch (error) {
-    case ELOOP: // O_NOFOLLOW met a link
+    switch (error.fault) {
+    case Vorquell::FileFault::SymbolicLink:
         return QStringLiteral("这是一个符号链接");
-    case EISDIR:
+    case Vorquell::FileFault::Directory:
         return QStringLiteral("这是一个目录");
-    case ENXIO: // a FIFO without a reader, or a device node without its device
-        return notARegularFile();
+    case Vorquell::FileFault::NotRegular:
+        return QStringLiteral("这不是普通文件");
     default:
-        return qt_error_string(error);
+        return Vorquell::systemErrorText(error.code);
     }
 }
 
@@ -45,43 +30,16 @@ QString openFailure(int error)
 // O_APPEND descriptor lands whole, after anything another run appended.
 void appendTo(const QString& fileName, QByteArray& bytes)
 {
-    // Neither follow a link nor wait for a FIFO's reader: neither is a log file.
-    const int file = ::open(QFile::encodeName(fileName).constData(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (file < 0)
-        raiseSaveFailed(fileName, openFailure(errno));
-    const auto closeFile = qScopeGuard([file] { ::close(file); });
-    struct stat status;
-    if (::fstat(file, &status) != 0)
-        raiseSaveFailed(fileName, qt_error_string(errno));
-    if (!S_ISREG(status.st_mode))
-        raiseSaveFailed(fileName, notARegularFile());
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(file, bytes.constData(), size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            raiseSaveFailed(fileName, qt_error_string(written < 0 ? errno : EIO));
-        bytes.remove(0, written);
-    }
+    // Neither a link nor a FIFO is a log file; neither is followed or waited for.
+    const Vorquell::OpenedFile file =
+        Vorquell::openRegularFile(fileName, {Vorquell::FileAccess::Append, false, -1});
+    if (file.error.isError())
+        raiseSaveFailed(fileName, openFailure(file.error));
+    const Vorquell::WriteResult result = Vorquell::writeAll(file.descriptor.get(), bytes);
+    bytes.remove(0, result.written);
+    if (result.error != 0)
+        raiseSaveFailed(fileName, Vorquell::systemErrorText(result.error));
 }
-
-#else
-
-void appendTo(const QString& fileName, QByteArray& bytes)
-{
-    // Unbuffered, so what write() took is in the file and only the rest stays pending.
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        raiseSaveFailed(fileName, file.errorString());
-    const qint64 written = file.write(bytes);
-    if (written > 0)
-        bytes.remove(0, written);
-    if (!bytes.isEmpty())
-        raiseSaveFailed(fileName, file.errorString());
-}
-
-#endif
 
 } // namespace
 

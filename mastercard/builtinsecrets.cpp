@@ -1,63 +1,98 @@
 #include "builtinsecrets.h"
 
 #include <QRegularExpression>
-#include <QSettings>
+#include <optional>
 
-#ifndef Q_OS_WIN
-#include <QFile>
+#ifdef Q_OS_WIN
+#include <QSettings>
+#else
+#include "fileaccess.h"
+
 #include <QStandardPaths>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
 
-QString validated(const QSettings& settings, const QString& key, int digits, const QString& fallback)
+const QString CardKeyName = QStringLiteral("cardKey");
+const QString ConfigPasswordName = QStringLiteral("configPassword");
+const QString Group = QStringLiteral("builtin");
+
+QString validated(const QString& fileName, const QString& name, const std::optional<QString>& value,
+                  int digits, const QString& fallback)
 {
-    if (!settings.contains(key)) {
+    if (!value)
         return fallback;
-    }
-    const QString value = settings.value(key).toString();
     const QRegularExpression hexDigits(QStringLiteral("\\A[0-9A-Fa-f]{%1}\\z").arg(digits));
-    if (!hexDigits.match(value).hasMatch()) {
+    if (!hexDigits.match(*value).hasMatch()) {
         // The edit box would cut a longer value into a valid-looking one; refuse it loudly instead.
-        qWarning("%s: setting %s is not %d hex digits; using the built-in value",
-                 qPrintable(settings.fileName()), qPrintable(key), digits);
+        qWarning("%s: setting %s is not %d hex digits; using the built-in value", qPrintable(fileName),
+                 qPrintable(Group + QLatin1Char('/') + name), digits);
         return fallback;
     }
-    return value.toUpper();
+    return value->toUpper();
+}
+
+struct SettingValues
+{
+    std::optional<QString> cardKey;
+    std::optional<QString> configPassword;
+};
+
+BuiltinSecrets validatedSecrets(const QString& fileName, const SettingValues& values)
+{
+    return {validated(fileName, CardKeyName, values.cardKey, 12, BuiltinCardKeyDefault),
+            validated(fileName, ConfigPasswordName, values.configPassword, 8, BuiltinConfigPasswordDefault)};
 }
 
 #ifndef Q_OS_WIN
 
 constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
 
-struct FileCheck
+// A value as QSettings reads it from an INI line, as far as a run of hex digits can come out of
+// it: trimmed, a ';' outside double quotes starts a comment, the quotes themselves go.
+QString iniValue(const QString& raw)
 {
-    bool present = false;
-    // Why the file is not read; empty when it may be.
-    QString refusal;
-};
+    QString value;
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            break;
+        else if (c == QLatin1Char('\\') && quoted && i + 1 < raw.size())
+            value += raw.at(++i);
+        else
+            value += c;
+    }
+    return value.trimmed();
+}
 
-// Looked at through a descriptor opened without waiting, so a FIFO cannot hold up the start.
-FileCheck checkSettingsFile(const QString& path)
+// The two settings from the INI text of the settings file, read the way QSettings reads them:
+// groups and keys trimmed and case-sensitive, the last of a key given twice wins. QSettings reads
+// only a file it opens itself, and this text comes from the descriptor that was checked.
+SettingValues parseSettings(const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? FileCheck{} : FileCheck{true, qt_error_string(errno)};
-    struct stat status;
-    const int statResult = ::fstat(fd, &status);
-    const int statError = errno;
-    ::close(fd);
-    if (statResult != 0)
-        return {true, qt_error_string(statError)};
-    if (!S_ISREG(status.st_mode))
-        return {true, QStringLiteral("not a regular file")};
-    if (status.st_size > MaxSettingsFileBytes)
-        return {true, QStringLiteral("larger than 64 KB")};
-    return {true, {}};
+    SettingValues values;
+    QString group;
+    const QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (const QString& line : lines) {
+        const QString text = line.trimmed().remove(QChar(0xFEFF));
+        if (text.startsWith(QLatin1Char('['))) {
+            group = text.mid(1, text.indexOf(QLatin1Char(']')) - 1).trimmed();
+            continue;
+        }
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (group != Group || equals < 0)
+            continue;
+        const QString key = text.left(equals).trimmed();
+        if (key == CardKeyName)
+            values.cardKey = iniValue(text.mid(equals + 1));
+        else if (key == ConfigPasswordName)
+            values.configPassword = iniValue(text.mid(equals + 1));
+    }
+    return values;
 }
 
 #endif
@@ -69,26 +104,42 @@ BuiltinSecrets ReadBuiltinSecrets()
 #ifdef Q_OS_WIN
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vorquell"),
                              QStringLiteral("MasterCardWriter"));
-    return ReadBuiltinSecrets(settings);
+    const auto value = [&settings](const QString& name) -> std::optional<QString> {
+        const QString key = Group + QLatin1Char('/') + name;
+        return settings.contains(key) ? std::optional(settings.value(key).toString()) : std::nullopt;
+    };
+    return validatedSecrets(settings.fileName(), {value(CardKeyName), value(ConfigPasswordName)});
 #else
     // This one file only: no organisation-wide file, no system-wide folders.
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/Vorquell/MasterCardWriter.conf");
-    const FileCheck check = checkSettingsFile(path);
-    if (!check.present)
-        return {BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
-    if (!check.refusal.isEmpty()) {
-        qWarning("%s: %s; using the built-in card key and password", qPrintable(path),
-                 qPrintable(check.refusal));
-        return {BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
+    const BuiltinSecrets builtIn{BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
+    const auto refuse = [&](const QString& reason) {
+        qWarning("%s: %s; using the built-in card key and password", qPrintable(path), qPrintable(reason));
+        return builtIn;
+    };
+    // Checked and read through one descriptor, opened without waiting, so a FIFO cannot hold up
+    // the start and nothing put at the path meanwhile is read unchecked.
+    const Vorquell::OpenedFile file =
+        Vorquell::openRegularFile(path, {Vorquell::FileAccess::Read, true, MaxSettingsFileBytes});
+    switch (file.error.fault) {
+    case Vorquell::FileFault::None:
+        break;
+    case Vorquell::FileFault::Directory:
+    case Vorquell::FileFault::NotRegular:
+        return refuse(QStringLiteral("not a regular file"));
+    case Vorquell::FileFault::TooLarge:
+        return refuse(QStringLiteral("larger than 64 KB"));
+    default:
+        if (file.error.code == ENOENT)
+            return builtIn;
+        return refuse(Vorquell::systemErrorText(file.error.code));
     }
-    const QSettings settings(path, QSettings::IniFormat);
-    return ReadBuiltinSecrets(settings);
+    const Vorquell::ReadResult read = Vorquell::readAtMost(file.descriptor.get(), MaxSettingsFileBytes + 1);
+    if (read.error != 0)
+        return refuse(Vorquell::systemErrorText(read.error));
+    if (read.bytes.size() > MaxSettingsFileBytes)
+        return refuse(QStringLiteral("larger than 64 KB"));
+    return validatedSecrets(path, parseSettings(read.bytes));
 #endif
-}
-
-BuiltinSecrets ReadBuiltinSecrets(const QSettings& settings)
-{
-    return {validated(settings, QStringLiteral("builtin/cardKey"), 12, BuiltinCardKeyDefault),
-            validated(settings, QStringLiteral("builtin/configPassword"), 8, BuiltinConfigPasswordDefault)};
 }

@@ -1,23 +1,11 @@
 #include "issuancerecord.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vorquell {
 
 namespace {
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 QByteArray csvField(const QString& field)
 {
@@ -25,43 +13,6 @@ QByteArray csvField(const QString& field)
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n'))
         bytes = '"' + bytes.replace('"', "\"\"") + '"';
     return bytes;
-}
-
-// Holds an flock() for as long as it lives.
-class FileLock
-{
-public:
-    explicit FileLock(int fd) : m_fd(fd)
-    {
-        while ((m_locked = ::flock(m_fd, LOCK_EX) == 0) == false && errno == EINTR) {
-        }
-    }
-    ~FileLock()
-    {
-        if (m_locked)
-            ::flock(m_fd, LOCK_UN);
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    int m_fd;
-    bool m_locked = false;
-};
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = ENOSPC;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -125,54 +76,42 @@ QByteArray CsvLine(const QStringList& fields)
     return line + "\r\n";
 }
 
-IssuanceRecord::~IssuanceRecord()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 QString IssuanceRecord::open(const QString& path)
 {
     m_path = path;
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking so that a FIFO planted in its place cannot hold the open; dropped below.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        if (errno == ELOOP)
-            return QStringLiteral("is a symbolic link; give the file itself");
-        if (errno == ENXIO)
-            return QStringLiteral("not a regular file");
-        return errnoText();
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    OpenedFile file = openRegularFile(path, {FileAccess::Append, false, -1});
+    switch (file.error.fault) {
+    case FileFault::None:
+        m_file = std::move(file.descriptor);
+        return {};
+    case FileFault::SymbolicLink:
+        return QStringLiteral("is a symbolic link; give the file itself");
+    case FileFault::NotRegular:
         return QStringLiteral("not a regular file");
+    default:
+        return systemErrorText(file.error.code);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m_fd = fd;
-    return {};
 }
 
 QString IssuanceRecord::append(const IssuanceEntry& entry)
 {
-    if (m_fd < 0)
+    if (!m_file.isValid())
         return QStringLiteral("not open");
-    const FileLock lock(m_fd);
+    const FileLock lock(m_file.get());
     if (!lock.locked())
-        return QStringLiteral("cannot lock: ") + errnoText();
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        return errnoText();
+        return QStringLiteral("cannot lock: ") + systemErrorText(lock.error());
+    const StatusResult now = fileStatus(m_file.get());
+    if (now.error != 0)
+        return systemErrorText(now.error);
     QByteArray bytes;
-    if (st.st_size == 0)
+    if (now.status.size == 0)
         bytes = CsvLine(IssuanceEntry::fieldNames());
     bytes += CsvLine(entry.fieldTexts());
-    if (!writeAll(m_fd, bytes)) {
-        const QString reason = errnoText();
+    const WriteResult written = writeAll(m_file.get(), bytes);
+    if (written.error != 0) {
+        const QString reason = systemErrorText(written.error);
         // Under the lock nobody else has appended since: cut off what part of the row went out.
-        if (::ftruncate(m_fd, st.st_size) != 0)
+        if (truncateFile(m_file.get(), now.status.size) != 0)
             return reason + QStringLiteral("; a partial row may remain");
         return reason;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileaccess.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -42,15 +44,10 @@ QByteArray CsvLine(const QStringList& fields);
 class IssuanceRecord
 {
 public:
-    IssuanceRecord() = default;
-    ~IssuanceRecord();
-    IssuanceRecord(const IssuanceRecord&) = delete;
-    IssuanceRecord& operator=(const IssuanceRecord&) = delete;
-
     // Opens or creates the file without following a symbolic link; refuses anything but a
     // regular file. Returns the reason on failure, empty on success.
     QString open(const QString& path);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isValid(); }
     QString path() const { return m_path; }
 
     // Appends the entry's row, with the header first when the file is empty. Returns the
@@ -58,7 +55,7 @@ public:
     QString append(const IssuanceEntry& entry);
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_file;
     QString m_path;
 };
 

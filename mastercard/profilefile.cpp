@@ -1,23 +1,13 @@
 #include "profilefile.h"
 
-#include <QFile>
+#include "fileaccess.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScopeGuard>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vorquell {
 
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The path as a shell reads it back, for the command in a hint.
 QString shellWord(const QString& path)
@@ -38,56 +28,44 @@ SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
         file.error = path + QStringLiteral(": ") + reason;
         return file;
     };
-    // Non-blocking, so a FIFO without a writer cannot hold the open; checked before any read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(systemError(errno));
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0)
-        return fail(systemError(errno));
-    if (!S_ISREG(status.st_mode))
+    const QString tooLarge = QStringLiteral("larger than %1 KB, too large for a profile").arg(maxSize / 1024);
+    const OpenedFile opened = openRegularFile(path, {FileAccess::Read, true, maxSize});
+    switch (opened.error.fault) {
+    case FileFault::None:
+        break;
+    case FileFault::Directory:
+    case FileFault::NotRegular:
         return fail(QStringLiteral("not a regular file"));
-    if (status.st_size > maxSize)
-        return fail(QStringLiteral("larger than %1 KB, too large for a profile").arg(maxSize / 1024));
-    file.mode = status.st_mode & 07777;
-    file.owner = status.st_uid;
+    case FileFault::TooLarge:
+        return fail(tooLarge);
+    default:
+        return fail(systemErrorText(opened.error.code));
+    }
+    file.status = opened.status;
 
     // The size may change under us: read no more than the limit allows, and judge what came.
-    QByteArray bytes(maxSize + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(systemError(errno));
-        if (n == 0)
-            break;
-        total += n;
-    }
-    if (total > maxSize)
-        return fail(QStringLiteral("larger than %1 KB, too large for a profile").arg(maxSize / 1024));
-    bytes.truncate(total);
-    file.bytes = bytes;
+    const ReadResult read = readAtMost(opened.descriptor.get(), maxSize + 1);
+    if (read.error != 0)
+        return fail(systemErrorText(read.error));
+    if (read.bytes.size() > maxSize)
+        return fail(tooLarge);
+    file.bytes = read.bytes;
     return file;
 }
 
 QString SecretsFileProblem(const QString& path, const SmallFile& file)
 {
-    if (file.owner != ::geteuid()) {
+    if (!file.status.ownedByCurrentUser()) {
         return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
                               "your own: cp %3 COPY && chmod 600 COPY")
             .arg(path)
-            .arg(file.owner)
+            .arg(file.status.owner)
             .arg(shellWord(path));
     }
-    if ((file.mode & 077) != 0) {
+    if (file.status.openToOthers()) {
         return QStringLiteral("%1: holds [secrets] but its mode %2 lets others read or change it; make "
                               "it owner-only: chmod 600 %3")
-            .arg(path, QStringLiteral("0") + QString::number(file.mode, 8), shellWord(path));
+            .arg(path, QStringLiteral("0") + QString::number(file.status.mode, 8), shellWord(path));
     }
     return {};
 }
@@ -98,8 +76,8 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool o
     if (!file.open(QIODevice::WriteOnly))
         return path + QStringLiteral(": ") + file.errorString();
     // Narrowed before the first byte, so the secrets are never readable by others on disk.
-    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        return path + QStringLiteral(": ") + systemError(errno);
+    if (const int error = ownerOnly ? makeOwnerOnly(file.handle()) : 0; error != 0)
+        return path + QStringLiteral(": ") + systemErrorText(error);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return path + QStringLiteral(": ") + file.errorString();
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileaccess.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,7 @@ struct SmallFile
 {
     QByteArray bytes;
     QString error; // "FILE: reason"; empty when read
-    unsigned mode = 0;
-    unsigned owner = 0;
+    FileStatus status;
 };
 
 SmallFile ReadSmallFile(const QString& path, qint64 maxSize);

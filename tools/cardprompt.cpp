@@ -1,6 +1,6 @@
 #include "cardprompt.h"
 
-#include "interruptsignal.h"
+#include "signalpipe.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -16,7 +16,7 @@ bool stdinIsTerminal()
     return ::isatty(STDIN_FILENO) == 1;
 }
 
-bool askForCard(int card, int count, const InterruptSignal& interrupt)
+bool askForCard(int card, int count, const SignalPipe& interrupt)
 {
     std::fprintf(stderr, "Place card %d of %d on the writer and press Enter (Ctrl+C stops): ", card, count);
     std::fflush(stderr);
@@ -41,7 +41,7 @@ bool askForCard(int card, int count, const InterruptSignal& interrupt)
         if (answer != Answer::Waiting)
             loop.quit();
     });
-    QObject::connect(&interrupt, &InterruptSignal::interrupted, &loop, [&] {
+    QObject::connect(&interrupt, &SignalPipe::delivered, &loop, [&] {
         answer = Answer::Stop;
         loop.quit();
     });

@@ -1,12 +1,13 @@
 #include "loglisting.h"
 
 #include "exchangelogline.h"
+#include "fileaccess.h"
 #include "writeattempts.h"
 
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace Vorquell {
 
@@ -16,13 +17,23 @@ int ListLogWriteAttempts(const QString& program, const QString& path)
         std::fprintf(stderr, "%s: %s: %s\n", qPrintable(program), qPrintable(path), qPrintable(message));
         return 2;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    // A log given by a link is read where the link leads.
+    const OpenedFile file = openRegularFile(path, {FileAccess::Read, true, -1});
+    switch (file.error.fault) {
+    case FileFault::None:
+        break;
+    case FileFault::Directory:
+        return fail(QStringLiteral("file to open is a directory"));
+    case FileFault::NotRegular:
+        return fail(QStringLiteral("not a regular file"));
+    default:
+        return fail(systemErrorText(file.error.code));
+    }
+    const ReadResult read = readAtMost(file.descriptor.get(), std::numeric_limits<qint64>::max());
+    if (read.error != 0)
+        return fail(systemErrorText(read.error));
     // Log lines are plain ASCII; Latin-1 keeps any other byte one character.
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    const QStringList lines = QString::fromLatin1(read.bytes).split(QLatin1Char('\n'));
     if (std::none_of(lines.begin(), lines.end(),
                      [](const QString& line) { return ParseExchangeLogLine(line).has_value(); }))
         return fail(QStringLiteral("no exchange log line (\"hh:mm:ss zzz;Sendhex ; DATA;\") in it"));

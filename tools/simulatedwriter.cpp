@@ -2,11 +2,11 @@
 
 #include "configdecoder.h"
 #include "configframe.h"
+#include "fileaccess.h"
 #include "hexcodec.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -314,18 +314,10 @@ void SimulatedWriter::putOnLine()
 
 void SimulatedWriter::writeNow(const QByteArray& bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            tell(QStringLiteral("could not send %1: %2")
-                     .arg(BytesToHex(bytes.mid(done)), QString::fromLocal8Bit(std::strerror(errno))));
-            return;
-        }
-        done += n;
-    }
+    const WriteResult result = writeAll(m_fd, bytes);
+    if (result.error != 0)
+        tell(QStringLiteral("could not send %1: %2")
+                 .arg(BytesToHex(bytes.mid(result.written)), systemErrorText(result.error)));
 }
 
 // Bytes ignored so far are told as ignored in the state that ignored them.

@@ -2,16 +2,17 @@
 #include "cardprompt.h"
 #include "cardsession.h"
 #include "configrecord.h"
-#include "interruptsignal.h"
 #include "issuancerecord.h"
 #include "linkerror.h"
 #include "portlisting.h"
 #include "profile.h"
+#include "signalpipe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -204,7 +205,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    const InterruptSignal interrupt;
+    const SignalPipe interrupt({SIGINT});
+    if (!interrupt.error().isEmpty())
+        qFatal("cannot make the signal pipe");
     CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     try {
         if (const QString problem = session.connect(options.port, [&] { return interrupt.raised(); });

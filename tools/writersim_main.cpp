@@ -1,19 +1,17 @@
+#include "fileaccess.h"
 #include "hexcodec.h"
+#include "pseudoterminal.h"
 #include "readerconfig.h"
+#include "signalpipe.h"
 #include "simulatedwriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -70,15 +68,6 @@ then choose COM1 (or AUTO) and open the port. Stop the simulator with Ctrl+C, or
 process; the link goes with it.
 )";
 
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    (void)written;
-}
-
 void printLine(const QString& line)
 {
     std::fputs(line.toLocal8Bit().constData(), stdout);
@@ -111,7 +100,7 @@ std::chrono::milliseconds msOption(const QString& name, const QString& value)
 
 QString errnoText()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return Vorquell::systemErrorText(errno);
 }
 
 QString linkTarget(const QByteArray& link)
@@ -163,21 +152,14 @@ int baudOption(const QString& value)
     return baud;
 }
 
-// Stops the event loop on SIGINT, SIGTERM and SIGHUP through a pipe: the handler itself only
-// writes one byte, which is safe in a signal handler.
+// Stops the event loop on SIGINT, SIGTERM and SIGHUP, caught for as long as the application lives.
 void stopOnSignals(QCoreApplication& app)
 {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        fail(QStringLiteral("cannot make the signal pipe: ") + errnoText());
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+    auto* stop = new Vorquell::SignalPipe({SIGINT, SIGTERM, SIGHUP}, &app);
+    if (!stop->error().isEmpty())
+        fail(QStringLiteral("cannot make the signal pipe: ") + stop->error());
     std::signal(SIGPIPE, SIG_IGN);
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QObject::connect(stop, &Vorquell::SignalPipe::delivered, &app, &QCoreApplication::quit);
 }
 
 } // namespace
@@ -237,15 +219,11 @@ int main(int argc, char* argv[])
     if (parser.isSet(uid) && serialNumber.size() != Vorquell::SerialNumberBytes)
         fail(QStringLiteral("--uid wants the 4 bytes of a serial number, not '%1'").arg(parser.value(uid)));
 
-    termios raw{};
-    cfmakeraw(&raw);
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
-        fail(QStringLiteral("cannot open a pseudo-terminal: ") + errnoText());
-    const QByteArray slavePath(name);
-    printLine(QString::fromLocal8Bit(slavePath));
+    Vorquell::PseudoTerminal line;
+    if (!line.isValid())
+        fail(QStringLiteral("cannot open a pseudo-terminal: ") + Vorquell::systemErrorText(line.error()));
+    const QByteArray slavePath = QFile::encodeName(line.serialEnd());
+    printLine(line.serialEnd());
 
     // Before the link exists, so that no signal can leave it behind.
     stopOnSignals(app);
@@ -257,8 +235,8 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
-        // The slave stays open here too, so the line stays up while the program opens and closes it.
-        SimulatedWriter writer(master, behaviour);
+        // The line holds its serial end open too, so it stays up while the program opens and closes it.
+        SimulatedWriter writer(line.deviceEnd(), behaviour);
         QObject::connect(&writer, &SimulatedWriter::event, &printLine);
         if (!serialNumber.isEmpty()) {
             QObject::connect(&writer, &SimulatedWriter::cardWritten,
@@ -272,7 +250,5 @@ int main(int argc, char* argv[])
     if (parser.isSet(link))
         removeLink(linkPath, slavePath);
     printLine(QStringLiteral("stopped"));
-    ::close(slave);
-    ::close(master);
     return status;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -49,6 +50,8 @@ private slots:
 
     void settingsFileIsRead_data();
     void settingsFileIsRead();
+    void settingsAreReadAsQSettingsReadsThem_data();
+    void settingsAreReadAsQSettingsReadsThem();
     void badValueIsWarnedAboutNamingTheFile();
     void organisationWideFileIsNotRead();
     void unfitSettingsFileIsWarnedAboutAndLeftUnread_data();
@@ -98,6 +101,58 @@ void TestBuiltinSecrets::settingsFileIsRead()
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, QString("0123456789AB"));
     QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
+}
+
+void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("blanks around the equals sign and the group")
+        << QByteArray("[ builtin ]\n  cardKey = 0123456789ab  \nconfigPassword\t=FEDCBA98\n");
+    QTest::newRow("comment after the value") << QByteArray("[builtin]\ncardKey=0123456789AB ; site key\n"
+                                                           "configPassword=FEDCBA98;x\n");
+    QTest::newRow("quoted") << QByteArray(
+        "[builtin]\ncardKey=\"0123456789AB\"\nconfigPassword=\"FEDC;BA98\"\n");
+    QTest::newRow("CRLF and a byte order mark")
+        << QByteArray("\xEF\xBB\xBF[builtin]\r\ncardKey=0123456789AB\r\nconfigPassword=FEDCBA98\r\n");
+    QTest::newRow("the last of a key given twice")
+        << QByteArray("[builtin]\ncardKey=0123456789AB\n[other]\ncardKey=111111111111\n"
+                      "[builtin]\ncardKey=222222222222\n");
+    QTest::newRow("names are case-sensitive")
+        << QByteArray("[Builtin]\ncardKey=0123456789AB\n[builtin]\nconfigpassword=FEDCBA98\n");
+    QTest::newRow("outside the group")
+        << QByteArray("cardKey=0123456789AB\n[general]\nconfigPassword=FEDCBA98\n");
+    QTest::newRow("a '#' is no comment") << QByteArray("[builtin]\n# note\ncardKey=0123456789AB #x\n");
+    QTest::newRow("empty value") << QByteArray("[builtin]\ncardKey=\nconfigPassword=\"\"\n");
+    QTest::newRow("a list") << QByteArray("[builtin]\ncardKey=0123,456789AB\n");
+}
+
+// QSettings cannot read from the checked descriptor, so the program reads the INI text itself;
+// what it makes of the two keys must be what QSettings makes of them.
+void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
+{
+    QFETCH(QByteArray, contents);
+
+    // QSettings keeps what it read of a path for a while: its copy gets a name of its own.
+    const QString copy = configHome() + "/Vorquell/" + QTest::currentDataTag() + ".conf";
+    write(copy, contents);
+    const QSettings settings(copy, QSettings::IniFormat);
+    const auto expected = [&](const QString& key, int digits, const QString& builtIn) {
+        if (!settings.contains(key))
+            return builtIn;
+        const QString value = settings.value(key).toString();
+        if (QRegularExpression(QString("\\A[0-9A-Fa-f]{%1}\\z").arg(digits)).match(value).hasMatch())
+            return value.toUpper();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*" + key));
+        return builtIn;
+    };
+    const QString cardKey = expected("builtin/cardKey", 12, BuiltinCardKeyDefault);
+    const QString configPassword = expected("builtin/configPassword", 8, BuiltinConfigPasswordDefault);
+
+    write(settingsFile(), contents);
+    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    QCOMPARE(secrets.cardKey, cardKey);
+    QCOMPARE(secrets.configPassword, configPassword);
 }
 
 void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()

@@ -1,23 +1,15 @@
 #include "ptypair.h"
 
+#include "fileaccess.h"
+
 #include <QSocketNotifier>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 PtyPair::PtyPair(QObject* parent) : QObject(parent)
 {
-    termios raw{};
-    cfmakeraw(&raw);
-    char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
-        m_master = m_slave = -1;
+    if (!m_line.isValid())
         return;
-    }
-    m_slavePath = QString::fromLocal8Bit(name);
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_line.deviceEnd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPair::readMaster);
 }
 
@@ -28,15 +20,8 @@ PtyPair::~PtyPair()
 
 void PtyPair::write(const QByteArray& bytes)
 {
-    if (m_master < 0)
-        return;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return;
-        done += n;
-    }
+    if (isValid())
+        Vorquell::writeAll(m_line.deviceEnd(), bytes);
 }
 
 void PtyPair::unplug()
@@ -46,18 +31,14 @@ void PtyPair::unplug()
         delete m_notifier;
         m_notifier = nullptr;
     }
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
-    m_master = m_slave = -1;
+    m_line.close();
 }
 
 void PtyPair::readMaster()
 {
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const ssize_t n = ::read(m_line.deviceEnd(), buf, sizeof buf);
         if (n <= 0)
             break;
         const QByteArray chunk(buf, static_cast<int>(n));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pseudoterminal.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -17,8 +19,8 @@ public:
     explicit PtyPair(QObject* parent = nullptr);
     ~PtyPair() override;
 
-    bool isValid() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
+    bool isValid() const { return m_line.isValid(); }
+    QString slavePath() const { return m_line.serialEnd(); }
 
     void write(const QByteArray& bytes);
     // Everything the program has sent so far (read from the master side).
@@ -33,9 +35,7 @@ signals:
 private:
     void readMaster();
 
-    int m_master = -1;
-    int m_slave = -1; // held open so the slave node exists until the program opens it
-    QString m_slavePath;
+    Vorquell::PseudoTerminal m_line;
     QByteArray m_received;
     QSocketNotifier* m_notifier = nullptr;
 };

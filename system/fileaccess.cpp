@@ -1,0 +1,211 @@
+#include "fileaccess.h"
+
+#include <QFile>
+
+namespace Vorquell {
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_descriptor = other.release();
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    close();
+}
+
+int FileDescriptor::release()
+{
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    return descriptor;
+}
+
+QString systemErrorText(int code)
+{
+    return qt_error_string(code);
+}
+
+} // namespace Vorquell
+
+// Everything the system does for this module, so a port to another system fills in this part.
+#ifdef Q_OS_UNIX
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace Vorquell {
+
+namespace {
+
+// Linux names its file systems by these numbers (linux/magic.h).
+constexpr decltype(statfs::f_type) ProcFileSystem = 0x9fa0;
+constexpr decltype(statfs::f_type) SysFileSystem = 0x62656572;
+
+FileError systemFault(int code)
+{
+    return {FileFault::System, code};
+}
+
+} // namespace
+
+void FileDescriptor::close()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+bool FileStatus::ownedByCurrentUser() const
+{
+    return owner == ::geteuid();
+}
+
+StatusResult fileStatus(int descriptor)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0)
+        return {{}, errno};
+    return {{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)}, 0};
+}
+
+OpenedFile openRegularFile(const QString& path, const FileRules& rules)
+{
+    OpenedFile file;
+    int flags = O_NONBLOCK | O_CLOEXEC;
+    flags |= rules.access == FileAccess::Append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
+    if (!rules.followLinks)
+        flags |= O_NOFOLLOW;
+    FileDescriptor descriptor(::open(QFile::encodeName(path).constData(), flags, 0644));
+    if (!descriptor.isValid()) {
+        const int code = errno;
+        if (code == ELOOP && !rules.followLinks)
+            file.error = {FileFault::SymbolicLink, code};
+        else if (code == EISDIR)
+            file.error = {FileFault::Directory, code};
+        else if (code == ENXIO) // a FIFO without a reader, a device node without its device
+            file.error = {FileFault::NotRegular, code};
+        else
+            file.error = systemFault(code);
+        return file;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor.get(), &status) != 0) {
+        file.error = systemFault(errno);
+        return file;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        file.error = {FileFault::Directory, EISDIR};
+        return file;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        file.error = {FileFault::NotRegular, 0};
+        return file;
+    }
+    file.status = {qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
+    if (rules.maxSize >= 0 && file.status.size > rules.maxSize) {
+        file.error = {FileFault::TooLarge, 0};
+        return file;
+    }
+    if (::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        file.error = systemFault(errno);
+        return file;
+    }
+    file.descriptor = std::move(descriptor);
+    return file;
+}
+
+ReadResult readAtMost(int descriptor, qint64 limit)
+{
+    ReadResult result;
+    // Grown as bytes come, so a large limit costs nothing for a small file.
+    qint64 total = 0;
+    while (total < limit) {
+        const qint64 chunk = qMin<qint64>(limit - total, 64 * 1024);
+        result.bytes.resize(total + chunk);
+        const ssize_t n = ::read(descriptor, result.bytes.data() + total, size_t(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    result.bytes.truncate(total);
+    return result;
+}
+
+WriteResult writeAll(int descriptor, QByteArrayView bytes)
+{
+    WriteResult result;
+    while (result.written < bytes.size()) {
+        const ssize_t n =
+            ::write(descriptor, bytes.data() + result.written, size_t(bytes.size() - result.written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing of a file has no room left.
+            result.error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        result.written += n;
+    }
+    return result;
+}
+
+int truncateFile(int descriptor, qint64 size)
+{
+    return ::ftruncate(descriptor, off_t(size)) == 0 ? 0 : errno;
+}
+
+int makeOwnerOnly(int descriptor)
+{
+    return ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+}
+
+bool onKernelFileSystem(int descriptor)
+{
+    struct statfs fileSystem
+    {
+    };
+    if (::fstatfs(descriptor, &fileSystem) != 0)
+        return false;
+    return fileSystem.f_type == ProcFileSystem || fileSystem.f_type == SysFileSystem;
+}
+
+FileLock::FileLock(int descriptor) : m_descriptor(descriptor)
+{
+    while (::flock(m_descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            m_error = errno;
+            return;
+        }
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (locked())
+        ::flock(m_descriptor, LOCK_UN);
+}
+
+} // namespace Vorquell
+
+#else
+#error "The file module has no port to this system yet: fill in the part above for it."
+#endif

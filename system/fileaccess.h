@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// The program's one door to files: every open, read, write and lock of a file goes through here,
+// so the rules (no link followed unless asked, nothing that could block, a bound on size) are kept
+// once, and a port to another system fills in one file.
+namespace Vorquell {
+
+// A descriptor that closes itself; it moves, never copies.
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : m_descriptor(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    bool isValid() const { return m_descriptor >= 0; }
+    int get() const { return m_descriptor; }
+    // Gives up ownership without closing.
+    int release();
+    void close();
+
+private:
+    int m_descriptor = -1;
+};
+
+// The system's text for one of its error numbers.
+QString systemErrorText(int code);
+
+// Why a file was not opened. The caller words it for its own reader.
+enum class FileFault
+{
+    None,
+    SymbolicLink, // the name is a symbolic link and links were not to be followed
+    Directory,    // a folder
+    NotRegular,   // a FIFO, a device, a socket: nothing that holds a file's bytes
+    TooLarge,     // larger than the caller's bound
+    System,       // anything else; the error number says what
+};
+
+struct FileError
+{
+    FileFault fault = FileFault::None;
+    int code = 0; // the system's error number, when it gave one
+
+    bool isError() const { return fault != FileFault::None; }
+};
+
+struct FileStatus
+{
+    qint64 size = 0;
+    unsigned mode = 0; // permission bits, 07777
+    unsigned owner = 0;
+
+    bool ownedByCurrentUser() const;
+    // Group or others may read or change it.
+    bool openToOthers() const { return (mode & 077) != 0; }
+};
+
+struct StatusResult
+{
+    FileStatus status;
+    int error = 0;
+};
+
+StatusResult fileStatus(int descriptor);
+
+enum class FileAccess
+{
+    Read,
+    Append, // writes land at the end; a missing file is made, mode 0644 before the umask
+};
+
+struct FileRules
+{
+    FileAccess access = FileAccess::Read;
+    bool followLinks = false;
+    qint64 maxSize = -1; // no bound when negative
+};
+
+struct OpenedFile
+{
+    FileDescriptor descriptor; // valid when opened
+    FileStatus status;         // as it was when opened
+    FileError error;
+};
+
+// Opens a regular file, never waiting for anything: a FIFO without its other end or a device
+// cannot hold the open up, and is refused. The descriptor it gives blocks again.
+OpenedFile openRegularFile(const QString& path, const FileRules& rules);
+
+struct ReadResult
+{
+    QByteArray bytes;
+    int error = 0;
+};
+
+// Reads until the end or until `limit` bytes have come, whichever is first.
+ReadResult readAtMost(int descriptor, qint64 limit);
+
+struct WriteResult
+{
+    qint64 written = 0; // how much went out, also when the rest failed
+    int error = 0;
+};
+
+// Writes every byte, going on after an interrupting signal.
+WriteResult writeAll(int descriptor, QByteArrayView bytes);
+
+// Cuts the file to `size` bytes; the error number, or 0.
+int truncateFile(int descriptor, qint64 size);
+
+// Narrows the file to its owner (0600); the error number, or 0.
+int makeOwnerOnly(int descriptor);
+
+// Whether the file lives in /proc or /sys, whose files call themselves regular but are not data.
+bool onKernelFileSystem(int descriptor);
+
+// Holds an exclusive lock on the file for as long as it lives. Advisory: it keeps out only those
+// who lock too.
+class FileLock
+{
+public:
+    explicit FileLock(int descriptor);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool locked() const { return m_error == 0; }
+    int error() const { return m_error; }
+
+private:
+    int m_descriptor;
+    int m_error = 0;
+};
+
+} // namespace Vorquell

@@ -1,0 +1,264 @@
+#include "fileaccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Vorquell;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void onAlarm(int)
+{
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Vorquell::FileFault)
+
+class TestFileAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingTakesOnlyARegularFile_data();
+    void openingTakesOnlyARegularFile();
+    void readingStopsAtTheLimit();
+    void writeAllGoesOnAfterInterruptingSignals();
+    void writeAllTellsHowMuchWentOutBeforeTheFileWasFull();
+    void lockKeepsOthersOutUntilReleased();
+    void kernelFileSystemsAreTold();
+};
+
+void TestFileAccess::openingTakesOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<bool>("followLinks");
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<FileFault>("fault");
+
+    QTest::newRow("regular file") << "file" << false << false << qint64(-1) << FileFault::None;
+    QTest::newRow("regular file to append to") << "file" << true << false << qint64(-1) << FileFault::None;
+    QTest::newRow("as large as the bound") << "file" << false << false << qint64(10) << FileFault::None;
+    QTest::newRow("one byte over the bound") << "file" << false << false << qint64(9) << FileFault::TooLarge;
+    QTest::newRow("missing") << "missing" << false << false << qint64(-1) << FileFault::System;
+    QTest::newRow("missing, to append to: made")
+        << "missing" << true << false << qint64(-1) << FileFault::None;
+    QTest::newRow("link") << "link" << false << false << qint64(-1) << FileFault::SymbolicLink;
+    QTest::newRow("link, to append to") << "link" << true << false << qint64(-1) << FileFault::SymbolicLink;
+    QTest::newRow("link, followed") << "link" << false << true << qint64(-1) << FileFault::None;
+    QTest::newRow("dangling link, to append to")
+        << "dangling" << true << false << qint64(-1) << FileFault::SymbolicLink;
+    QTest::newRow("link to a FIFO, followed")
+        << "link to fifo" << false << true << qint64(-1) << FileFault::NotRegular;
+    QTest::newRow("FIFO nobody writes to") << "fifo" << false << false << qint64(-1) << FileFault::NotRegular;
+    QTest::newRow("FIFO nobody reads") << "fifo" << true << false << qint64(-1) << FileFault::NotRegular;
+    QTest::newRow("directory") << "directory" << false << false << qint64(-1) << FileFault::Directory;
+    QTest::newRow("directory, to append to")
+        << "directory" << true << false << qint64(-1) << FileFault::Directory;
+    QTest::newRow("device") << "device" << false << false << qint64(-1) << FileFault::NotRegular;
+    QTest::newRow("device, to append to") << "device" << true << false << qint64(-1) << FileFault::NotRegular;
+}
+
+void TestFileAccess::openingTakesOnlyARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, append);
+    QFETCH(bool, followLinks);
+    QFETCH(qint64, maxSize);
+    QFETCH(FileFault, fault);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target");
+    const QByteArray contents = "0123456789";
+    QString path = dir.filePath("name");
+    if (kind == "file") {
+        writeFile(path, contents);
+    } else if (kind == "link") {
+        writeFile(target, contents);
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "fifo" || kind == "link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        if (kind == "fifo")
+            path = target;
+        else
+            QVERIFY(QFile::link(target, path));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "device") {
+        path = "/dev/null";
+    }
+
+    // A FIFO that held the open up would stop the test here.
+    const OpenedFile file =
+        openRegularFile(path, {append ? FileAccess::Append : FileAccess::Read, followLinks, maxSize});
+    QCOMPARE(file.error.fault, fault);
+    QCOMPARE(file.descriptor.isValid(), fault == FileFault::None);
+    if (fault == FileFault::System)
+        QCOMPARE(file.error.code, ENOENT);
+    if (file.descriptor.isValid()) {
+        // Waits again from here on, as a file's reads and writes should.
+        QCOMPARE(::fcntl(file.descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QCOMPARE(file.status.size, qint64(kind == "missing" ? 0 : contents.size()));
+        if (append) {
+            QCOMPARE(writeAll(file.descriptor.get(), "ab").error, 0);
+            QCOMPARE(fileBytes(path), (kind == "missing" ? QByteArray() : contents) + "ab");
+        }
+    }
+    // Whatever a refused link leads to is never made nor changed.
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
+    if (kind == "link" && !followLinks)
+        QCOMPARE(fileBytes(target), contents);
+}
+
+void TestFileAccess::readingStopsAtTheLimit()
+{
+    const FileDescriptor endless(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+    QVERIFY(endless.isValid());
+    const ReadResult read = readAtMost(endless.get(), 300 * 1000);
+    QCOMPARE(read.error, 0);
+    QCOMPARE(read.bytes, QByteArray(300 * 1000, '\0'));
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("small"), "small");
+    const OpenedFile small = openRegularFile(dir.filePath("small"), {});
+    QCOMPARE(readAtMost(small.descriptor.get(), 1 << 30).bytes, QByteArray("small"));
+}
+
+void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
+{
+    // A pipe whose reader is slow keeps every write waiting, and an alarm every millisecond,
+    // caught without SA_RESTART, breaks into the waits.
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    QCOMPARE(::sigaction(SIGALRM, &action, &previous), 0);
+    const itimerval every{{0, 1000}, {0, 1000}};
+    QCOMPARE(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+
+    QByteArray sent(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        sent[i] = char(i * 7 + i / 251);
+    QByteArray received;
+    std::thread reader([&] {
+        // Signals go to the writing thread only.
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::read(readEnd.get(), chunk, sizeof chunk)) > 0) {
+            received.append(chunk, n);
+            if (received.size() % (64 * 1024) < qsizetype(sizeof chunk))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const WriteResult result = writeAll(writeEnd.get(), sent);
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    writeEnd.close();
+    reader.join();
+
+    QCOMPARE(result.error, 0);
+    QCOMPARE(result.written, sent.size());
+    QVERIFY(received == sent);
+}
+
+void TestFileAccess::writeAllTellsHowMuchWentOutBeforeTheFileWasFull()
+{
+    // A file size limit is a full disk the test can make.
+    QTemporaryDir dir;
+    const OpenedFile file = openRegularFile(dir.filePath("full"), {FileAccess::Append, false, -1});
+    QVERIFY(file.descriptor.isValid());
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult result = writeAll(file.descriptor.get(), QByteArray(3000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(result.written, qint64(1000));
+    QCOMPARE(result.error, EFBIG);
+    QCOMPARE(fileBytes(dir.filePath("full")), QByteArray(1000, 'x'));
+}
+
+void TestFileAccess::lockKeepsOthersOutUntilReleased()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked");
+    const OpenedFile first = openRegularFile(path, {FileAccess::Append, false, -1});
+    // A second open is another holder, as another program's would be.
+    const OpenedFile second = openRegularFile(path, {FileAccess::Append, false, -1});
+    QVERIFY(first.descriptor.isValid() && second.descriptor.isValid());
+
+    std::atomic<bool> secondLocked{false};
+    bool lockedMeanwhile = true;
+    bool firstLocked = false;
+    std::thread other;
+    {
+        const FileLock lock(first.descriptor.get());
+        firstLocked = lock.locked();
+        other = std::thread([&] {
+            const FileLock theirs(second.descriptor.get());
+            secondLocked = theirs.locked();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lockedMeanwhile = secondLocked;
+    }
+    other.join();
+    QVERIFY(firstLocked);
+    QVERIFY2(!lockedMeanwhile, "a second holder got the lock while the first held it");
+    QVERIFY(secondLocked);
+}
+
+void TestFileAccess::kernelFileSystemsAreTold()
+{
+    const OpenedFile status = openRegularFile("/proc/self/status", {});
+    QCOMPARE(status.error.fault, FileFault::None); // it calls itself regular
+    QVERIFY(onKernelFileSystem(status.descriptor.get()));
+
+    QTemporaryDir dir;
+    const OpenedFile plain = openRegularFile(dir.filePath("plain"), {FileAccess::Append, false, -1});
+    QVERIFY(!onKernelFileSystem(plain.descriptor.get()));
+}
+
+QTEST_GUILESS_MAIN(TestFileAccess)
+#include "tst_fileaccess.moc"
