@@ -48,8 +48,3 @@ bool IsHexString(const QString& text)
     }
     return true;
 }
-
-int HexByteCount(const QString& hexText)
-{
-    return static_cast<int>((hexText.size() + 1) / 3);
-}

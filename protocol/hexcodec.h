@@ -14,6 +14,3 @@ QString BytesToHex(const QByteArray& bytes);
 
 // True when every character is a hex digit; the empty text passes.
 bool IsHexString(const QString& text);
-
-// Byte count of a text made by BytesToHex: (length + 1) / 3.
-int HexByteCount(const QString& hexText);

@@ -1,4 +1,5 @@
 #include "builtinsecrets.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +21,6 @@ QString configHome()
 QString settingsFile()
 {
     return configHome() + "/Vorquell/MasterCardWriter.conf";
-}
-
-void write(const QString& path, const QByteArray& contents)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(contents), contents.size());
 }
 
 // Settings padded with comment lines to exactly `size` bytes.
@@ -90,10 +84,10 @@ void TestBuiltinSecrets::settingsFileIsRead()
 
     if (place == "link") {
         const QString elsewhere = configHome() + "/Vorquell/shared.conf";
-        write(elsewhere, contents);
+        writeFile(elsewhere, contents);
         QVERIFY(QFile::link(elsewhere, settingsFile()));
     } else {
-        write(settingsFile(), contents);
+        writeFile(settingsFile(), contents);
     }
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, QString("0123456789AB"));
@@ -102,7 +96,7 @@ void TestBuiltinSecrets::settingsFileIsRead()
 
 void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
 {
-    write(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
+    writeFile(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QRegularExpression::escape(settingsFile()) + ".*builtin/cardKey"));
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
@@ -112,7 +106,7 @@ void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
 
 void TestBuiltinSecrets::organisationWideFileIsNotRead()
 {
-    write(configHome() + "/Vorquell.conf", GoodSettings);
+    writeFile(configHome() + "/Vorquell.conf", GoodSettings);
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, BuiltinConfigPasswordDefault);
@@ -150,7 +144,7 @@ void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
         QVERIFY(QDir().mkdir(settingsFile()));
     } else {
         const qint64 size = kind.toLongLong();
-        write(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);
+        writeFile(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);
         QFile f(settingsFile());
         QVERIFY(f.resize(size));
     }
