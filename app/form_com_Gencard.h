@@ -132,9 +132,9 @@ public:
     const QStringList& LogLines() const;
 
     // Hex text codec, shared with the libraries.
-    static QByteArray HexToBytes(const QString& text); // façade: the window's own code calls hexcodec
+    static QByteArray HexToBytes(const QString& text);  // façade: the window's own code calls hexcodec
     static QString BytesToHex(const QByteArray& bytes); // façade: the window's own code calls hexcodec
-    static bool IsHexString(const QString& text); // façade: the window's own code calls hexcodec
+    static bool IsHexString(const QString& text);       // façade: the window's own code calls hexcodec
 
     // Creation.
     void FormCreate();
@@ -143,7 +143,8 @@ public:
     // Exchange with the card writer.
     void SendAndWait(const QByteArray& bytes); // façade: the write and the probe wait in TimedExchange
     void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
-    void WriteLogLine(const QString& data, const QString& direction, const QString& timeText); // façade: ExchangeLog
+    // Façade: the write and the probe log through ExchangeLog.
+    void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
 
     // Port connection.
     bool TryOpenPort(quint16 n); // façade: the open command opens through connectWriter
