@@ -1,5 +1,6 @@
 #include "form_com_Gencard.h"
 #include "listportscommand.h"
+#include "vorquellversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

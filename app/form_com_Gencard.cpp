@@ -24,19 +24,13 @@ FormEnvironment DefaultFormEnvironment()
     FormEnvironment environment;
     // The program's own directory, wherever it was started from.
     environment.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const QString programDir = environment.programDir;
-    environment.portMap = [programDir] {
-        return PortMap::current(programDir);
-    };
-    environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
-    environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
-    environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
     return environment;
 }
 
 TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     : QWidget(parent), m_environment(std::move(environment))
 {
+    // Each piece left empty is the real one.
     if (!m_environment.messageBoxes)
         m_environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
     if (!m_environment.portMap) {
@@ -140,9 +134,8 @@ void TForm_Com::guarded(const std::function<void()>& handler)
     } catch (const LinkError& error) {
         showDefaultErrorReport(error.text());
     } catch (const std::exception& error) {
+        // Qt's and the library's own failures (memory, a bad container access) end the command too.
         showDefaultErrorReport(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        showDefaultErrorReport(QStringLiteral("Unknown error"));
     }
 }
 

@@ -41,7 +41,8 @@ struct ProfileSaveChoice
 };
 } // namespace Vorquell
 
-// What the window takes from its surroundings; tests replace each piece.
+// What the window takes from its surroundings; tests replace each piece, and the window fills
+// in the real one for each piece left empty.
 struct FormEnvironment
 {
     QString programDir;                         // ends in '/'; marker, COMn entries and log live here
@@ -54,6 +55,7 @@ struct FormEnvironment
     Vorquell::WaitLimits waitLimits; // the card writer's own unless a test shortens them
 };
 
+// The program's own directory; the rest as the window fills it in.
 FormEnvironment DefaultFormEnvironment();
 
 class TForm_Com : public QWidget
@@ -74,7 +76,7 @@ public:
     QPushButton* Button2 = nullptr;
     QObject* ActionList1 = nullptr;
     QFrame* Panel5 = nullptr;
-    QAction* Action_SendData = nullptr;
+    QAction* Action_SendData = nullptr; // no handler and no control: kept as the window always had it
     QAction* Action_OpenCom = nullptr;
     QAction* Action_CloseCom = nullptr;
     QFrame* Panel6 = nullptr;
@@ -130,21 +132,22 @@ public:
     const QStringList& LogLines() const;
 
     // Hex text codec, shared with the libraries.
-    static QByteArray HexToBytes(const QString& text);
-    static QString BytesToHex(const QByteArray& bytes);
-    static bool IsHexString(const QString& text);
+    static QByteArray HexToBytes(const QString& text);  // façade: the window's own code calls hexcodec
+    static QString BytesToHex(const QByteArray& bytes); // façade: the window's own code calls hexcodec
+    static bool IsHexString(const QString& text);       // façade: the window's own code calls hexcodec
 
     // Creation.
     void FormCreate();
     void FillPortList();
 
     // Exchange with the card writer.
-    void SendAndWait(const QByteArray& bytes);
+    void SendAndWait(const QByteArray& bytes); // façade: the write and the probe wait in TimedExchange
     void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
+    // Façade: the write and the probe log through ExchangeLog.
     void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
 
     // Port connection.
-    bool TryOpenPort(quint16 n);
+    bool TryOpenPort(quint16 n); // façade: the open command opens through connectWriter
     void Action_OpenComExecute();
     void Action_CloseComExecute();
 

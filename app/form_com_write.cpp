@@ -1,7 +1,7 @@
 #include "apdcomport.h"
-#include "cardoutcome.h"
 #include "form_com_Gencard.h"
 #include "issuancerecord.h"
+#include "outcometexts.h"
 #include "vclwidgets.h"
 #include "writetransaction.h"
 
@@ -13,38 +13,6 @@
 #include <QScopeGuard>
 
 using namespace Vorquell;
-
-namespace {
-
-struct OutcomeTexts
-{
-    QString panel; // null leaves panel 3 as it is
-    QString message;
-    bool buttonAfterMessage;
-};
-
-OutcomeTexts outcomeTexts(const WriteReport& report)
-{
-    if (report.outcome == WriteOutcome::Rejected)
-        return {QString(), report.rejection, false};
-    const std::optional<CardOutcome> card = cardOutcomeOf(report);
-    if (!card)
-        return {}; // a closing window shows nothing
-    const QString message = cardOutcomeMessage(*card);
-    // A write that failed before the writer took the frame leaves panel 3 as it was.
-    switch (report.outcome) {
-    case WriteOutcome::ProbeFailed:
-        return {QString(), message, true};
-    case WriteOutcome::NoStartByte:
-        return {QString(), message, false};
-    case WriteOutcome::Written:
-        return {message, message, false};
-    default:
-        return {cardOutcomeMessage(CardOutcome::WriteFailed), message, false};
-    }
-}
-
-} // namespace
 
 ConfigChoices TForm_Com::ReadConfigChoices() const
 {
@@ -87,10 +55,9 @@ void TForm_Com::Action_BuidCardExecute()
 QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport& report)
 {
     const QString& path = m_environment.issuedRecordPath;
-    const std::optional<CardOutcome> outcome = cardOutcomeOf(report);
-    if (path.isEmpty() || !outcome)
+    if (path.isEmpty() || !report.outcome)
         return {};
-    IssuanceEntry entry = cardAttemptEntry(++m_cardAttempts, *outcome, report.result);
+    IssuanceEntry entry = cardAttemptEntry(++m_cardAttempts, *report.outcome, report.result);
     if (const quint16 n = ApdComPort1->ComNumber(); n > 0)
         entry.port = QStringLiteral("COM%1").arg(n);
     entry.device = ApdComPort1->devicePath();
@@ -114,7 +81,7 @@ void TForm_Com::restoreGenerateButton()
 
 void TForm_Com::showWriteOutcome(const WriteReport& report)
 {
-    if (report.outcome == WriteOutcome::Closing)
+    if (report.closing())
         return;
     const OutcomeTexts texts = outcomeTexts(report);
     if (!texts.buttonAfterMessage)

@@ -1,6 +1,7 @@
 #include "listportscommand.h"
 
 #include "portlisting.h"
+#include "vorquellversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "protocolconstants.h"
 #include "simulatedline.h"
 #include "timedexchange.h"
+#include "vorquellversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -380,7 +381,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes master cards through the real window against the simulated writer, with random faults.\n"

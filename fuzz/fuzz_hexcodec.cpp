@@ -12,7 +12,7 @@ void checkRoundTrip(const QString& text)
     const QByteArray bytes = HexToBytes(text);
     const QString hex = BytesToHex(bytes);
     FUZZ_CHECK(HexToBytes(hex) == bytes);
-    FUZZ_CHECK(HexByteCount(hex) == bytes.size());
+    FUZZ_CHECK(hex.size() == (bytes.isEmpty() ? 0 : 3 * bytes.size() - 1));
     FUZZ_CHECK(IsHexString(QString(hex).remove(QLatin1Char(' '))));
 }
 

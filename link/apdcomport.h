@@ -3,6 +3,7 @@
 #include "portmap.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
 #include <optional>
@@ -19,6 +20,9 @@ struct PortOpenFailure
 };
 
 } // namespace Vorquell
+
+// "vorquell.port": the port's and its opening's warnings on standard error.
+Q_DECLARE_LOGGING_CATEGORY(lcPort)
 
 // The window's serial-port component: opens a port by number with fixed line settings,
 // queues whole byte strings for sending, hands received bytes out one at a time and

@@ -36,7 +36,7 @@ QJsonObject IssuanceEntry::toJson() const
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
     };
     return {{QStringLiteral("card"), card},
-            {QStringLiteral("outcome"), outcome},
+            {QStringLiteral("outcome"), cardOutcomeName(outcome)},
             {QStringLiteral("result"), orNull(result)},
             {QStringLiteral("time"), timeText()},
             {QStringLiteral("port"), orNull(port)},
@@ -62,7 +62,19 @@ QByteArray IssuanceEntry::toJsonLine() const
 
 QStringList IssuanceEntry::fieldTexts() const
 {
-    return {QString::number(card), outcome, result, timeText(), port, device, profile, maskedRecord};
+    return {QString::number(card), cardOutcomeName(outcome), result, timeText(), port, device, profile,
+            maskedRecord};
+}
+
+IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quint8> result)
+{
+    IssuanceEntry entry;
+    entry.card = card;
+    entry.outcome = outcome;
+    if (result)
+        entry.result = QString::fromLatin1(QByteArray(1, char(*result)).toHex().toUpper());
+    entry.time = QDateTime::currentDateTime();
+    return entry;
 }
 
 QByteArray CsvLine(const QStringList& fields)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "cardoutcome.h"
 #include "fileaccess.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace Vorquell {
 
@@ -14,7 +16,7 @@ namespace Vorquell {
 struct IssuanceEntry
 {
     int card = 0;
-    QString outcome; // written, write-failed, unknown-result, probe-failed, no-start-byte, ...
+    CardOutcome outcome = CardOutcome::ProbeFailed;
     QString result;  // the result byte's two hex digits; empty when no reply came
     QDateTime time;  // when the attempt ended
     QString port;    // "COM3"; empty when the device was given by its path
@@ -33,6 +35,9 @@ struct IssuanceEntry
     // The fields as texts in column order; empty for null.
     QStringList fieldTexts() const;
 };
+
+// The attempt's outcome, result and time (now); the caller adds where and what was written.
+IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quint8> result);
 
 // One CSV line (RFC 4180): fields with a comma, a quote, CR or LF quoted, quotes doubled, CRLF
 // at the end, UTF-8.

@@ -12,11 +12,13 @@ using namespace Vorquell;
 
 namespace {
 
-// A wait that found no reply: its own failure, unless the program is closing.
-WriteReport waitFailed(WriteReport report, WriteOutcome failure, WaitEnd end)
+// A wait that found no reply: its own failure, unless the port went away or the program is closing.
+WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end)
 {
-    report.outcome = end == WaitEnd::Closing ? WriteOutcome::Closing : failure;
-    report.portLost = end == WaitEnd::PortLost;
+    if (end == WaitEnd::PortLost)
+        report.outcome = CardOutcome::PortLost;
+    else if (end != WaitEnd::Closing)
+        report.outcome = failure;
     return report;
 }
 
@@ -37,13 +39,21 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     }
     const ConfigFrame frame = BuildConfigFrame(record.record);
 
-    const ProbeEnd probe = probeWriter(m_exchange);
-    if (probe != ProbeEnd::Answered) {
-        report.outcome = probe == ProbeEnd::Closing ? WriteOutcome::Closing : WriteOutcome::ProbeFailed;
-        report.portLost = probe == ProbeEnd::PortLost;
+    report.stage = WriteStage::Probing;
+    switch (probeWriter(m_exchange)) {
+    case ProbeEnd::Answered:
+        break;
+    case ProbeEnd::NotAnswered:
+        report.outcome = CardOutcome::ProbeFailed;
+        return report;
+    case ProbeEnd::PortLost:
+        report.outcome = CardOutcome::PortLost;
+        return report;
+    case ProbeEnd::Closing:
         return report;
     }
 
+    report.stage = WriteStage::AwaitingStartByte;
     m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
     m_log.WriteLogLine(MaskedFrameText(frame.hex), LogSendDirection,
@@ -51,25 +61,24 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     const QByteArray startByte(1, char(Protocol::StartByte));
     WaitEnd end = m_exchange.waitFor([&startByte](const QByteArray& buffer) { return buffer == startByte; });
     if (end != WaitEnd::Reply)
-        return waitFailed(report, WriteOutcome::NoStartByte, end);
+        return waitFailed(report, CardOutcome::NoStartByte, end);
     m_log.WriteLogLine(BytesToHex(startByte), LogReceiveDirection,
                        ExchangeLog::timeText(m_exchange.lastReceiveTime()));
 
     const QByteArray ack(1, char(Protocol::AckByte));
+    report.stage = WriteStage::AwaitingResult;
     m_exchange.send(ack);
     m_log.WriteLogLine(BytesToHex(ack), LogSendDirection, ExchangeLog::timeText(m_exchange.sendTime()));
     end = m_exchange.waitFor(
         [](const QByteArray& buffer) { return buffer.size() >= Protocol::ResultReplyLength; });
     if (end != WaitEnd::Reply)
-        return waitFailed(report, WriteOutcome::NoResult, end);
+        return waitFailed(report, CardOutcome::NoResult, end);
 
     const QByteArray reply = m_exchange.receiveBuffer();
     m_log.WriteLogLine(BytesToHex(reply), LogReceiveDirection,
                        ExchangeLog::timeText(m_exchange.lastReceiveTime()));
     const quint8 result = static_cast<quint8>(reply.at(Protocol::ResultReplyResultOffset));
     report.result = result;
-    report.outcome = result == Protocol::ResultWritten  ? WriteOutcome::Written
-                     : result == Protocol::ResultFailed ? WriteOutcome::WriteFailed
-                                                        : WriteOutcome::UnknownResult;
+    report.outcome = cardOutcomeOfResult(result);
     return report;
 }

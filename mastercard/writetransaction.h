@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardoutcome.h"
 #include "configrecord.h"
 
 #include <QByteArray>
@@ -11,26 +12,27 @@ class ExchangeLog;
 
 namespace Vorquell {
 
-// How one write ended.
-enum class WriteOutcome
+// How far a write got: the step it ended in.
+enum class WriteStage
 {
-    Rejected,      // the input did not make a record; nothing was sent
-    ProbeFailed,   // the probe was not answered with exactly the acknowledge byte
-    NoStartByte,   // no exact start byte within the limit after the frame
-    NoResult,      // fewer than a result reply's bytes within the limit after the acknowledgement
-    Written,       // the writer reported the card written
-    WriteFailed,   // the writer reported the write failed
-    UnknownResult, // the writer reported a result code of no known meaning
-    Closing        // a wait was ended because the program is closing
+    Checking,          // the input did not make a record; nothing was sent
+    Probing,           // the probe was sent
+    AwaitingStartByte, // the frame was sent
+    AwaitingResult,    // the acknowledgement was sent
 };
 
 struct WriteReport
 {
-    WriteOutcome outcome = WriteOutcome::Rejected;
+    // Nothing when the write was no card attempt: the input was rejected (stage Checking) or a
+    // wait was ended because the program is closing.
+    std::optional<CardOutcome> outcome;
+    WriteStage stage = WriteStage::Checking;
     std::optional<quint8> result; // the writer's result code, when a reply came
     QByteArray frame;             // the frame sent; empty when none went out
-    QString rejection;            // Rejected: the record builder's message
-    bool portLost = false;        // the failed wait ended because the port went away
+    QString rejection;            // Checking: the record builder's message
+
+    bool rejected() const { return stage == WriteStage::Checking; }
+    bool closing() const { return !rejected() && !outcome; }
 };
 
 } // namespace Vorquell

@@ -69,11 +69,6 @@ bool IsHexString(const QString& text)
     return true;
 }
 
-int HexByteCount(const QString& hexText)
-{
-    return static_cast<int>((hexText.size() + 1) / 3);
-}
-
 namespace Vorquell {
 
 QString byteText(quint8 value)

@@ -15,9 +15,6 @@ QString BytesToHex(const QByteArray& bytes);
 // True when every character is a hex digit; the empty text passes.
 bool IsHexString(const QString& text);
 
-// Byte count of a text made by BytesToHex: (length + 1) / 3.
-int HexByteCount(const QString& hexText);
-
 namespace Vorquell {
 
 // "0x2A": one byte as a person reads it in a description or a message.

@@ -70,18 +70,16 @@ public:
 
     WriteAttempt result() const
     {
-        WriteAttempt attempt{m_time, {}, {}, m_record};
-        if (m_stage == Stage::FrameSent) {
-            attempt.outcome = QStringLiteral("no-start-byte");
-        } else if (!m_reply || m_reply->size() < ResultReplyLength) {
-            attempt.outcome = QStringLiteral("no-result");
-        } else {
-            const auto code = static_cast<quint8>(m_reply->at(ResultReplyResultOffset));
-            attempt.result = logByte(code);
-            attempt.outcome = code == ResultWritten  ? QStringLiteral("written")
-                              : code == ResultFailed ? QStringLiteral("write-failed")
-                                                     : QStringLiteral("unknown-result");
+        WriteAttempt attempt{m_time, CardOutcome::NoStartByte, {}, m_record};
+        if (m_stage == Stage::FrameSent)
+            return attempt;
+        if (!m_reply || m_reply->size() < ResultReplyLength) {
+            attempt.outcome = CardOutcome::NoResult;
+            return attempt;
         }
+        const auto code = static_cast<quint8>(m_reply->at(ResultReplyResultOffset));
+        attempt.result = logByte(code);
+        attempt.outcome = cardOutcomeOfResult(code);
         return attempt;
     }
 
@@ -120,7 +118,7 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
 
     const auto endProbe = [&] {
         if (probe && probe->answer != logByte(AckByte))
-            attempts.append({probe->time, QStringLiteral("probe-failed"), {}, {}});
+            attempts.append({probe->time, CardOutcome::ProbeFailed, {}, {}});
         probe.reset();
     };
     const auto endWrite = [&] {
@@ -194,7 +192,7 @@ QString SummarizeConfig(const QByteArray& record)
 
 QString DescribeWriteAttempt(const WriteAttempt& attempt)
 {
-    QString outcome = attempt.outcome;
+    QString outcome = cardOutcomeName(attempt.outcome);
     if (!attempt.result.isEmpty())
         outcome += QStringLiteral(" (") + attempt.result + QLatin1Char(')');
     return attempt.time + QStringLiteral("  ") + outcome.leftJustified(19) + QLatin1Char(' ') +

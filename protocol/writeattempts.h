@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cardoutcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,9 +12,9 @@ namespace Vorquell {
 // One write of a master card as the exchange log shows it.
 struct WriteAttempt
 {
-    QString time;      // the probe's send time, or the frame's when no answered probe precedes it
-    QString outcome;   // written, write-failed, unknown-result, no-start-byte, no-result, probe-failed
-    QString result;    // the result byte's two hex digits; empty without a reply
+    QString time; // the probe's send time, or the frame's when no answered probe precedes it
+    CardOutcome outcome = CardOutcome::ProbeFailed; // never PortLost: the log cannot tell it
+    QString result;                                 // the result byte's two hex digits; empty without a reply
     QByteArray record; // the 21 record bytes, key and password zero where the log masks them; empty
                        // when no frame was sent
 };

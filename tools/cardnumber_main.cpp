@@ -1,4 +1,5 @@
 #include "cardnumberreport.h"
+#include "commandline.h"
 #include "configdecoder.h"
 #include "hexcodec.h"
 #include "profile.h"
@@ -52,24 +53,35 @@ Examples:
 
 enum Status
 {
-    Shown = 0,
+    Shown = ExitSuccess,
     NoKnownOutput = 1,
-    BadInput = 2
+    BadInput = ExitBadArguments
 };
-
-void printLine(FILE* stream, const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
 
 // where: the option or file at fault; empty when the message names it itself.
 Status refuse(Status status, const QString& where, const QString& message)
 {
-    const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
-    printLine(stderr, QStringLiteral("vorquell-card-number: ") + prefix + message);
+    printError(where.isEmpty() ? message : where + QStringLiteral(": ") + message);
     return status;
 }
+
+enum class ConfigSource
+{
+    Profile,
+    Frame,
+    Format
+};
+
+struct Options
+{
+    ConfigSource source = ConfigSource::Format;
+    QString configText;        // the profile's path or the frame's text
+    ReaderConfig formatConfig; // with --format
+    DataSource given = DataSource::SerialNumber;
+    QString cardOption; // --uid or --block
+    QString cardText;
+    bool json = false;
+};
 
 struct ConfigInput
 {
@@ -105,14 +117,11 @@ QString formatNames()
     return names.join(QStringLiteral(", "));
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+Parsed<Options> parseArguments(const QStringList& arguments)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vorquell-card-number"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
-
+    const auto bad = [](const QString& where, const QString& message) {
+        return badArguments<Options>(where + QStringLiteral(": ") + message);
+    };
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help = parser.addHelpOption();
@@ -131,118 +140,156 @@ int main(int argc, char* argv[])
     const QCommandLineOption json("json", "One JSON object for the configured byte order.");
     parser.addOptions({profile, frame, format, byteOrder, firstByte, lastByte, uid, block, json});
 
-    if (!parser.parse(app.arguments()))
-        return refuse(BadInput, QStringLiteral("arguments"),
-                      parser.errorText() + QStringLiteral("; see --help"));
+    if (!parser.parse(arguments))
+        return bad(QStringLiteral("arguments"), parser.errorText() + QStringLiteral("; see --help"));
     if (parser.isSet(help)) {
         // Qt's usage line names the path the program was started by and no option.
         QString text = parser.helpText();
         text.replace(0, text.indexOf(QLatin1Char('\n')),
                      QStringLiteral("Usage: ") + QString::fromUtf8(Synopsis));
         std::fputs((text + QString::fromUtf8(Epilog)).toLocal8Bit().constData(), stdout);
-        return Shown;
+        return Parsed<Options>::exit(Shown);
     }
-    if (parser.isSet(version))
-        parser.showVersion();
-    if (!parser.positionalArguments().isEmpty()) {
-        return refuse(BadInput, parser.positionalArguments().first(),
-                      QStringLiteral("unexpected argument; see --help"));
+    if (parser.isSet(version)) {
+        printVersion();
+        return Parsed<Options>::exit(Shown);
     }
+    if (!parser.positionalArguments().isEmpty())
+        return bad(parser.positionalArguments().first(), QStringLiteral("unexpected argument; see --help"));
     for (const QCommandLineOption& option :
          {profile, frame, format, byteOrder, firstByte, lastByte, uid, block}) {
         if (parser.values(option).size() > 1)
-            return refuse(BadInput, "--" + option.names().first(), QStringLiteral("given more than once"));
+            return bad("--" + option.names().first(), QStringLiteral("given more than once"));
     }
     if (parser.isSet(profile) + parser.isSet(frame) + parser.isSet(format) != 1) {
-        return refuse(BadInput, QStringLiteral("arguments"),
-                      QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
+        return bad(QStringLiteral("arguments"),
+                   QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
     }
     if (parser.isSet(uid) == parser.isSet(block)) {
-        return refuse(
-            BadInput, QStringLiteral("arguments"),
+        return bad(
+            QStringLiteral("arguments"),
             QStringLiteral("give the card as --uid HEX (its serial number) or --block HEX (16 bytes)"));
     }
     if (!parser.isSet(format)) {
         for (const QCommandLineOption& option : {byteOrder, firstByte, lastByte}) {
             if (parser.isSet(option)) {
-                return refuse(BadInput, "--" + option.names().first(),
-                              QStringLiteral("goes with --format; a profile or frame carries its own"));
+                return bad("--" + option.names().first(),
+                           QStringLiteral("goes with --format; a profile or frame carries its own"));
             }
         }
     }
     if (!parser.isSet(block) && (parser.isSet(firstByte) || parser.isSet(lastByte))) {
-        return refuse(BadInput, QStringLiteral("arguments"),
-                      QStringLiteral("--first-byte and --last-byte go with --block"));
-    }
-    const DataSource given = parser.isSet(uid) ? DataSource::SerialNumber : DataSource::Block;
-
-    ReaderConfig config;
-    if (parser.isSet(format)) {
-        config.format = outputFormatByName(parser.value(format));
-        if (!config.format) {
-            return refuse(BadInput, QStringLiteral("--format"),
-                          QStringLiteral("'%1' is none of %2").arg(parser.value(format), formatNames()));
-        }
-        if (parser.isSet(byteOrder)) {
-            const std::optional<ByteOrder> order = byteOrderByName(parser.value(byteOrder));
-            if (!order) {
-                return refuse(
-                    BadInput, QStringLiteral("--byte-order"),
-                    QStringLiteral("'%1' is neither low-first nor high-first").arg(parser.value(byteOrder)));
-            }
-            config.order = *order;
-        }
-        config.source = given;
-        for (const auto& [option, offset] :
-             {std::pair{firstByte, &config.firstByte}, {lastByte, &config.lastByte}}) {
-            if (!parser.isSet(option))
-                continue;
-            bool ok = false;
-            *offset = parser.value(option).toInt(&ok);
-            if (!ok || *offset < 0 || *offset >= BlockBytes) {
-                return refuse(
-                    BadInput, "--" + option.names().first(),
-                    QStringLiteral("'%1' is not a byte offset from 0 to 15").arg(parser.value(option)));
-            }
-        }
-        if (const QString fault = readerConfigFault(config); !fault.isEmpty())
-            return refuse(NoKnownOutput, QStringLiteral("configuration"), fault);
-    } else if (parser.isSet(profile)) {
-        const ConfigInput in = configFromProfile(parser.value(profile));
-        if (in.status != Shown)
-            return refuse(in.status, in.where, in.error);
-        config = in.config;
-    } else {
-        const ConfigTextResult parsed = ParseConfigText(parser.value(frame));
-        if (!parsed.ok())
-            return refuse(BadInput, QStringLiteral("--frame"),
-                          QStringLiteral("cannot read: ") + parsed.error);
-        const QStringList faults = ConfigImageFaults(parsed.image);
-        if (!faults.isEmpty()) {
-            return refuse(BadInput, QStringLiteral("--frame"),
-                          faults.join(QStringLiteral("; ")) + QStringLiteral(": no writer takes this frame"));
-        }
-        const ReaderConfigResult fromRecord = readerConfigFromRecord(parsed.image.record());
-        if (!fromRecord.ok())
-            return refuse(NoKnownOutput, QStringLiteral("--frame"), fromRecord.error);
-        config = fromRecord.config;
+        return bad(QStringLiteral("arguments"),
+                   QStringLiteral("--first-byte and --last-byte go with --block"));
     }
 
-    const QCommandLineOption& cardOption = given == DataSource::SerialNumber ? uid : block;
-    const QString cardWhere = "--" + cardOption.names().first();
+    Options options;
+    options.given = parser.isSet(uid) ? DataSource::SerialNumber : DataSource::Block;
+    const QCommandLineOption& cardOption = options.given == DataSource::SerialNumber ? uid : block;
+    options.cardOption = "--" + cardOption.names().first();
+    options.cardText = parser.value(cardOption);
+    options.json = parser.isSet(json);
+    if (parser.isSet(profile)) {
+        options.source = ConfigSource::Profile;
+        options.configText = parser.value(profile);
+        return options;
+    }
+    if (parser.isSet(frame)) {
+        options.source = ConfigSource::Frame;
+        options.configText = parser.value(frame);
+        return options;
+    }
+
+    ReaderConfig& config = options.formatConfig;
+    config.format = outputFormatByName(parser.value(format));
+    if (!config.format) {
+        return bad(QStringLiteral("--format"),
+                   QStringLiteral("'%1' is none of %2").arg(parser.value(format), formatNames()));
+    }
+    if (parser.isSet(byteOrder)) {
+        const std::optional<ByteOrder> order = byteOrderByName(parser.value(byteOrder));
+        if (!order) {
+            return bad(
+                QStringLiteral("--byte-order"),
+                QStringLiteral("'%1' is neither low-first nor high-first").arg(parser.value(byteOrder)));
+        }
+        config.order = *order;
+    }
+    config.source = options.given;
+    for (const auto& [option, offset] :
+         {std::pair{firstByte, &config.firstByte}, {lastByte, &config.lastByte}}) {
+        if (!parser.isSet(option))
+            continue;
+        bool ok = false;
+        *offset = parser.value(option).toInt(&ok);
+        if (!ok || *offset < 0 || *offset >= BlockBytes) {
+            return bad("--" + option.names().first(),
+                       QStringLiteral("'%1' is not a byte offset from 0 to 15").arg(parser.value(option)));
+        }
+    }
+    return options;
+}
+
+// The configuration the options name; on failure the status to exit with, the error reported.
+ConfigInput readConfig(const Options& options)
+{
+    switch (options.source) {
+    case ConfigSource::Format:
+        if (const QString fault = readerConfigFault(options.formatConfig); !fault.isEmpty())
+            return {{}, NoKnownOutput, QStringLiteral("configuration"), fault};
+        return {options.formatConfig, Shown, {}, {}};
+    case ConfigSource::Profile:
+        return configFromProfile(options.configText);
+    case ConfigSource::Frame:
+        break;
+    }
+    const ConfigTextResult parsed = ParseConfigText(options.configText);
+    if (!parsed.ok())
+        return {{}, BadInput, QStringLiteral("--frame"), QStringLiteral("cannot read: ") + parsed.error};
+    const QStringList faults = ConfigImageFaults(parsed.image);
+    if (!faults.isEmpty()) {
+        return {{},
+                BadInput,
+                QStringLiteral("--frame"),
+                faults.join(QStringLiteral("; ")) + QStringLiteral(": no writer takes this frame")};
+    }
+    const ReaderConfigResult fromRecord = readerConfigFromRecord(parsed.image.record());
+    if (!fromRecord.ok())
+        return {{}, NoKnownOutput, QStringLiteral("--frame"), fromRecord.error};
+    return {fromRecord.config, Shown, {}, {}};
+}
+
+int run(const Options& options)
+{
+    const ConfigInput in = readConfig(options);
+    if (in.status != Shown)
+        return refuse(in.status, in.where, in.error);
+    const ReaderConfig& config = in.config;
+
     // Digit pairs, spaced, run together or separated by colons as readers and phones print them.
-    const StrictHex cardData = parseStrictHex(parser.value(cardOption), HexSeparators::BlanksAndColons);
+    const StrictHex cardData = parseStrictHex(options.cardText, HexSeparators::BlanksAndColons);
     if (!cardData.error.isEmpty())
-        return refuse(BadInput, cardWhere, cardData.error);
-    const TakenBytes taken = takeBytes(config, given, cardData.bytes);
+        return refuse(BadInput, options.cardOption, cardData.error);
+    const TakenBytes taken = takeBytes(config, options.given, cardData.bytes);
     if (!taken.ok())
-        return refuse(BadInput, cardWhere, taken.error);
+        return refuse(BadInput, options.cardOption, taken.error);
 
-    if (parser.isSet(json)) {
-        std::puts(cardNumberJson(readerOutput(*config.format, taken.bytes, config.order)).constData());
+    if (options.json) {
+        printLine(stdout,
+                  QString::fromUtf8(cardNumberJson(readerOutput(*config.format, taken.bytes, config.order))));
         return Shown;
     }
     for (const QString& line : cardNumberReport(config, taken.bytes))
         printLine(stdout, line);
     return Shown;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    setUpProgram("vorquell-card-number");
+    const Parsed<Options> parsed = parseArguments(app.arguments());
+    return parsed.runs() ? run(parsed.options()) : parsed.exitStatus();
 }

@@ -59,7 +59,7 @@ CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
     }
     if (m_portLost)
         return {CardOutcome::PortLost, {}};
-    return {cardOutcomeOf(report).value_or(CardOutcome::ProbeFailed), report.result};
+    return {report.outcome.value_or(CardOutcome::ProbeFailed), report.result};
 }
 
 } // namespace Vorquell

@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "configdecoder.h"
 #include "loglisting.h"
 #include "profilerecord.h"
@@ -52,21 +53,10 @@ Examples:
 
 enum Status
 {
-    Decoded = 0,
+    Decoded = ExitSuccess,
     Faulty = 1,
-    Unreadable = 2
+    Unreadable = ExitBadArguments
 };
-
-void printLine(FILE* stream, const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
-
-void printError(const QString& message)
-{
-    printLine(stderr, QStringLiteral("vorquell-decode-frame: ") + message);
-}
 
 Status describe(const ConfigImage& image)
 {
@@ -108,6 +98,7 @@ Status decode(const QString& text, bool profile)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    setUpProgram("vorquell-decode-frame");
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
@@ -125,7 +116,7 @@ int main(int argc, char* argv[])
         return Decoded;
     }
     if (parser.isSet(version)) {
-        printLine(stdout, QStringLiteral("vorquell-decode-frame " VORQUELL_VERSION));
+        printVersion();
         return Decoded;
     }
     const bool profile = parser.isSet(profileOption);

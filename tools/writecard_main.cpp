@@ -1,9 +1,11 @@
 #include "builtinsecrets.h"
 #include "cardprompt.h"
 #include "cardsession.h"
+#include "commandline.h"
 #include "configrecord.h"
 #include "issuancerecord.h"
 #include "linkerror.h"
+#include "outcometexts.h"
 #include "portlisting.h"
 #include "profile.h"
 #include "signalpipe.h"
@@ -19,8 +21,6 @@
 using namespace Vorquell;
 
 namespace {
-
-const char* const Program = "vorquell-write-card";
 
 const char* const Description =
     R"(Writes master cards through the card writer without the window: each card is the
@@ -52,9 +52,9 @@ Example:
 
 enum Status
 {
-    AllWritten = 0,
+    AllWritten = ExitSuccess,
     CardNotWritten = 1,
-    BadInput = 2,
+    BadInput = ExitBadArguments,
     LineTrouble = 3,
     Interrupted = 130
 };
@@ -79,20 +79,7 @@ struct Job
     ConfigChoices choices;
 };
 
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "%s: %s\n", Program, message.toUtf8().constData());
-}
-
-void printOut(const QByteArray& line)
-{
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-// Empty when the arguments make sense; otherwise why not.
-QString readOptions(const QCoreApplication& app, Options& options)
+Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
@@ -115,21 +102,26 @@ QString readOptions(const QCoreApplication& app, Options& options)
                                        "object per port), then exit.");
     parser.addOptions({profile, secrets, port, count, noPrompt, keepGoing, json, issued, listPorts});
 
-    if (!parser.parse(app.arguments()))
-        return parser.errorText() + QStringLiteral("; see --help");
-    if (parser.isSet(help))
-        parser.showHelp(AllWritten);
-    if (parser.isSet(version))
-        parser.showVersion();
+    if (!parser.parse(arguments))
+        return badArguments<Options>(parser.errorText() + QStringLiteral("; see --help"));
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return Parsed<Options>::exit(AllWritten);
+    }
+    if (parser.isSet(version)) {
+        printVersion();
+        return Parsed<Options>::exit(AllWritten);
+    }
     if (!parser.positionalArguments().isEmpty())
-        return QStringLiteral("unexpected argument '%1'; see --help")
-            .arg(parser.positionalArguments().first());
+        return badArguments<Options>(
+            QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
+    Options options;
     options.json = parser.isSet(json);
     options.listPorts = parser.isSet(listPorts);
     if (options.listPorts)
-        return {};
+        return options;
     if (!parser.isSet(profile))
-        return QStringLiteral("--profile FILE is required; see --help");
+        return badArguments<Options>(QStringLiteral("--profile FILE is required; see --help"));
 
     options.profile = parser.value(profile);
     options.secrets = parser.value(secrets);
@@ -141,20 +133,22 @@ QString readOptions(const QCoreApplication& app, Options& options)
         bool ok = false;
         options.port.number = portText.toInt(&ok);
         if (!ok || options.port.number < 1 || options.port.number > 12)
-            return QStringLiteral("--port %1: port numbers go from 1 to 12").arg(portText);
+            return badArguments<Options>(
+                QStringLiteral("--port %1: port numbers go from 1 to 12").arg(portText));
     } else if (!portText.isEmpty()) {
         options.port.path = portText;
     } else {
-        return QStringLiteral("--port wants AUTO, a port number or a device path");
+        return badArguments<Options>(QStringLiteral("--port wants AUTO, a port number or a device path"));
     }
     bool ok = false;
     options.count = parser.value(count).toInt(&ok);
     if (!ok || options.count < 1)
-        return QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count));
+        return badArguments<Options>(
+            QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count)));
     options.prompt = !parser.isSet(noPrompt);
     options.keepGoing = parser.isSet(keepGoing);
     options.issued = parser.value(issued);
-    return {};
+    return options;
 }
 
 // The profile and secrets; without secrets the key and password are the window's start values.
@@ -170,19 +164,8 @@ std::optional<Job> readJob(const Options& options)
     return Job{read.profile.name, read.profile.choices};
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(const Options& options)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(Program));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
-
-    Options options;
-    if (const QString problem = readOptions(app, options); !problem.isEmpty()) {
-        printError(problem);
-        return BadInput;
-    }
     if (options.listPorts) {
         QTextStream out(stdout);
         listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, options.json);
@@ -255,13 +238,12 @@ int main(int argc, char* argv[])
             }
         }
         if (options.json)
-            printOut(entry.toJsonLine());
+            printLine(stdout, QString::fromUtf8(entry.toJsonLine()));
         else
-            printOut(QStringLiteral("card %1 of %2: %3")
-                         .arg(card)
-                         .arg(options.count)
-                         .arg(cardOutcomeMessage(written.outcome))
-                         .toUtf8());
+            printLine(stdout, QStringLiteral("card %1 of %2: %3")
+                                  .arg(card)
+                                  .arg(options.count)
+                                  .arg(outcomeMessage(written.outcome)));
 
         if (written.outcome == CardOutcome::PortLost)
             return LineTrouble;
@@ -272,4 +254,14 @@ int main(int argc, char* argv[])
         }
     }
     return interrupt.raised() ? Interrupted : status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    setUpProgram("vorquell-write-card");
+    const Parsed<Options> parsed = parseArguments(app.arguments());
+    return parsed.runs() ? run(parsed.options()) : parsed.exitStatus();
 }

@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "fileaccess.h"
 #include "hexcodec.h"
 #include "pseudoterminal.h"
@@ -167,7 +168,7 @@ void stopOnSignals(QCoreApplication& app)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+    Vorquell::setUpProgram("vorquell-writer-sim");
     QCommandLineParser parser;
     const QCommandLineOption help({"h", "help"}, "");
     const QCommandLineOption version({"v", "version"}, "");
@@ -193,7 +194,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (parser.isSet(version)) {
-        std::printf("vorquell-writer-sim %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        Vorquell::printVersion();
         return 0;
     }
 

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,3 +127,22 @@ public:
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
     std::unique_ptr<TForm_Com> form;
 };
+
+// Clicks choice `index` of a radio group on its indicator, where an operator clicks; the
+// button's middle may be bare background.
+inline void clickItem(TRadioGroup* group, int index)
+{
+    QRadioButton* button = group->button(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    FormFixture::settle();
+}
+
+// Picks an entry of a drop-down list with the keyboard, as an operator can.
+inline void pickWithKeys(QComboBox* list, int index)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    FormFixture::settle();
+}

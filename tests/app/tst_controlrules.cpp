@@ -11,24 +11,6 @@
 
 namespace {
 
-void clickItem(TRadioGroup* group, int index)
-{
-    // On the indicator, where an operator clicks; the button's middle may be bare background.
-    QRadioButton* button = group->button(index);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    FormFixture::settle();
-}
-
-// Picks an entry of a drop-down list with the keyboard, as an operator can.
-void pickWithKeys(QComboBox* list, int index)
-{
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(list, Qt::Key_Down);
-    FormFixture::settle();
-}
-
 QStringList entries(const QComboBox* list)
 {
     QStringList items;

@@ -1,5 +1,5 @@
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "programrun.h"
+
 #include <QTest>
 
 class TestFormPrg : public QObject
@@ -45,21 +45,14 @@ void TestFormPrg::commandLine()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Help and version need no display; bad arguments are refused before the window opens.
-    if (exitCode == 0) {
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-    }
-    process.setProcessEnvironment(environment);
-    process.start(FORM_COM_PRG_PATH, args);
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(output), qPrintable(output));
-    const QStringList errorLines = QString::fromUtf8(process.readAllStandardError()).split('\n');
+    const ProgramRun run = runProgram(
+        FORM_COM_PRG_PATH, args, {},
+        exitCode == 0 ? environmentWithoutDisplay() : QProcessEnvironment::systemEnvironment(), 10000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode); // -1 for a crash
+    QVERIFY2(run.out.contains(output), qPrintable(output));
+    const QStringList errorLines = run.err.split('\n');
     // Qt's own notes about the runtime folder are not the program's.
     QStringList own;
     for (const QString& line : errorLines) {

@@ -1,43 +1,20 @@
-#include "configframe.h"
 #include "fakewriter.h"
 #include "formfixture.h"
 #include "profile.h"
+#include "profilecases.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QRadioButton>
-#include <sys/stat.h>
 
 using namespace Vorquell;
 
 namespace {
-
-const QString StartKey = QStringLiteral("5D27A9C3E14B");
-const QString StartPassword = QStringLiteral("6B1E4D92");
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text, mode_t mode)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    file.close();
-    ::chmod(QFile::encodeName(path).constData(), mode);
-    return path;
-}
-
-// The frame the library makes of a profile file, with the window's start values for secrets it lacks.
-QByteArray libraryFrame(const QString& path, const QString& secretsPath = QString())
-{
-    ProfileResult read = ReadProfile(path, secretsPath);
-    if (!read.ok())
-        qFatal("%s", qPrintable(read.error));
-    read.profile.fillStartSecrets(StartKey, StartPassword);
-    return BuildConfigFrame(BuildConfigRecord(read.profile.choices).record).bytes;
-}
 
 // A window with a fake writer ready on COM1; the port is opened when the test says so.
 struct Window
@@ -64,31 +41,6 @@ struct Window
     FormFixture f;
 };
 
-void clickItem(TRadioGroup* group, int index)
-{
-    // On the indicator, where an operator clicks; the button's middle may be bare background.
-    QRadioButton* button = group->button(index);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    FormFixture::settle();
-}
-
-void pickWithKeys(QComboBox* list, int index)
-{
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(list, Qt::Key_Down);
-    FormFixture::settle();
-}
-
-int modeOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
-
 } // namespace
 
 class TestFormProfile : public QObject
@@ -110,34 +62,30 @@ void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame_data()
 {
     QTest::addColumn<QByteArray>("profile");
     QTest::addColumn<QByteArray>("secrets"); // a separate file when not empty
+    QTest::addColumn<QString>("frame");
     QTest::addColumn<QStringList>("shown"); // card, sector, sector entries, block, block entries, width, lock
 
-    QTest::newRow("block of a large S70 sector, ABA, custom pulses, locked, own secrets")
-        << QByteArray("[output]\nformat=aba-4h2h10d\nbyte-order=high-first\npulse=custom\n"
-                      "pulse-width=20\npulse-interval=100\n"
-                      "[data]\nsource=block\ncard=S70\nsector=35\nblock=12\nkey-type=B\n"
-                      "first-byte=11\nlast-byte=15\n"
-                      "[protection]\nlock=true\npassword-enabled=true\n"
-                      "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
-        << QByteArray() << QStringList{"S70", "35", "40", "12", "16", "20", "locked"};
-    QTest::newRow("serial number, Wiegand 42, start secrets")
-        << QByteArray("[output]\nformat=wiegand42\n[data]\nsource=serial-number\n") << QByteArray()
-        << QStringList{"S50", "0", "16", "0", "4", "8", "open"};
-    QTest::newRow("small sector with a separate secrets file")
-        << QByteArray("[data]\nsource=block\nsector=7\nblock=3\n")
-        << QByteArray("[secrets]\nkey=0123456789AB\npassword=13572468\n")
-        << QStringList{"S50", "7", "16", "3", "4", "8", "open"};
+    const QMap<QString, QStringList> shown{
+        {"block of a large S70 sector, ABA, custom pulses, locked, own secrets",
+         {"S70", "35", "40", "12", "16", "20", "locked"}},
+        {"serial number, Wiegand 42, start secrets", {"S50", "0", "16", "0", "4", "8", "open"}},
+        {"small sector with a separate secrets file", {"S50", "7", "16", "3", "4", "8", "open"}},
+    };
+    for (const ProfileCase& c : profileCases())
+        QTest::newRow(c.name) << c.profile << c.secrets << c.frame << shown.value(c.name);
 }
 
 void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
 {
     QFETCH(QByteArray, profile);
     QFETCH(QByteArray, secrets);
+    QFETCH(QString, frame);
     QFETCH(QStringList, shown);
 
     Window w;
-    const QString path = writeFile(w.f.dir, "site.ini", profile, 0600);
-    const QString secretsPath = secrets.isEmpty() ? QString() : writeFile(w.f.dir, "keys", secrets, 0600);
+    const QString path = writeFile(w.f.dir.filePath("site.ini"), profile, 0600);
+    const QString secretsPath =
+        secrets.isEmpty() ? QString() : writeFile(w.f.dir.filePath("keys"), secrets, 0600);
     TForm_Com& form = *w.f.form;
     form.loadStartProfile(path, secretsPath);
     FormFixture::settle();
@@ -150,7 +98,8 @@ void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
                            QString::number(form.ComboBox_BlockNum->count()),
                            form.ComboBox_implusewidth->currentText(),
                            form.CheckBox_cardflagsave->isChecked() ? "locked" : "open"};
-    QCOMPARE(seen, shown);
+    if (!shown.isEmpty())
+        QCOMPARE(seen, shown);
     // Otherwise the start state: nothing to choose until a port is open.
     QVERIFY(!form.Button_genMcard->isEnabled());
     QVERIFY(!form.RadioGroup_cardnum->isEnabled());
@@ -158,7 +107,7 @@ void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
 
     w.open();
     QVERIFY(form.PortReady);
-    QCOMPARE(w.generate().toHex(), libraryFrame(path, secretsPath).toHex());
+    QCOMPARE(w.generate().toHex().toUpper(), frame.toLatin1());
     // The lock came from the profile: no confirmation at start, nor when the rules run later.
     QVERIFY(w.f.boxes->confirmations.isEmpty());
 }
@@ -191,7 +140,7 @@ void TestFormProfile::badProfileShowsItsErrorAndTheDefaults()
     if (mode < 0)
         QVERIFY(QDir(w.f.dir.path()).mkdir("site.ini"));
     else
-        writeFile(w.f.dir, "site.ini", profile, mode_t(mode));
+        writeFile(w.f.dir.filePath("site.ini"), profile, mode_t(mode));
     w.f.form->loadStartProfile(path, QString());
 
     QCOMPARE(w.f.boxes->shown.size(), 1);

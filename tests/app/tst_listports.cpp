@@ -1,10 +1,10 @@
+#include "programrun.h"
 #include "ptypair.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,20 +63,14 @@ void TestListPorts::init()
 
 QString TestListPorts::run(const QStringList& args, int* exitCode)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(env);
-    process.start(m_program, args);
-    if (!process.waitForFinished(30000))
+    const ProgramRun r = runProgram(m_program, args, {}, environmentWithoutDisplay(), 30000);
+    if (!r.finished)
         qWarning("%s did not finish", qPrintable(m_program));
     if (exitCode)
-        *exitCode = process.exitCode();
-    else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(m_program), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
+        *exitCode = r.exitCode;
+    else if (r.exitCode != 0)
+        qWarning("%s failed: %s", qPrintable(m_program), qPrintable(r.err));
+    return r.out;
 }
 
 void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()

@@ -4,6 +4,7 @@
 #include "portdiagnosis.h"
 #include "portmap.h"
 #include "ptypair.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,14 +38,6 @@ PortOpenFailure failToOpen(int n, const PortMap& map)
     } catch (const LinkError&) {
     }
     return port.lastOpenFailure().value_or(PortOpenFailure{});
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 } // namespace

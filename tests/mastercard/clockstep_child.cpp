@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
 
     for (const QString& logLine : line.log.lines())
         std::printf("%s\n", qPrintable(logLine));
-    std::printf("outcome=%d\nwaited=%lld\n", static_cast<int>(report.outcome),
+    std::printf("outcome=%d\nwaited=%lld\n", report.outcome ? static_cast<int>(*report.outcome) : -1,
                 static_cast<long long>(lastWait.count()));
     return 0;
 }

@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     for (int card = 1; card <= count; ++card) {
         IssuanceEntry entry;
         entry.card = card;
-        entry.outcome = QStringLiteral("written");
+        entry.outcome = CardOutcome::Written;
         entry.result = QStringLiteral("00");
         entry.time = QDateTime::currentDateTime();
         entry.device = QStringLiteral("/dev/ttyUSB0");

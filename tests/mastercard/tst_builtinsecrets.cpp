@@ -1,4 +1,5 @@
 #include "builtinsecrets.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,6 @@ QString configHome()
 QString settingsFile()
 {
     return configHome() + "/Vorquell/MasterCardWriter.conf";
-}
-
-void write(const QString& path, const QByteArray& contents)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(contents), contents.size());
 }
 
 // Settings padded with comment lines to exactly `size` bytes.
@@ -93,10 +87,10 @@ void TestBuiltinSecrets::settingsFileIsRead()
 
     if (place == "link") {
         const QString elsewhere = configHome() + "/Vorquell/shared.conf";
-        write(elsewhere, contents);
+        writeFile(elsewhere, contents);
         QVERIFY(QFile::link(elsewhere, settingsFile()));
     } else {
-        write(settingsFile(), contents);
+        writeFile(settingsFile(), contents);
     }
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, QString("0123456789AB"));
@@ -135,7 +129,7 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
 
     // QSettings keeps what it read of a path for a while: its copy gets a name of its own.
     const QString copy = configHome() + "/Vorquell/" + QTest::currentDataTag() + ".conf";
-    write(copy, contents);
+    writeFile(copy, contents);
     const QSettings settings(copy, QSettings::IniFormat);
     const auto expected = [&](const QString& key, int digits, const QString& builtIn) {
         if (!settings.contains(key))
@@ -149,7 +143,7 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
     const QString cardKey = expected("builtin/cardKey", 12, BuiltinCardKeyDefault);
     const QString configPassword = expected("builtin/configPassword", 8, BuiltinConfigPasswordDefault);
 
-    write(settingsFile(), contents);
+    writeFile(settingsFile(), contents);
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, cardKey);
     QCOMPARE(secrets.configPassword, configPassword);
@@ -157,7 +151,7 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
 
 void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
 {
-    write(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
+    writeFile(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QRegularExpression::escape(settingsFile()) + ".*builtin/cardKey"));
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
@@ -167,7 +161,7 @@ void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
 
 void TestBuiltinSecrets::organisationWideFileIsNotRead()
 {
-    write(configHome() + "/Vorquell.conf", GoodSettings);
+    writeFile(configHome() + "/Vorquell.conf", GoodSettings);
     const BuiltinSecrets secrets = ReadBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, BuiltinConfigPasswordDefault);
@@ -205,7 +199,7 @@ void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
         QVERIFY(QDir().mkdir(settingsFile()));
     } else {
         const qint64 size = kind.toLongLong();
-        write(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);
+        writeFile(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);
         QFile f(settingsFile());
         QVERIFY(f.resize(size));
     }

@@ -15,7 +15,7 @@
 
 using namespace Vorquell;
 
-Q_DECLARE_METATYPE(Vorquell::WriteOutcome)
+Q_DECLARE_METATYPE(Vorquell::CardOutcome)
 
 namespace {
 
@@ -60,15 +60,14 @@ void TestClockStep::wallClockSteppedDuringAWait_data()
     QTest::addColumn<int>("wait"); // 0 probe, 1 start byte, 2 result
     QTest::addColumn<int>("stepS");
     QTest::addColumn<bool>("silent");
-    QTest::addColumn<WriteOutcome>("outcome");
+    QTest::addColumn<CardOutcome>("outcome");
     const char* waits[] = {"probe", "start byte", "result"};
-    const WriteOutcome atLimit[] = {WriteOutcome::ProbeFailed, WriteOutcome::NoStartByte,
-                                    WriteOutcome::NoResult};
+    const CardOutcome atLimit[] = {CardOutcome::ProbeFailed, CardOutcome::NoStartByte, CardOutcome::NoResult};
     for (int wait = 0; wait < 3; ++wait) {
         for (int step : {3600, -3600}) {
             const QByteArray sign = step > 0 ? "forward" : "back";
             QTest::newRow(waits[wait] + QByteArray(", an hour ") + sign + ", answered")
-                << wait << step << false << WriteOutcome::Written;
+                << wait << step << false << CardOutcome::Written;
             QTest::newRow(waits[wait] + QByteArray(", an hour ") + sign + ", silent")
                 << wait << step << true << atLimit[wait];
         }
@@ -80,7 +79,7 @@ void TestClockStep::wallClockSteppedDuringAWait()
     QFETCH(int, wait);
     QFETCH(int, stepS);
     QFETCH(bool, silent);
-    QFETCH(WriteOutcome, outcome);
+    QFETCH(CardOutcome, outcome);
     if (!QFileInfo::exists(FakeTimeLibrary))
         QSKIP("faketime is not installed (Debian package faketime)");
 

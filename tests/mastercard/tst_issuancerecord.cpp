@@ -20,7 +20,7 @@ IssuanceEntry entry(int card, const QString& profile = QStringLiteral("Site A"))
 {
     IssuanceEntry e;
     e.card = card;
-    e.outcome = QStringLiteral("written");
+    e.outcome = CardOutcome::Written;
     e.result = QStringLiteral("00");
     e.time = QDateTime(QDate(2026, 12, 15), QTime(10, 38, 5, 47), Qt::OffsetFromUTC, 3600);
     e.port = QStringLiteral("COM3");
@@ -150,7 +150,7 @@ void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants()
 void TestIssuanceRecord::jsonCarriesTheSameFieldsWithNulls()
 {
     IssuanceEntry e = entry(2);
-    e.outcome = QStringLiteral("no-result");
+    e.outcome = CardOutcome::NoResult;
     e.result.clear();
     e.port.clear();
     const QByteArray json = e.toJsonLine();

@@ -1,6 +1,8 @@
 #include "configframe.h"
 #include "profile.h"
+#include "profilecases.h"
 #include "profilerecord.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,25 +22,11 @@ struct Files
 {
     QString write(const QString& name, const QByteArray& text, mode_t mode = 0600)
     {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            qFatal("cannot write %s", qPrintable(path));
-        file.close();
-        ::chmod(QFile::encodeName(path).constData(), mode);
-        return path;
+        return writeFile(dir.filePath(name), text, mode);
     }
 
     QTemporaryDir dir;
 };
-
-int modeOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
 
 // The frame the window would send for the profile, or the window's rejection text.
 QString windowOutcome(Profile profile)
@@ -105,52 +93,25 @@ private slots:
 void TestProfile::profileGivesTheWindowsFrame_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("secrets"); // a separate file when not empty
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty file: the window's defaults")
-        << QByteArray() << "AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03";
-    QTest::newRow("serial number, Wiegand 42, custom pulses, locked, password in force")
-        << QByteArray("[profile]\nname=Gate 4\n"
-                      "[output]\nformat=wiegand42\nbyte-order=high-first\npulse=custom\n"
-                      "pulse-width=20\npulse-interval=100\n"
-                      "[data]\nsource=serial-number\n"
-                      "[protection]\nlock=true\npassword-enabled=true\n"
-                      "[secrets]\npassword=13572468\n")
-        << "AA20150105000000FFFFFFFFFFFF400164145A1357246801F903";
-    QTest::newRow("serial number, ABA 6H->10D")
-        << QByteArray("[output]\nformat=aba-6h10d\n[data]\nsource=serial-number\ncard=S70\n")
-        << "AA20150116000000FFFFFFFFFFFF40002808AA6B1E4D9200E803";
-    QTest::newRow("block of a large S70 sector, ABA 4H+2H->8D, key B")
-        << QByteArray("; site north\n[output]\nformat=aba-4h2h8d ; reader firmware 2\n"
-                      "[data]\nsource=block\ncard=S70\nsector=35\nblock=12\nkey-type=B\n"
-                      "first-byte=11\nlast-byte=15\n"
-                      "[secrets]\nkey=a1b2c3d4e5f6\n")
-        << "AA2015FE2523BC01A1B2C3D4E5F6FB002808AA6B1E4D92001603";
-    QTest::newRow("block, Wiegand 26, start key and password, CRLF lines")
-        << QByteArray("[output]\r\nformat=wiegand26\r\n[data]\r\nsource=block\r\nsector=15\r\nblock=3\r\n")
-        << "AA2015FE020F3F005D27A9C3E14B40002808AA6B1E4D92008903";
-    QTest::newRow("the README's worked example, with a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF; north-gate.ini\n[profile]\nname=\"North gate\"\n[output]\n"
-                      "format=wiegand34              ; wiegand26|wiegand34|wiegand42|aba-6h8d\n"
-                      "byte-order=high-first         ; low-first|high-first\n"
-                      "pulse=default                 ; default (8 and 40) | custom\n"
-                      "[data]\nsource=block\ncard=S50\nsector=5\nblock=1\nkey-type=B\nfirst-byte=2\n"
-                      "last-byte=6                   ; 0..15, at most first-byte + 4\n"
-                      "[protection]\nlock=true\npassword-enabled=true\n"
-                      "[secrets]\nkey=A1B2C3D4E5F6              ; 12 hex digits\npassword=13572468\n")
-        << "AA2015FE04051501A1B2C3D4E5F6620128085A13572468017303";
+    for (const ProfileCase& c : profileCases())
+        QTest::newRow(c.name) << c.profile << c.secrets << c.frame;
     QTest::newRow("the record's own range check gives the window's text")
-        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=5\n")
+        << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=5\n") << QByteArray()
         << QString::fromUtf8("数据块起始结束地址选择错误");
 }
 
 void TestProfile::profileGivesTheWindowsFrame()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QByteArray, secrets);
     QFETCH(QString, expected);
 
     Files files;
-    const ProfileResult result = ReadProfile(files.write("site.ini", text));
+    const QString secretsPath = secrets.isEmpty() ? QString() : files.write("site.secrets", secrets);
+    const ProfileResult result = ReadProfile(files.write("site.ini", text), secretsPath);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(windowOutcome(result.profile), expected);
 }

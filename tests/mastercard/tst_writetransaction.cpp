@@ -10,7 +10,8 @@
 using namespace Vorquell;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Vorquell::WriteOutcome)
+Q_DECLARE_METATYPE(Vorquell::CardOutcome)
+Q_DECLARE_METATYPE(Vorquell::WriteStage)
 
 namespace {
 
@@ -44,39 +45,43 @@ void TestWriteTransaction::reportsHowTheWriteEnded_data()
     QTest::addColumn<Pieces>("start");
     QTest::addColumn<Pieces>("result");
     QTest::addColumn<int>("unplugAfterFrameMs"); // -1: stays
-    QTest::addColumn<WriteOutcome>("outcome");
+    QTest::addColumn<CardOutcome>("outcome");
     QTest::addColumn<int>("resultCode"); // -1: none
     QTest::addColumn<bool>("frameSent");
-    QTest::addColumn<bool>("portLost");
+    QTest::addColumn<WriteStage>("stage"); // the wait the write ended in
 
     const Pieces ack = {{0, QByteArray::fromHex("06")}};
     const Pieces start = {{0, QByteArray::fromHex("02")}};
     const auto reply = [](const char* hex) {
         return Pieces{{0, QByteArray::fromHex(hex)}};
     };
-    QTest::newRow("written") << ack << start << reply("0200000003") << -1 << WriteOutcome::Written << 0x00
-                             << true << false;
+    QTest::newRow("written") << ack << start << reply("0200000003") << -1 << CardOutcome::Written << 0x00
+                             << true << WriteStage::AwaitingResult;
     QTest::newRow("written, other bytes not judged")
-        << ack << start << reply("EE00EEEEEE") << -1 << WriteOutcome::Written << 0x00 << true << false;
-    QTest::newRow("write failed") << ack << start << reply("02FF000003") << -1 << WriteOutcome::WriteFailed
-                                  << 0xFF << true << false;
-    QTest::newRow("unknown result") << ack << start << reply("0201000003") << -1
-                                    << WriteOutcome::UnknownResult << 0x01 << true << false;
+        << ack << start << reply("EE00EEEEEE") << -1 << CardOutcome::Written << 0x00 << true
+        << WriteStage::AwaitingResult;
+    QTest::newRow("write failed") << ack << start << reply("02FF000003") << -1 << CardOutcome::WriteFailed
+                                  << 0xFF << true << WriteStage::AwaitingResult;
+    QTest::newRow("unknown result") << ack << start << reply("0201000003") << -1 << CardOutcome::UnknownResult
+                                    << 0x01 << true << WriteStage::AwaitingResult;
     QTest::newRow("reply in two pieces")
         << ack << start << Pieces{{0, QByteArray::fromHex("02FF00")}, {100, QByteArray::fromHex("000003")}}
-        << -1 << WriteOutcome::WriteFailed << 0xFF << true << false;
-    QTest::newRow("probe refused") << reply("15") << start << Pieces{} << -1 << WriteOutcome::ProbeFailed
-                                   << -1 << false << false;
-    QTest::newRow("probe unanswered")
-        << Pieces{} << start << Pieces{} << -1 << WriteOutcome::ProbeFailed << -1 << false << false;
+        << -1 << CardOutcome::WriteFailed << 0xFF << true << WriteStage::AwaitingResult;
+    QTest::newRow("probe refused") << reply("15") << start << Pieces{} << -1 << CardOutcome::ProbeFailed << -1
+                                   << false << WriteStage::Probing;
+    QTest::newRow("probe unanswered") << Pieces{} << start << Pieces{} << -1 << CardOutcome::ProbeFailed << -1
+                                      << false << WriteStage::Probing;
     QTest::newRow("start byte with another byte")
-        << ack << reply("0202") << Pieces{} << -1 << WriteOutcome::NoStartByte << -1 << true << false;
-    QTest::newRow("reply of four bytes")
-        << ack << start << reply("02000000") << -1 << WriteOutcome::NoResult << -1 << true << false;
+        << ack << reply("0202") << Pieces{} << -1 << CardOutcome::NoStartByte << -1 << true
+        << WriteStage::AwaitingStartByte;
+    QTest::newRow("reply of four bytes") << ack << start << reply("02000000") << -1 << CardOutcome::NoResult
+                                         << -1 << true << WriteStage::AwaitingResult;
     QTest::newRow("writer gone during the start byte wait")
-        << ack << Pieces{} << Pieces{} << 50 << WriteOutcome::NoStartByte << -1 << true << true;
+        << ack << Pieces{} << Pieces{} << 50 << CardOutcome::PortLost << -1 << true
+        << WriteStage::AwaitingStartByte;
     QTest::newRow("writer gone during the result wait")
-        << ack << start << Pieces{} << 50 << WriteOutcome::NoResult << -1 << true << true;
+        << ack << start << Pieces{} << 50 << CardOutcome::PortLost << -1 << true
+        << WriteStage::AwaitingResult;
 }
 
 void TestWriteTransaction::reportsHowTheWriteEnded()
@@ -85,10 +90,10 @@ void TestWriteTransaction::reportsHowTheWriteEnded()
     QFETCH(Pieces, start);
     QFETCH(Pieces, result);
     QFETCH(int, unplugAfterFrameMs);
-    QFETCH(WriteOutcome, outcome);
+    QFETCH(CardOutcome, outcome);
     QFETCH(int, resultCode);
     QFETCH(bool, frameSent);
-    QFETCH(bool, portLost);
+    QFETCH(WriteStage, stage);
 
     ExchangeLine line;
     line.exchange.setLimits({20ms, 400ms});
@@ -105,11 +110,11 @@ void TestWriteTransaction::reportsHowTheWriteEnded()
     line.port.setOpen(true);
 
     const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
-    QCOMPARE(report.outcome, outcome);
+    QCOMPARE(report.outcome, std::optional<CardOutcome>(outcome));
     QCOMPARE(report.result,
              resultCode < 0 ? std::optional<quint8>() : std::optional<quint8>(quint8(resultCode)));
     QCOMPARE(report.frame, frameSent ? DefaultFrame : QByteArray());
-    QCOMPARE(report.portLost, portLost);
+    QCOMPARE(report.stage, stage);
     QVERIFY(report.rejection.isEmpty());
     QCOMPARE(writer.probes, 1);
     QCOMPARE(writer.frames, frameSent ? QList<QByteArray>{DefaultFrame} : QList<QByteArray>{});
@@ -125,7 +130,8 @@ void TestWriteTransaction::rejectedInputSendsNothing()
     choices.configPassword = QStringLiteral("1234567");
 
     const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
-    QCOMPARE(report.outcome, WriteOutcome::Rejected);
+    QVERIFY(report.rejected());
+    QVERIFY(!report.outcome);
     QCOMPARE(report.rejection, QString::fromUtf8("密码错误"));
     QVERIFY(report.frame.isEmpty());
     QTest::qWait(50);
@@ -144,8 +150,8 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     line.port.setOpen(true);
 
     const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
-    QCOMPARE(report.outcome, WriteOutcome::Closing);
-    QVERIFY(!report.portLost);
+    QVERIFY(report.closing());
+    QVERIFY(!report.outcome);
     QCOMPARE(report.frame, DefaultFrame);
 }
 

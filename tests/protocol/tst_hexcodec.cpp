@@ -14,8 +14,6 @@ private slots:
     void everyByteValueRoundTrips();
     void isHexStringAcceptsOnlyDigits_data();
     void isHexStringAcceptsOnlyDigits();
-    void byteCountOfHexText_data();
-    void byteCountOfHexText();
     void strictHexReadsWholePairs_data();
     void strictHexReadsWholePairs();
     void strictHexRefusesWithTheFirstFault_data();
@@ -110,23 +108,6 @@ void TestHexCodec::isHexStringAcceptsOnlyDigits()
     QFETCH(QString, text);
     QFETCH(bool, hex);
     QCOMPARE(IsHexString(text), hex);
-}
-
-void TestHexCodec::byteCountOfHexText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("count");
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("one byte") << "06" << 1;
-    QTest::newRow("three bytes") << "AA 20 15" << 3;
-    QTest::newRow("five bytes") << "02 00 11 22 33" << 5;
-}
-
-void TestHexCodec::byteCountOfHexText()
-{
-    QFETCH(QString, text);
-    QFETCH(int, count);
-    QCOMPARE(HexByteCount(text), count);
 }
 
 Q_DECLARE_METATYPE(Vorquell::HexSeparators)

@@ -122,7 +122,7 @@ void TestWriteAttempts::attemptsAndOutcomes()
     QFETCH(QStringList, expected);
     QStringList found;
     for (const WriteAttempt& a : FindWriteAttempts(lines))
-        found << (a.time + ' ' + a.outcome + ' ' + a.result).trimmed();
+        found << (a.time + ' ' + cardOutcomeName(a.outcome) + ' ' + a.result).trimmed();
     QCOMPARE(found, expected);
 }
 

@@ -1,6 +1,9 @@
+#include "profilecases.h"
+#include "programrun.h"
+#include "testfiles.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,24 +17,9 @@ const QString MaskedLogLine =
 const QString DefaultFrame = QStringLiteral("AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03");
 const QString Block = QStringLiteral("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
 
-struct Run
+ProgramRun run(const QStringList& args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QStringList& args)
-{
-    QProcess process;
-    process.start(CARD_NUMBER_PATH, args);
-    Run r;
-    if (!process.waitForFinished(5000))
-        return r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return runProgram(CARD_NUMBER_PATH, args);
 }
 
 // The columns of the table row that starts with label: label, low-first, high-first.
@@ -63,6 +51,8 @@ private slots:
     void profileGivesTheRecordTheWindowWouldWrite();
     void everyProfileFormatNameIsTheSameFormat_data();
     void everyProfileFormatNameIsTheSameFormat();
+    void profileAndTheFrameItWritesAgree_data();
+    void profileAndTheFrameItWritesAgree();
     void refusalsSayWhatIsWrong_data();
     void refusalsSayWhatIsWrong();
     void helpListsExitStatusesAndVersionIsShown();
@@ -117,7 +107,7 @@ void TestCardNumber::tableShowsBothOrdersWithTheConfiguredMarked()
     QFETCH(QString, warning);
     QFETCH(Rows, rows);
 
-    const Run r = run(args);
+    const ProgramRun r = run(args);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out.contains("\nwarning: "), !warning.isEmpty());
@@ -165,7 +155,7 @@ void TestCardNumber::jsonIsOneObjectForTheConfiguredOrder()
     QFETCH(QStringList, args);
     QFETCH(QJsonObject, object);
 
-    const Run r = run(args);
+    const ProgramRun r = run(args);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     QVERIFY2(r.out.endsWith("}\n") && r.out.count('\n') == 1, qPrintable(r.out));
@@ -220,7 +210,7 @@ void TestCardNumber::profileGivesTheRecordTheWindowWouldWrite()
     file.write(profile);
     file.close();
 
-    const Run r = run(QStringList{"--profile", path} + card);
+    const ProgramRun r = run(QStringList{"--profile", path} + card);
     QCOMPARE(r.exitCode, exitCode);
     if (expected.isEmpty()) {
         QCOMPARE(r.out, QString());
@@ -252,10 +242,37 @@ void TestCardNumber::everyProfileFormatNameIsTheSameFormat()
     file.write("[output]\nformat=" + format.toLatin1() + "\n");
     file.close();
 
-    const Run fromProfile = run({"--profile", path, "--uid", "E43AC9D2", "--json"});
+    const ProgramRun fromProfile = run({"--profile", path, "--uid", "E43AC9D2", "--json"});
     QCOMPARE(fromProfile.err, QString());
     QCOMPARE(QJsonDocument::fromJson(fromProfile.out.toUtf8()).object().value("format").toString(), format);
     QCOMPARE(fromProfile.out, run({"--format", format, "--uid", "E43AC9D2", "--json"}).out);
+}
+
+void TestCardNumber::profileAndTheFrameItWritesAgree_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<bool>("block");
+
+    for (const ProfileCase& c : profileCases())
+        QTest::newRow(c.name) << c.profile << c.frame << c.readsBlock();
+}
+
+// The preview of a profile is the preview of the frame the window writes from it.
+void TestCardNumber::profileAndTheFrameItWritesAgree()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, frame);
+    QFETCH(bool, block);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath("site.ini"), profile, 0600);
+    const QStringList card = block ? QStringList{"--block", Block} : QStringList{"--uid", "E43AC9D2"};
+    const ProgramRun fromProfile = run(QStringList{"--profile", path, "--json"} + card);
+    const ProgramRun fromFrame = run(QStringList{"--frame", frame, "--json"} + card);
+    QVERIFY(fromProfile.finished);
+    QCOMPARE(fromProfile.exitCode, fromFrame.exitCode);
+    QCOMPARE(fromProfile.out, fromFrame.out);
 }
 
 void TestCardNumber::refusalsSayWhatIsWrong_data()
@@ -330,7 +347,7 @@ void TestCardNumber::refusalsSayWhatIsWrong()
     QFETCH(int, exitCode);
     QFETCH(QString, error);
 
-    const Run r = run(args);
+    const ProgramRun r = run(args);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("vorquell-card-number: " + error), qPrintable(r.err));
@@ -339,7 +356,7 @@ void TestCardNumber::refusalsSayWhatIsWrong()
 
 void TestCardNumber::helpListsExitStatusesAndVersionIsShown()
 {
-    const Run help = run({"--help"});
+    const ProgramRun help = run({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(
         "Usage: vorquell-card-number (--profile FILE | --frame HEX | --format F [--byte-order O]) "
@@ -347,7 +364,7 @@ void TestCardNumber::helpListsExitStatusesAndVersionIsShown()
     QVERIFY(help.out.contains("Exit status: 0 the output was shown; 1 "));
     QVERIFY(help.out.contains("a reader's firmware may differ"));
 
-    const Run version = run({"--version"});
+    const ProgramRun version = run({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(QRegularExpression("^vorquell-card-number \\d+\\.\\d+\n$").match(version.out).hasMatch(),
              qPrintable(version.out));

@@ -1,4 +1,5 @@
-#include <QProcess>
+#include "programrun.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,29 +18,9 @@ QStringList pairs(const QString& hex)
     return list;
 }
 
-// What one run of the decoder gave for these arguments and this standard input.
-struct Run
+ProgramRun decode(const QStringList& args, const QByteArray& input)
 {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run decode(const QStringList& args, const QByteArray& input)
-{
-    QProcess process;
-    process.start(DECODE_FRAME_PATH, args);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    run.finished = process.waitForFinished(5000);
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgram(DECODE_FRAME_PATH, args, input);
 }
 
 } // namespace
@@ -93,7 +74,7 @@ void TestDecodeFrame::command()
     QFETCH(QStringList, output);
     QFETCH(QString, error);
 
-    const Run run = decode(args, input);
+    const ProgramRun run = decode(args, input);
     QVERIFY(run.finished);
     const QString& out = run.out;
     const QString& err = run.err;
@@ -198,7 +179,7 @@ void TestDecodeFrame::profileOfALoggedFrame()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
-    const Run run = decode(args, input);
+    const ProgramRun run = decode(args, input);
     QVERIFY(run.finished);
     const QString& out = run.out;
     const QString& err = run.err;

@@ -1,6 +1,6 @@
-#include "configframe.h"
 #include "configrecord.h"
 #include "fakewriter.h"
+#include "profilecases.h"
 #include "ptypair.h"
 #include "writecardrig.h"
 
@@ -20,20 +20,6 @@ const QString MaskedDefaultRecord = QStringLiteral("0102000000************400028
 // The start values of the card key and password, which nothing may show.
 const QStringList Secrets{"5D27A9C3E14B", "6B1E4D92", "5D 27 A9", "6B 1E 4D"};
 
-// The window's choices with its start values for the key and password.
-ConfigChoices windowChoices()
-{
-    ConfigChoices c;
-    c.cardKey = "5D27A9C3E14B";
-    c.configPassword = "6B1E4D92";
-    return c;
-}
-
-QByteArray windowFrame(const ConfigChoices& choices)
-{
-    return BuildConfigFrame(BuildConfigRecord(choices).record).bytes;
-}
-
 bool showsSecrets(const QString& text)
 {
     for (const QString& secret : Secrets) {
@@ -49,8 +35,6 @@ QStringList lines(const QString& text)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ConfigChoices)
 
 class TestWriteCardCli : public QObject
 {
@@ -79,81 +63,40 @@ void TestWriteCardCli::profilesGiveTheWindowsFrame_data()
 {
     QTest::addColumn<QByteArray>("profile");
     QTest::addColumn<QByteArray>("secrets"); // a separate --secrets file when not empty
-    QTest::addColumn<ConfigChoices>("choices");
+    QTest::addColumn<QString>("frame");
 
-    QTest::newRow("empty profile: the window's defaults") << QByteArray() << QByteArray() << windowChoices();
-
-    ConfigChoices wiegand = windowChoices();
-    wiegand.wiegandIndex = 2;
-    wiegand.highByteFirst = true;
-    wiegand.pulseWidthIndex = 19;
-    wiegand.pulseIntervalIndex = 99;
-    wiegand.locked = true;
-    wiegand.passwordSetIndex = 0;
-    QTest::newRow("serial number, Wiegand 42, custom pulse, locked, password in force")
-        << QByteArray("[output]\nformat=wiegand42\nbyte-order=high-first\npulse=custom\npulse-width=20\n"
-                      "pulse-interval=100\n[protection]\nlock=true\npassword-enabled=true\n")
-        << QByteArray() << wiegand;
-
-    ConfigChoices s50 = windowChoices();
-    s50.dataModeIndex = 1;
-    s50.outModeIndex = 1;
-    s50.abaIndex = 1;
-    s50.sectorText = "5";
-    s50.sectorIndex = 5;
-    s50.blockIndex = 1;
-    s50.keyTypeIndex = 1;
-    s50.rangeStartIndex = 2;
-    s50.rangeEndIndex = 6;
-    s50.cardKey = "A1B2C3D4E5F6";
-    s50.configPassword = "13572468";
-    QTest::newRow("S50 block data, ABA 6H->10D, secrets in the profile")
-        << QByteArray(
-               "[output]\nformat=aba-6h10d\n[data]\nsource=block\ncard=S50\nsector=5\nblock=1\n"
-               "key-type=B\nfirst-byte=2\nlast-byte=6\n[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n")
-        << QByteArray() << s50;
-
-    ConfigChoices s70 = windowChoices();
-    s70.dataModeIndex = 1;
-    s70.outModeIndex = 1;
-    s70.abaIndex = 4;
-    s70.sectorText = "35";
-    s70.sectorIndex = 35;
-    s70.blockIndex = 12;
-    s70.rangeStartIndex = 11;
-    s70.rangeEndIndex = 15;
-    s70.cardKey = "0F1E2D3C4B5A";
-    QTest::newRow("S70 sector 35 block 12, ABA 4H+2H->10D, key from a secrets file")
-        << QByteArray("[output]\nformat=aba-4h2h10d\n[data]\nsource=block\ncard=S70\nsector=35\nblock=12\n"
-                      "first-byte=11\nlast-byte=15\n")
-        << QByteArray("[secrets]\nkey=0F1E2D3C4B5A\n") << s70;
+    for (const ProfileCase& c : profileCases())
+        QTest::newRow(c.name) << c.profile << c.secrets << c.frame;
 }
 
 void TestWriteCardCli::profilesGiveTheWindowsFrame()
 {
     QFETCH(QByteArray, profile);
     QFETCH(QByteArray, secrets);
-    QFETCH(ConfigChoices, choices);
+    QFETCH(QString, frame);
 
     WriteCardRig rig;
     FakeWriter writer;
     QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
-    WriteCardRig::writeFile(rig.profile, profile);
+    writeFile(rig.profile, profile);
     QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), 0600) == 0);
     QStringList args{"--profile", rig.profile, "--json"};
     if (!secrets.isEmpty()) {
         const QString path = rig.dir.filePath("site.secrets");
-        WriteCardRig::writeFile(path, secrets);
+        writeFile(path, secrets);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
         args += QStringList{"--secrets", path};
     }
     QVERIFY(rig.run(args));
     QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
     QCOMPARE(writer.frames.size(), 1);
-    QCOMPARE(writer.frames.first().toHex(), windowFrame(choices).toHex());
+    QCOMPARE(writer.frames.first().toHex().toUpper(), frame.toLatin1());
+    const QByteArray record = QByteArray::fromHex(frame.toLatin1()).mid(3, 21);
     const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
-    QCOMPARE(card.value("record").toString(), Vorquell::MaskedRecordText(BuildConfigRecord(choices).record));
-    QVERIFY(!rig.out.contains(choices.cardKey) && !rig.out.contains(choices.configPassword));
+    QCOMPARE(card.value("record").toString(), Vorquell::MaskedRecordText(record));
+    const QString key = frame.mid(16, 12);
+    const QString password = frame.mid(38, 8);
+    QVERIFY(!rig.out.contains(key) && !rig.out.contains(password));
 }
 
 void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
@@ -188,13 +131,13 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing()
     WriteCardRig rig;
     FakeWriter writer;
     QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
-    WriteCardRig::writeFile(rig.profile, profile);
+    writeFile(rig.profile, profile);
     const QString csv = rig.dir.filePath("issued.csv");
     QStringList args{"--profile", rig.profile, "--issued", csv};
     QString named = rig.profile;
     if (!secrets.isEmpty()) {
         named = rig.dir.filePath("site.secrets");
-        WriteCardRig::writeFile(named, secrets);
+        writeFile(named, secrets);
         args += QStringList{"--secrets", named};
     }
     QVERIFY(::chmod(QFile::encodeName(named).constData(), mode_t(mode)) == 0);
@@ -218,7 +161,7 @@ void TestWriteCardCli::batchOfThreeIsWrittenLoggedAndRecordedMasked()
     QCOMPARE(lines(rig.out),
              (QStringList{"card 1 of 3: " + Written, "card 2 of 3: " + Written, "card 3 of 3: " + Written}));
 
-    const QByteArray bytes = WriteCardRig::readFile(csv);
+    const QByteArray bytes = readFile(csv);
     const QList<QByteArray> rows = bytes.split('\n');
     QCOMPARE(rows.size(), 5); // header, three rows, nothing after the last CRLF
     QCOMPARE(rows.at(0), QByteArray("card,outcome,result,time,port,device,profile,record\r"));
@@ -382,7 +325,7 @@ void TestWriteCardCli::noWriterExitsThree()
                  rig.err.count('\n') == 1,
              qPrintable(rig.err));
     QCOMPARE(rig.out, QString());
-    QCOMPARE(WriteCardRig::readFile(csv), QByteArray());
+    QCOMPARE(readFile(csv), QByteArray());
 }
 
 void TestWriteCardCli::probeFailedOnACardAfterTheWriterWasFound()
@@ -452,7 +395,7 @@ void TestWriteCardCli::ctrlCDuringACardFinishesItThenExits130()
     QCOMPARE(rig.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(rig.process.exitCode(), 130);
     QCOMPARE(lines(rig.out), QStringList{"card 1 of 3: " + Written});
-    QCOMPARE(WriteCardRig::readFile(csv).count("\r\n"), 2); // header and the card
+    QCOMPARE(readFile(csv).count("\r\n"), 2); // header and the card
     const QStringList log = rig.logLines();
     QCOMPARE(log.size(), 2 + 6);
     QVERIFY(log.last().endsWith(";Recevhex ; 02 00 20 22 03;"));
@@ -470,7 +413,7 @@ void TestWriteCardCli::writerLostDuringACardExitsThree()
     QCOMPARE(rig.process.exitCode(), 3);
     const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
     QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
-    QVERIFY(WriteCardRig::readFile(csv).contains("\r\n1,port-lost,,"));
+    QVERIFY(readFile(csv).contains("\r\n1,port-lost,,"));
 }
 
 void TestWriteCardCli::promptWaitsForEnterOnlyOnATerminal()

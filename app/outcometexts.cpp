@@ -1,0 +1,40 @@
+#include "outcometexts.h"
+
+namespace Vorquell {
+
+QString outcomeMessage(CardOutcome outcome)
+{
+    switch (outcome) {
+    case CardOutcome::Written:
+        return QStringLiteral("生成母卡执行成功");
+    case CardOutcome::UnknownResult:
+        return QStringLiteral("生成母卡执行失败error");
+    default:
+        break;
+    }
+    return QStringLiteral("生成母卡执行失败");
+}
+
+OutcomeTexts outcomeTexts(const WriteReport& report)
+{
+    if (report.rejected())
+        return {QString(), report.rejection, false};
+    if (report.closing())
+        return {};
+    const QString message = outcomeMessage(*report.outcome);
+    // A write that failed before the writer took the frame leaves panel 3 as it was; a lost port
+    // shows the failure of the wait it was in.
+    switch (report.stage) {
+    case WriteStage::Probing:
+        return {QString(), message, true};
+    case WriteStage::AwaitingStartByte:
+        return {QString(), message, false};
+    default:
+        break;
+    }
+    if (*report.outcome == CardOutcome::Written)
+        return {message, message, false};
+    return {outcomeMessage(CardOutcome::WriteFailed), message, false};
+}
+
+} // namespace Vorquell

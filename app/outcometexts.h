@@ -1,0 +1,22 @@
+#pragma once
+
+#include "writetransaction.h"
+
+#include <QString>
+
+namespace Vorquell {
+
+// The window's message for a card outcome; the headless writer prints the same words.
+QString outcomeMessage(CardOutcome outcome);
+
+struct OutcomeTexts
+{
+    QString panel; // null leaves panel 3 as it is
+    QString message;
+    bool buttonAfterMessage = false;
+};
+
+// What the window shows for a write; nothing for one ended by the closing window.
+OutcomeTexts outcomeTexts(const WriteReport& report);
+
+} // namespace Vorquell
