@@ -4,7 +4,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
+BUILD_PACKAGES=(cmake make g++ python3 qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
     fonts-wqy-microhei xvfb xauth xdotool imagemagick x11-utils faketime)
 
 as_root() {
