@@ -1,5 +1,5 @@
-#include "form_com_Gencard.h"
-#include "listportscommand.h"
+#include "app/form_com_Gencard.h"
+#include "app/listportscommand.h"
 #include "vorquellversion.h"
 
 #include <QApplication>
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+
+namespace Vorquell {
 
 namespace {
 
@@ -73,6 +75,10 @@ int fail(const QString& message)
 
 } // namespace
 
+} // namespace Vorquell
+
+using namespace Vorquell;
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = Vorquell::runListPortsCommand(argc, argv))
@@ -97,7 +103,7 @@ int main(int argc, char* argv[])
 
     // The same look on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    FormEnvironment environment = DefaultFormEnvironment();
+    FormEnvironment environment = defaultFormEnvironment();
     environment.issuedRecordPath = parser.value(options.issued);
     TForm_Com Form_Com(environment);
     Form_Com.show();

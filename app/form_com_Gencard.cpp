@@ -1,15 +1,15 @@
-#include "form_com_Gencard.h"
+#include "app/form_com_Gencard.h"
 
-#include "apdcomport.h"
-#include "exchangelog.h"
-#include "form_com_accessibility.h"
-#include "hexcodec.h"
-#include "issuancerecord.h"
-#include "linkerror.h"
-#include "portmap.h"
-#include "profiledialogs.h"
-#include "timedexchange.h"
-#include "vclwidgets.h"
+#include "app/form_com_accessibility.h"
+#include "app/profiledialogs.h"
+#include "app/vclwidgets.h"
+#include "link/apdcomport.h"
+#include "link/exchangelog.h"
+#include "link/linkerror.h"
+#include "link/portmap.h"
+#include "link/timedexchange.h"
+#include "mastercard/issuancerecord.h"
+#include "protocol/hexcodec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <exception>
 
-FormEnvironment DefaultFormEnvironment()
+namespace Vorquell {
+
+FormEnvironment defaultFormEnvironment()
 {
     FormEnvironment environment;
     // The program's own directory, wherever it was started from.
@@ -40,9 +42,9 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         };
     }
     if (!m_environment.chooseProfileToLoad)
-        m_environment.chooseProfileToLoad = Vorquell::chooseProfileToLoad;
+        m_environment.chooseProfileToLoad = chooseProfileToLoad;
     if (!m_environment.chooseProfileToSave)
-        m_environment.chooseProfileToSave = Vorquell::chooseProfileToSave;
+        m_environment.chooseProfileToSave = chooseProfileToSave;
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
     m_log = std::make_unique<ExchangeLog>();
@@ -50,7 +52,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     m_exchange->setLimits(m_environment.waitLimits);
 
     buildControls();
-    Vorquell::nameControlsByTheirLabels(*this);
+    nameControlsByTheirLabels(*this);
     bindEvents();
     FormCreate();
     installUpdateRules();
@@ -76,17 +78,17 @@ const QStringList& TForm_Com::LogLines() const
 
 QByteArray TForm_Com::HexToBytes(const QString& text)
 {
-    return ::HexToBytes(text);
+    return Vorquell::HexToBytes(text);
 }
 
 QString TForm_Com::BytesToHex(const QByteArray& bytes)
 {
-    return ::BytesToHex(bytes);
+    return Vorquell::BytesToHex(bytes);
 }
 
 bool TForm_Com::IsHexString(const QString& text)
 {
-    return ::IsHexString(text);
+    return Vorquell::IsHexString(text);
 }
 
 bool TForm_Com::IsWaiting() const
@@ -166,3 +168,5 @@ void TForm_Com::closeEvent(QCloseEvent* event)
     m_exchange->abortWait(WaitEnd::Closing);
     QWidget::closeEvent(event);
 }
+
+} // namespace Vorquell

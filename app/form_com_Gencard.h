@@ -1,8 +1,8 @@
 #pragma once
 
-#include "configrecord.h"
-#include "messageboxes.h"
-#include "timedexchange.h"
+#include "app/messageboxes.h"
+#include "link/timedexchange.h"
+#include "protocol/configrecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,17 +20,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace Vorquell {
+
 class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
 class ExchangeLog;
 class PortMap;
-namespace Vorquell {
 struct WriteReport;
 class IssuanceRecord;
-} // namespace Vorquell
 
-namespace Vorquell {
 struct Profile;
 
 // Where the operator chose to save a profile; an empty path means the choice was cancelled.
@@ -39,7 +39,6 @@ struct ProfileSaveChoice
     QString path;
     bool withSecrets = false; // the card key and password go with it, in an owner-only file
 };
-} // namespace Vorquell
 
 // What the window takes from its surroundings; tests replace each piece, and the window fills
 // in the real one for each piece left empty.
@@ -50,20 +49,20 @@ struct FormEnvironment
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
     // File choosers for the profile commands; an empty path means cancelled.
     std::function<QString(QWidget* parent)> chooseProfileToLoad;
-    std::function<Vorquell::ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
-    QString issuedRecordPath;        // --issued FILE: where the write attempts are recorded
-    Vorquell::WaitLimits waitLimits; // the card writer's own unless a test shortens them
+    std::function<ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
+    QString issuedRecordPath; // --issued FILE: where the write attempts are recorded
+    WaitLimits waitLimits;    // the card writer's own unless a test shortens them
 };
 
 // The program's own directory; the rest as the window fills it in.
-FormEnvironment DefaultFormEnvironment();
+FormEnvironment defaultFormEnvironment();
 
 class TForm_Com : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TForm_Com(FormEnvironment environment = DefaultFormEnvironment(), QWidget* parent = nullptr);
+    explicit TForm_Com(FormEnvironment environment = defaultFormEnvironment(), QWidget* parent = nullptr);
     ~TForm_Com() override;
 
     // Components, in the order operators' documentation lists them.
@@ -167,8 +166,8 @@ public:
 
     // Profiles: the choices shown as if the operator had made them, and back.
     void loadStartProfile(const QString& path, const QString& secretsPath);
-    void applyProfile(const Vorquell::Profile& profile);
-    Vorquell::Profile currentProfile(const QString& name) const;
+    void applyProfile(const Profile& profile);
+    Profile currentProfile(const QString& name) const;
     void saveProfileCommand();
     void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
@@ -193,10 +192,10 @@ private:
     void portConnected(int n);
     void portOpenFailed(const QString& reason);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
-    void showWriteOutcome(const Vorquell::WriteReport& report);
+    void showWriteOutcome(const WriteReport& report);
     // With --issued, appends the attempt to the issuance record; returns the operator's text
     // when the row could not be written, empty otherwise.
-    QString recordAttempt(const ConfigChoices& choices, const Vorquell::WriteReport& report);
+    QString recordAttempt(const ConfigChoices& choices, const WriteReport& report);
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -213,7 +212,9 @@ private:
     std::unique_ptr<TimedExchange> m_exchange;
     bool m_closing = false;
     bool m_rulesRunning = false;
-    QString m_profileName;                              // the loaded profile's, for the issuance record
-    int m_cardAttempts = 0;                             // write attempts recorded in this run
-    std::unique_ptr<Vorquell::IssuanceRecord> m_issued; // opened at the first attempt
+    QString m_profileName;                    // the loaded profile's, for the issuance record
+    int m_cardAttempts = 0;                   // write attempts recorded in this run
+    std::unique_ptr<IssuanceRecord> m_issued; // opened at the first attempt
 };
+
+} // namespace Vorquell

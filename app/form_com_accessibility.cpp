@@ -1,6 +1,6 @@
-#include "form_com_accessibility.h"
+#include "app/form_com_accessibility.h"
 
-#include "form_com_Gencard.h"
+#include "app/form_com_Gencard.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-class TForm_Com;
-
 namespace Vorquell {
+
+class TForm_Com;
 
 // Gives every list and edit box the name of the label beside it, so a screen reader says
 // "密钥：" for the key box. Changes nothing that is seen, and no tab order.

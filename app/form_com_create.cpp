@@ -1,13 +1,15 @@
-#include "cardlayout.h"
-#include "exchangelog.h"
-#include "form_com_Gencard.h"
-#include "protocolconstants.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "link/exchangelog.h"
+#include "protocol/cardlayout.h"
+#include "protocol/protocolconstants.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+namespace Vorquell {
 
 // Filling the lists is set-up, not the operator's choice: no change handler may see it.
 void TForm_Com::FormCreate()
@@ -17,11 +19,10 @@ void TForm_Com::FormCreate()
     Button_genMcard->setEnabled(false);
     m_log->setUp(m_environment.programDir, QDateTime::currentDateTime());
 
-    using namespace Vorquell;
-    FillNumberList(ComboBox_SectorNum, cardLayouts().front().lastSector(), 0);
-    FillNumberList(ComboBox_BlockStartAdr, BlockBytes - 1, 0);
-    FillNumberList(ComboBox_BlockEndAdr, BlockBytes - 1, Protocol::MaxRangeBytes - 1);
-    FillNumberList(ComboBox_BlockNum, blocksInSector(0) - 1, 0);
+    fillNumberList(ComboBox_SectorNum, cardLayouts().front().lastSector(), 0);
+    fillNumberList(ComboBox_BlockStartAdr, BlockBytes - 1, 0);
+    fillNumberList(ComboBox_BlockEndAdr, BlockBytes - 1, Protocol::MaxRangeBytes - 1);
+    fillNumberList(ComboBox_BlockNum, blocksInSector(0) - 1, 0);
     {
         const QSignalBlocker widthBlocker(ComboBox_implusewidth);
         const QSignalBlocker intervalBlocker(ComboBox_impluseinterval);
@@ -46,3 +47,5 @@ void TForm_Com::FillPortList()
     }
     ComboBox_ComNum->setCurrentIndex(0);
 }
+
+} // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "builtinsecrets.h"
-#include "form_com_Gencard.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "mastercard/builtinsecrets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +14,8 @@
 #include <QResizeEvent>
 #include <QValidator>
 #include <initializer_list>
+
+namespace Vorquell {
 
 namespace {
 
@@ -215,7 +217,7 @@ void TForm_Com::buildControls()
 
     // The edit boxes, pulse lists and static texts below lie over the radio group before them; as
     // children of Panel6 created after it they are drawn above it, and its enabled state never reaches them.
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     RadioGroup_KeyCheck =
         radioGroup(Panel6, QStringLiteral("RadioGroup_KeyCheck"), QRect(138, 230, 275, 67),
                    QStringLiteral("密钥验证："), {QStringLiteral("密钥A"), QStringLiteral("密钥B")}, 0);
@@ -294,3 +296,5 @@ void TForm_Com::resizeEvent(QResizeEvent* event)
     Panel7->setGeometry(bevel, height() - bevel - Panel7->height(), width() - 2 * bevel, Panel7->height());
     StatusBar1->setGeometry(Panel7->contentsRect());
 }
+
+} // namespace Vorquell

@@ -1,17 +1,17 @@
-#include "apdcomport.h"
-#include "exchangelog.h"
-#include "form_com_Gencard.h"
-#include "form_com_openreason.h"
-#include "openfailurereason.h"
-#include "portmap.h"
-#include "timedexchange.h"
-#include "vclwidgets.h"
-#include "writerconnection.h"
+#include "app/form_com_Gencard.h"
+#include "app/form_com_openreason.h"
+#include "app/vclwidgets.h"
+#include "link/apdcomport.h"
+#include "link/exchangelog.h"
+#include "link/openfailurereason.h"
+#include "link/portmap.h"
+#include "link/timedexchange.h"
+#include "link/writerconnection.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 void TForm_Com::ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data)
 {
@@ -99,3 +99,5 @@ void TForm_Com::onPortLost(const QString& reason)
     Button_genMcard->setEnabled(false);
     m_exchange->abortWait(WaitEnd::PortLost);
 }
+
+} // namespace Vorquell

@@ -1,7 +1,7 @@
-#include "form_com_openreason.h"
+#include "app/form_com_openreason.h"
 
-#include "apdcomport.h"
-#include "vclwidgets.h"
+#include "app/vclwidgets.h"
+#include "link/apdcomport.h"
 
 namespace Vorquell {
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-class TStatusBar;
-
 namespace Vorquell {
+
+class TStatusBar;
 
 // Puts the reason for a failed opening where the operator looks: the port panel's tooltip,
 // and one line on standard error. The panel's own text stays the window's.

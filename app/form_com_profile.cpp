@@ -1,8 +1,8 @@
-#include "builtinsecrets.h"
-#include "cardlayout.h"
-#include "form_com_Gencard.h"
-#include "profile.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "mastercard/builtinsecrets.h"
+#include "mastercard/profile.h"
+#include "protocol/cardlayout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-using Vorquell::Profile;
+namespace Vorquell {
 
 void TForm_Com::installProfileCommands()
 {
@@ -40,7 +40,7 @@ void TForm_Com::showProfileError(const QString& what, const QString& error)
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
 {
-    const Vorquell::ProfileResult result = Vorquell::ReadProfile(path, secretsPath);
+    const ProfileResult result = readProfile(path, secretsPath);
     if (!result.ok()) {
         // The window keeps its defaults.
         showProfileError(QStringLiteral("载入配置失败："), result.error);
@@ -56,9 +56,8 @@ void TForm_Com::applyProfile(const Profile& profile)
     // Lists filled as the card type and then the sector require, the way the operator's
     // clicks would fill them, but with no change handler in between.
     RadioGroup_cardnum->setItemIndex(profile.cardTypeIndex);
-    FillNumberList(ComboBox_SectorNum, Vorquell::cardLayoutAt(profile.cardTypeIndex).lastSector(),
-                   c.sectorIndex);
-    FillNumberList(ComboBox_BlockNum, Vorquell::blocksInSector(c.sectorIndex) - 1, c.blockIndex);
+    fillNumberList(ComboBox_SectorNum, cardLayoutAt(profile.cardTypeIndex).lastSector(), c.sectorIndex);
+    fillNumberList(ComboBox_BlockNum, blocksInSector(c.sectorIndex) - 1, c.blockIndex);
 
     RadioGroup_outdatamode0_1->setItemIndex(c.dataModeIndex);
     RadioGroup_outmode->setItemIndex(c.outModeIndex);
@@ -82,7 +81,7 @@ void TForm_Com::applyProfile(const Profile& profile)
 
     // Without secrets in the profile, the boxes show the start values, as at start.
     Profile filled = profile;
-    const BuiltinSecrets start = ReadBuiltinSecrets();
+    const BuiltinSecrets start = readBuiltinSecrets();
     filled.fillStartSecrets(start.cardKey, start.configPassword);
     Edit_KeyCheck->setText(filled.choices.cardKey);
     Edit_KeySet->setText(filled.choices.configPassword);
@@ -104,11 +103,11 @@ void TForm_Com::saveProfileCommand()
 {
     if (IsWaiting() || m_closing)
         return;
-    const Vorquell::ProfileSaveChoice choice = m_environment.chooseProfileToSave(this);
+    const ProfileSaveChoice choice = m_environment.chooseProfileToSave(this);
     if (choice.path.isEmpty())
         return;
-    const QString error = Vorquell::WriteProfile(
-        choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()), choice.withSecrets);
+    const QString error = writeProfile(choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()),
+                                       choice.withSecrets);
     if (!error.isEmpty())
         showProfileError(QStringLiteral("保存配置失败："), error);
 }
@@ -120,10 +119,12 @@ void TForm_Com::loadProfileCommand()
     const QString path = m_environment.chooseProfileToLoad(this);
     if (path.isEmpty())
         return;
-    const Vorquell::ProfileResult result = Vorquell::ReadProfile(path);
+    const ProfileResult result = readProfile(path);
     if (!result.ok()) {
         showProfileError(QStringLiteral("载入配置失败："), result.error);
         return;
     }
     applyProfile(result.profile);
 }
+
+} // namespace Vorquell

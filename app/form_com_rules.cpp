@@ -1,7 +1,7 @@
-#include "cardlayout.h"
-#include "form_com_Gencard.h"
-#include "protocolconstants.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "protocol/cardlayout.h"
+#include "protocol/protocolconstants.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+namespace Vorquell {
 
 void TForm_Com::installUpdateRules()
 {
@@ -62,9 +64,9 @@ void TForm_Com::Action_BuidCardUpdate()
 
     RadioGroup_impluse->setEnabled(PortReady);
     if (PortReady && RadioGroup_impluse->ItemIndex() == 0) {
-        ComboBox_implusewidth->setCurrentIndex(Vorquell::Protocol::DefaultPulseWidth - 1);
+        ComboBox_implusewidth->setCurrentIndex(Protocol::DefaultPulseWidth - 1);
         ComboBox_implusewidth->setEnabled(false);
-        ComboBox_impluseinterval->setCurrentIndex(Vorquell::Protocol::DefaultPulseInterval - 1);
+        ComboBox_impluseinterval->setCurrentIndex(Protocol::DefaultPulseInterval - 1);
         ComboBox_impluseinterval->setEnabled(false);
     } else {
         ComboBox_implusewidth->setEnabled(PortReady);
@@ -94,11 +96,12 @@ void TForm_Com::CheckBox_cardflagsaveClick()
 void TForm_Com::RadioGroup_cardnumClick()
 {
     // The block list stays as it is until the operator picks a sector.
-    FillNumberList(ComboBox_SectorNum, Vorquell::cardLayoutAt(RadioGroup_cardnum->ItemIndex()).lastSector(),
-                   0);
+    fillNumberList(ComboBox_SectorNum, cardLayoutAt(RadioGroup_cardnum->ItemIndex()).lastSector(), 0);
 }
 
 void TForm_Com::ComboBox_SectorNumChange()
 {
-    FillNumberList(ComboBox_BlockNum, Vorquell::blocksInSector(ComboBox_SectorNum->currentIndex()) - 1, 0);
+    fillNumberList(ComboBox_BlockNum, blocksInSector(ComboBox_SectorNum->currentIndex()) - 1, 0);
 }
+
+} // namespace Vorquell

@@ -1,9 +1,9 @@
-#include "apdcomport.h"
-#include "form_com_Gencard.h"
-#include "issuancerecord.h"
-#include "outcometexts.h"
-#include "vclwidgets.h"
-#include "writetransaction.h"
+#include "app/form_com_Gencard.h"
+#include "app/outcometexts.h"
+#include "app/vclwidgets.h"
+#include "link/apdcomport.h"
+#include "mastercard/issuancerecord.h"
+#include "mastercard/writetransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 ConfigChoices TForm_Com::ReadConfigChoices() const
 {
@@ -62,7 +62,7 @@ QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport
         entry.port = QStringLiteral("COM%1").arg(n);
     entry.device = ApdComPort1->devicePath();
     entry.profile = m_profileName;
-    entry.maskedRecord = MaskedRecordText(BuildConfigRecord(choices).record);
+    entry.maskedRecord = maskedRecordText(BuildConfigRecord(choices).record);
 
     if (!m_issued)
         m_issued = std::make_unique<IssuanceRecord>();
@@ -92,3 +92,5 @@ void TForm_Com::showWriteOutcome(const WriteReport& report)
     if (texts.buttonAfterMessage)
         restoreGenerateButton();
 }
+
+} // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "listportscommand.h"
+#include "app/listportscommand.h"
 
-#include "portlisting.h"
+#include "link/portlisting.h"
 #include "vorquellversion.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,8 @@
-#include "messageboxes.h"
+#include "app/messageboxes.h"
 
 #include <QPushButton>
+
+namespace Vorquell {
 
 void ModalMessageBoxes::inform(QWidget* parent, const QString& caption, const QString& text,
                                QMessageBox::Icon icon)
@@ -20,3 +22,5 @@ MessageBoxes::Answer ModalMessageBoxes::confirm(QWidget* parent, const QString& 
     box.exec();
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
 }
+
+} // namespace Vorquell

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace Vorquell {
+
 // The one door through which the window shows modal boxes, so tests can watch caption,
 // text, icon and order without a modal loop, and the real boxes stay a single code path.
 class MessageBoxes
@@ -34,3 +36,5 @@ public:
                 QMessageBox::Icon icon) override;
     Answer confirm(QWidget* parent, const QString& caption, const QString& text) override;
 };
+
+} // namespace Vorquell

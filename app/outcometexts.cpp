@@ -1,4 +1,4 @@
-#include "outcometexts.h"
+#include "app/outcometexts.h"
 
 namespace Vorquell {
 

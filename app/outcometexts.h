@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writetransaction.h"
+#include "mastercard/writetransaction.h"
 
 #include <QString>
 

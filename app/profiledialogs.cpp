@@ -1,4 +1,4 @@
-#include "profiledialogs.h"
+#include "app/profiledialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

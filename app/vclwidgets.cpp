@@ -1,4 +1,4 @@
-#include "vclwidgets.h"
+#include "app/vclwidgets.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+namespace Vorquell {
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
@@ -175,7 +177,7 @@ void TStatusBar::arrangePanels()
     }
 }
 
-void FillNumberList(QComboBox* list, int last, int selected)
+void fillNumberList(QComboBox* list, int last, int selected)
 {
     const QSignalBlocker blocker(list);
     list->clear();
@@ -183,3 +185,5 @@ void FillNumberList(QComboBox* list, int last, int selected)
         list->addItem(QString::number(n));
     list->setCurrentIndex(selected);
 }
+
+} // namespace Vorquell

@@ -10,6 +10,8 @@ class QComboBox;
 class QLabel;
 class QRadioButton;
 
+namespace Vorquell {
+
 // A framed box whose choices stand in one column, spread evenly over its height.
 class TRadioGroup : public QGroupBox
 {
@@ -68,4 +70,6 @@ private:
 
 // Fills a list with "0" to the decimal text of `last` and selects `selected`, raising no
 // change event: filling is the window's doing, not the operator's.
-void FillNumberList(QComboBox* list, int last, int selected);
+void fillNumberList(QComboBox* list, int last, int selected);
+
+} // namespace Vorquell

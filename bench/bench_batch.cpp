@@ -1,8 +1,8 @@
 // The headless writer: time per card over a batch of 100 against a writer that answers at once,
 // as a ratio to the 60 ms floor; and its start to its first probe byte, as a ratio to the
 // window's start to first paint.
-#include "benchutil.h"
-#include "ptypair.h"
+#include "bench/benchutil.h"
+#include "tests/support/ptypair.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace Vorquell;
 
 using namespace bench;
 

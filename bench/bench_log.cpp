@@ -1,10 +1,12 @@
 // The cost of one log line with the log file on, early in a run and after 50 000 lines.
-#include "benchutil.h"
-#include "exchangelog.h"
+#include "bench/benchutil.h"
+#include "link/exchangelog.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+using namespace Vorquell;
 
 using namespace bench;
 

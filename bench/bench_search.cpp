@@ -1,9 +1,11 @@
 // The search with COM1 to COM11 missing and the writer on COM12.
-#include "benchutil.h"
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "bench/benchutil.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QApplication>
+
+using namespace Vorquell;
 
 using namespace bench;
 

@@ -1,7 +1,9 @@
 // Start to first paint of the window, against a bare Qt window started the same way.
-#include "benchutil.h"
+#include "bench/benchutil.h"
 
 #include <QCoreApplication>
+
+using namespace Vorquell;
 
 using namespace bench;
 

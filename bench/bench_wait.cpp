@@ -1,10 +1,12 @@
 // What a wait for the card writer costs: CPU time while the line stays silent, and how
 // soon after a reply byte arrives the wait ends once the first look is due.
-#include "benchutil.h"
-#include "exchangeline.h"
-#include "hexcodec.h"
+#include "bench/benchutil.h"
+#include "protocol/hexcodec.h"
+#include "tests/support/exchangeline.h"
 
 #include <QCoreApplication>
+
+using namespace Vorquell;
 
 using namespace bench;
 

@@ -1,18 +1,19 @@
 // A whole master-card write through the real window, as a ratio to its floor: against a writer
 // that answers at once (three replies, each looked at only after 20 ms), and against the
 // simulated writer on a line paced as 9600 baud 8N1.
-#include "benchutil.h"
-#include "fakewriter.h"
-#include "formfixture.h"
-#include "linepace.h"
-#include "protocolconstants.h"
-#include "simulatedline.h"
-#include "timedexchange.h"
+#include "bench/benchutil.h"
+#include "bench/simulatedline.h"
+#include "link/timedexchange.h"
+#include "protocol/protocolconstants.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
+#include "tools/linepace.h"
 
 #include <QApplication>
 
-using namespace bench;
 using namespace Vorquell;
+
+using namespace bench;
 using namespace Vorquell::Protocol;
 
 namespace {
@@ -79,7 +80,7 @@ int main(int argc, char* argv[])
     // Bytes on the wire, both ways, of the three steps: probe and answer, frame and start byte,
     // acknowledgement and reply.
     const LinePace pace(Baud);
-    const int steps[] = {1 + 1, ConfigFrameSize + 1, 1 + ResultReplyLength};
+    const int steps[] = {1 + 1, Protocol::ConfigFrameSize + 1, 1 + ResultReplyLength};
     double wire = 0;
     double tight = 0;
     for (const int bytes : steps) {

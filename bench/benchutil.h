@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpuseconds.h"
+#include "tests/support/cpuseconds.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+namespace Vorquell {
 
 namespace bench {
 
@@ -49,3 +51,5 @@ inline double startToPaint(const QString& program, const QString& which)
 }
 
 } // namespace bench
+
+} // namespace Vorquell

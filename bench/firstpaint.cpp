@@ -1,11 +1,13 @@
 // Started by bench_startup: shows either the real window or a bare one and prints a line
 // at its first paint, then ends.
-#include "form_com_Gencard.h"
+#include "app/form_com_Gencard.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
+
+using namespace Vorquell;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "simulatedline.h"
+#include "bench/simulatedline.h"
 
 namespace Vorquell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pseudoterminal.h"
-#include "simulatedwriter.h"
+#include "system/pseudoterminal.h"
+#include "tools/simulatedwriter.h"
 
 #include <QString>
 #include <memory>

@@ -2,10 +2,10 @@
 // with a fault drawn at random for each write and an unplug and replug every 500 writes. Prints
 // the pace, every outcome the window showed against what was injected, and the growth of
 // memory and open files. Exit status 1 when the window's outcomes and the faults disagree.
-#include "formfixture.h"
-#include "protocolconstants.h"
-#include "simulatedline.h"
-#include "timedexchange.h"
+#include "bench/simulatedline.h"
+#include "link/timedexchange.h"
+#include "protocol/protocolconstants.h"
+#include "tests/app/formfixture.h"
 #include "vorquellversion.h"
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace Vorquell;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -1,11 +1,13 @@
-#include "configdecoder.h"
-#include "configframe.h"
-#include "configrecord.h"
-#include "framereader.h"
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
+#include "protocol/configdecoder.h"
+#include "protocol/configframe.h"
+#include "protocol/configrecord.h"
+#include "protocol/framereader.h"
 
 #include <QStringList>
 #include <cstdint>
+
+namespace Vorquell {
 
 // Input: twelve little-endian 16-bit control values, two flags, then the sector, key and
 // password texts separated by newlines. Missing bytes read as zero.
@@ -39,6 +41,10 @@ private:
 
 } // namespace
 
+} // namespace Vorquell
+
+using namespace Vorquell;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in(data, size);
@@ -67,23 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(result.record.isEmpty());
         return 0;
     }
-    FUZZ_CHECK(result.record.size() == ConfigRecordSize);
+    FUZZ_CHECK(result.record.size() == Protocol::ConfigRecordSize);
     const ConfigFrame frame = BuildConfigFrame(result.record);
     FUZZ_CHECK(frame.hex.size() == 52);
-    FUZZ_CHECK(frame.bytes.size() == ConfigFrameSize);
+    FUZZ_CHECK(frame.bytes.size() == Protocol::ConfigFrameSize);
     FUZZ_CHECK(frame.bytes == QByteArray::fromHex(frame.hex.toLatin1()));
-    FUZZ_CHECK(frame.bytes.mid(3, ConfigRecordSize) == result.record);
+    FUZZ_CHECK(frame.bytes.mid(3, Protocol::ConfigRecordSize) == result.record);
     quint8 sum = 0;
     for (int i = 0; i < 24; ++i)
         sum ^= static_cast<quint8>(frame.bytes.at(i));
     FUZZ_CHECK(sum == static_cast<quint8>(frame.bytes.at(24)));
-    FUZZ_CHECK(ConfigFrameFaults(frame.bytes).isEmpty());
+    FUZZ_CHECK(configFrameFaults(frame.bytes).isEmpty());
 
     // What the program sends, the writer reads back as one good frame with the same record.
     FrameReader reader;
     const QList<FrameVerdict> verdicts = reader.feed(frame.bytes);
     FUZZ_CHECK(verdicts.size() == 1 && verdicts.first().good());
     FUZZ_CHECK(verdicts.first().record() == result.record);
-    FUZZ_CHECK(!DescribeConfig(result.record).isEmpty());
+    FUZZ_CHECK(!describeConfig(result.record).isEmpty());
     return 0;
 }

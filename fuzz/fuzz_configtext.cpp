@@ -1,13 +1,15 @@
-#include "configdecoder.h"
-#include "fuzzcheck.h"
-#include "hexcodec.h"
+#include "fuzz/fuzzcheck.h"
+#include "protocol/configdecoder.h"
+#include "protocol/hexcodec.h"
 
 #include <cstdint>
+
+using namespace Vorquell;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const ConfigTextResult parsed = ParseConfigText(text);
+    const ConfigTextResult parsed = parseConfigText(text);
     if (!parsed.ok())
         return 0;
 
@@ -15,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(image.bytes.size() == (image.isFrame ? 26 : 21));
     FUZZ_CHECK(image.digits.size() == 2 * image.bytes.size());
     FUZZ_CHECK(image.record().size() == 21);
-    FUZZ_CHECK(!DescribeConfigImage(image).isEmpty());
-    const QStringList faults = ConfigImageFaults(image);
+    FUZZ_CHECK(!describeConfigImage(image).isEmpty());
+    const QStringList faults = configImageFaults(image);
     FUZZ_CHECK(image.isFrame || faults.isEmpty());
 
     // Without masked digits the text says all there is: written out again, it reads the same.
     if (!image.masked()) {
-        const ConfigTextResult again = ParseConfigText(BytesToHex(image.bytes));
+        const ConfigTextResult again = parseConfigText(BytesToHex(image.bytes));
         FUZZ_CHECK(again.ok() && again.image.bytes == image.bytes && again.image.isFrame == image.isFrame);
         FUZZ_CHECK(again.image.digits == image.digits);
     }

@@ -1,8 +1,10 @@
-#include "configframe.h"
-#include "framereader.h"
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
+#include "protocol/configframe.h"
+#include "protocol/framereader.h"
 
 #include <cstdint>
+
+namespace Vorquell {
 
 // Input: one byte that picks the chunking, then the byte stream.
 namespace {
@@ -19,6 +21,10 @@ bool sameVerdicts(const QList<FrameVerdict>& a, const QList<FrameVerdict>& b)
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qsizetype accounted = chunked.skippedBytes() + chunked.pendingBytes();
     for (const FrameVerdict& v : verdicts) {
         accounted += v.bytes.size();
-        FUZZ_CHECK(!v.bytes.isEmpty() && static_cast<quint8>(v.bytes.at(0)) == FrameStart);
-        FUZZ_CHECK(v.bytes.size() <= ConfigFrameSize);
+        FUZZ_CHECK(!v.bytes.isEmpty() && static_cast<quint8>(v.bytes.at(0)) == Protocol::FrameStart);
+        FUZZ_CHECK(v.bytes.size() <= Protocol::ConfigFrameSize);
         if (v.good()) {
-            FUZZ_CHECK(v.bytes.size() == ConfigFrameSize);
-            FUZZ_CHECK(ConfigFrameFaults(v.bytes).isEmpty());
+            FUZZ_CHECK(v.bytes.size() == Protocol::ConfigFrameSize);
+            FUZZ_CHECK(configFrameFaults(v.bytes).isEmpty());
             FUZZ_CHECK(BuildConfigFrame(v.record()).bytes == v.bytes);
         } else {
             FUZZ_CHECK(v.record().isEmpty());

@@ -1,9 +1,11 @@
-#include "fuzzcheck.h"
-#include "hexcodec.h"
+#include "fuzz/fuzzcheck.h"
+#include "protocol/hexcodec.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+namespace Vorquell {
 
 namespace {
 
@@ -17,6 +19,10 @@ void checkRoundTrip(const QString& text)
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

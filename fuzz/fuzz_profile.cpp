@@ -1,6 +1,6 @@
-#include "cardlayout.h"
-#include "fuzzcheck.h"
-#include "profile.h"
+#include "fuzz/fuzzcheck.h"
+#include "mastercard/profile.h"
+#include "protocol/cardlayout.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 namespace {
 
@@ -48,6 +48,10 @@ Profile withStartSecrets(Profile profile)
 
 } // namespace
 
+} // namespace Vorquell
+
+using namespace Vorquell;
+
 // A profile is a file people pass around: whatever it holds gives an error or a profile the
 // window can show, and the text written for a profile reads back to the same choices.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,19 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = dir.filePath(QStringLiteral("input.ini"));
     writeFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
-    const ProfileResult result = ReadProfile(path);
+    const ProfileResult result = readProfile(path);
     if (!result.ok()) {
         FUZZ_CHECK(result.error.startsWith(path + QStringLiteral(": ")));
         return 0;
     }
     FUZZ_CHECK(showable(result.profile));
 
-    // WriteProfile adds only the atomic replacement to this, and its fsync would slow the run.
-    const QByteArray text = ProfileText(withStartSecrets(result.profile), true);
+    // writeProfile adds only the atomic replacement to this, and its fsync would slow the run.
+    const QByteArray text = profileText(withStartSecrets(result.profile), true);
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
     writeFile(copy, text);
-    const ProfileResult again = ReadProfile(copy);
+    const ProfileResult again = readProfile(copy);
     FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(ProfileText(withStartSecrets(again.profile), true) == text);
+    FUZZ_CHECK(profileText(withStartSecrets(again.profile), true) == text);
     return 0;
 }

@@ -1,10 +1,10 @@
-#include "configrecord.h"
-#include "fuzzcheck.h"
-#include "readerconfig.h"
+#include "fuzz/fuzzcheck.h"
+#include "protocol/configrecord.h"
+#include "protocol/readerconfig.h"
 
 #include <cstdint>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 // Input: the record's data mode, output format, byte order and byte range, then the card data.
 // Missing bytes read as zero.
@@ -78,13 +78,17 @@ void checkOutput(const ReaderOutput& out)
 
 } // namespace
 
+} // namespace Vorquell
+
+using namespace Vorquell;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto at = [&input](int i) {
         return i < input.size() ? static_cast<quint8>(input.at(i)) : quint8(0);
     };
-    QByteArray record(ConfigRecordSize, '\0');
+    QByteArray record(Protocol::ConfigRecordSize, '\0');
     record[RecordOffset::DataMode] = char(at(0));
     record[RecordOffset::OutputFormat] = char(at(1));
     record[RecordOffset::ByteOrder] = char(at(2));

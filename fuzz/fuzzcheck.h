@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace Vorquell {
+
 // A broken property is a finding: abort so libFuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                                \
     do {                                                                                                     \
@@ -11,3 +13,5 @@
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (false)
+
+} // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "apdcomport.h"
+#include "link/apdcomport.h"
 
-#include "linkerror.h"
+#include "link/linkerror.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+
+namespace Vorquell {
 
 Q_LOGGING_CATEGORY(lcPort, "vorquell.port")
 
@@ -77,7 +79,7 @@ void TApdComPort::openPort()
 void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
                              const QString& errorString, const QString& text)
 {
-    m_openFailure = Vorquell::PortOpenFailure{m_comNumber, path, error, errorString};
+    m_openFailure = PortOpenFailure{m_comNumber, path, error, errorString};
     throw LinkError(text);
 }
 
@@ -164,3 +166,5 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
     qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;
     emit PortLost(reason);
 }
+
+} // namespace Vorquell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portmap.h"
+#include "link/portmap.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -18,8 +18,6 @@ struct PortOpenFailure
     QSerialPort::SerialPortError error = QSerialPort::NoError;
     QString errorString;
 };
-
-} // namespace Vorquell
 
 // "vorquell.port": the port's and its opening's warnings on standard error.
 Q_DECLARE_LOGGING_CATEGORY(lcPort)
@@ -57,7 +55,7 @@ public:
     void setPortMap(const PortMap& map) { m_portMap = map; }
     QString devicePath() const { return m_path; }
     // Why the last opening failed; empty after a successful one.
-    std::optional<Vorquell::PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
+    std::optional<PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
 
     // Queues the bytes and returns at once.
     void PutString(const QByteArray& bytes);
@@ -86,6 +84,8 @@ private:
     PortMap m_portMap;
     QString m_path;
     quint16 m_comNumber = 0;
-    std::optional<Vorquell::PortOpenFailure> m_openFailure;
+    std::optional<PortOpenFailure> m_openFailure;
     bool m_opening = false;
 };
+
+} // namespace Vorquell

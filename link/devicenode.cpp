@@ -1,4 +1,4 @@
-#include "devicenode.h"
+#include "link/devicenode.h"
 
 #include <QDir>
 #include <QFile>

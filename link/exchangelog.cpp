@@ -1,9 +1,11 @@
-#include "exchangelog.h"
+#include "link/exchangelog.h"
 
-#include "fileaccess.h"
-#include "linkerror.h"
+#include "link/linkerror.h"
+#include "system/fileaccess.h"
 
 #include <QFileInfo>
+
+namespace Vorquell {
 
 namespace {
 
@@ -12,17 +14,17 @@ namespace {
     throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(fileName, reason));
 }
 
-QString openFailure(const Vorquell::FileError& error)
+QString openFailure(const FileError& error)
 {
     switch (error.fault) {
-    case Vorquell::FileFault::SymbolicLink:
+    case FileFault::SymbolicLink:
         return QStringLiteral("这是一个符号链接");
-    case Vorquell::FileFault::Directory:
+    case FileFault::Directory:
         return QStringLiteral("这是一个目录");
-    case Vorquell::FileFault::NotRegular:
+    case FileFault::NotRegular:
         return QStringLiteral("这不是普通文件");
     default:
-        return Vorquell::systemErrorText(error.code);
+        return systemErrorText(error.code);
     }
 }
 
@@ -31,14 +33,13 @@ QString openFailure(const Vorquell::FileError& error)
 void appendTo(const QString& fileName, QByteArray& bytes)
 {
     // Neither a link nor a FIFO is a log file; neither is followed or waited for.
-    const Vorquell::OpenedFile file =
-        Vorquell::openRegularFile(fileName, {Vorquell::FileAccess::Append, false, -1});
+    const OpenedFile file = openRegularFile(fileName, {FileAccess::Append, false, -1});
     if (file.error.isError())
         raiseSaveFailed(fileName, openFailure(file.error));
-    const Vorquell::WriteResult result = Vorquell::writeAll(file.descriptor.get(), bytes);
+    const WriteResult result = writeAll(file.descriptor.get(), bytes);
     bytes.remove(0, result.written);
     if (result.error != 0)
-        raiseSaveFailed(fileName, Vorquell::systemErrorText(result.error));
+        raiseSaveFailed(fileName, systemErrorText(result.error));
 }
 
 } // namespace
@@ -76,3 +77,5 @@ void ExchangeLog::WriteLogLine(const QString& data, const QString& direction, co
         appendTo(m_fileName, m_pending);
     }
 }
+
+} // namespace Vorquell

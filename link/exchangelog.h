@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Vorquell {
+
 // The exchange log of one run: every line kept in memory and, when the marker file was there
 // at start, appended to the log file. A file already there keeps what other runs wrote.
 class ExchangeLog
@@ -33,3 +35,5 @@ private:
     // Bytes of lines not yet in the file, oldest first.
     QByteArray m_pending;
 };
+
+} // namespace Vorquell

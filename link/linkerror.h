@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace Vorquell {
+
 // An error raised by the serial line or the exchange log; its text is what the operator sees.
 class LinkError : public std::runtime_error
 {
@@ -14,3 +16,5 @@ public:
 private:
     QString m_text;
 };
+
+} // namespace Vorquell

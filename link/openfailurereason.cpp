@@ -1,9 +1,9 @@
-#include "openfailurereason.h"
+#include "link/openfailurereason.h"
 
-#include "hexcodec.h"
-#include "portlisting.h"
-#include "portmap.h"
-#include "protocolconstants.h"
+#include "link/portlisting.h"
+#include "link/portmap.h"
+#include "protocol/hexcodec.h"
+#include "protocol/protocolconstants.h"
 
 namespace Vorquell {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "portdiagnosis.h"
+#include "link/portdiagnosis.h"
 
 #include <optional>
 
-class PortMap;
-
 namespace Vorquell {
+
+class PortMap;
 
 // Why a search over COM1..COM12 found no writer: a port that exists but is refused or held
 // counts before the last opening that failed, and that before "nothing answered" or "no port".

@@ -1,7 +1,7 @@
-#include "portdiagnosis.h"
+#include "link/portdiagnosis.h"
 
-#include "hexcodec.h"
-#include "protocolconstants.h"
+#include "protocol/hexcodec.h"
+#include "protocol/protocolconstants.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apdcomport.h"
-#include "devicenode.h"
+#include "link/apdcomport.h"
+#include "link/devicenode.h"
 
 #include <QByteArray>
 #include <QList>

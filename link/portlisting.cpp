@@ -1,7 +1,7 @@
-#include "portlisting.h"
+#include "link/portlisting.h"
 
-#include "portmap.h"
-#include "writerconnection.h"
+#include "link/portmap.h"
+#include "link/writerconnection.h"
 
 #include <QCoreApplication>
 #include <QFile>

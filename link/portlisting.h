@@ -1,14 +1,15 @@
 #pragma once
 
-#include "devicenode.h"
+#include "link/devicenode.h"
 
 #include <QList>
 #include <QString>
 
-class PortMap;
 class QTextStream;
 
 namespace Vorquell {
+
+class PortMap;
 
 // One numbered port as the program would open it, or a system port that gets no number.
 struct PortListingEntry

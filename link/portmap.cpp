@@ -1,10 +1,12 @@
-#include "portmap.h"
+#include "link/portmap.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <tuple>
+
+namespace Vorquell {
 
 PortMap::PortMap(QString programDir, QStringList systemPorts)
     : m_programDir(std::move(programDir)), m_systemPorts(std::move(systemPorts))
@@ -92,3 +94,5 @@ QString PortMap::pathFor(int n) const
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
 #endif
 }
+
+} // namespace Vorquell

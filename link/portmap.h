@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Vorquell {
+
 // Which device a port number names. On Windows port n is COMn. Elsewhere an entry named
 // COMn in the program's directory (typically a symlink to /dev/serial/by-id/...) owns
 // port n; without one, port n is the n-th serial port the system lists.
@@ -33,3 +35,5 @@ private:
     mutable bool m_listPending = false;
     QString m_device; // set: the only port
 };
+
+} // namespace Vorquell

@@ -1,13 +1,15 @@
-#include "timedexchange.h"
+#include "link/timedexchange.h"
 
-#include "apdcomport.h"
-#include "exchangelog.h"
-#include "exchangelogline.h"
-#include "hexcodec.h"
+#include "link/apdcomport.h"
+#include "link/exchangelog.h"
+#include "protocol/exchangelogline.h"
+#include "protocol/hexcodec.h"
 
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+
+namespace Vorquell {
 
 using namespace std::chrono;
 
@@ -87,10 +89,10 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
 WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
 {
     send(bytes);
-    m_log.WriteLogLine(BytesToHex(bytes), Vorquell::LogSendDirection, ExchangeLog::timeText(m_sendTime));
+    m_log.WriteLogLine(BytesToHex(bytes), LogSendDirection, ExchangeLog::timeText(m_sendTime));
     const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
     if (end == WaitEnd::Reply)
-        m_log.WriteLogLine(BytesToHex(m_recvBuffer), Vorquell::LogReceiveDirection,
+        m_log.WriteLogLine(BytesToHex(m_recvBuffer), LogReceiveDirection,
                            ExchangeLog::timeText(m_lastRecvTime));
     return end;
 }
@@ -102,3 +104,5 @@ void TimedExchange::abortWait(WaitEnd reason)
     m_abort = reason;
     m_loop->quit();
 }
+
+} // namespace Vorquell

@@ -7,11 +7,12 @@
 #include <functional>
 #include <optional>
 
-class TApdComPort;
-class ExchangeLog;
 class QEventLoop;
 
 namespace Vorquell {
+
+class TApdComPort;
+class ExchangeLog;
 
 // The two limits of every wait for the card writer, counted from the send.
 struct WaitLimits
@@ -19,8 +20,6 @@ struct WaitLimits
     std::chrono::milliseconds firstLook{20}; // the buffer is looked at only strictly later
     std::chrono::milliseconds limit{1500};   // the wait gives up at this moment
 };
-
-} // namespace Vorquell
 
 // How a wait for the card writer ended.
 enum class WaitEnd
@@ -68,8 +67,8 @@ public:
 
     const TApdComPort& port() const { return m_port; }
     // The card writer's limits unless set otherwise; shorter ones keep test suites quick.
-    void setLimits(const Vorquell::WaitLimits& limits) { m_limits = limits; }
-    Vorquell::WaitLimits limits() const { return m_limits; }
+    void setLimits(const WaitLimits& limits) { m_limits = limits; }
+    WaitLimits limits() const { return m_limits; }
 
     Clock::time_point sentAt() const { return m_sentAt; }
     const QByteArray& receiveBuffer() const { return m_recvBuffer; }
@@ -85,8 +84,10 @@ private:
     QByteArray m_recvBuffer;
     QDateTime m_sendTime;
     QDateTime m_lastRecvTime;
-    Vorquell::WaitLimits m_limits;
+    WaitLimits m_limits;
     Clock::time_point m_sentAt{};
     QEventLoop* m_loop = nullptr;
     std::optional<WaitEnd> m_abort;
 };
+
+} // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "writerconnection.h"
+#include "link/writerconnection.h"
 
-#include "writerprobe.h"
+#include "link/writerprobe.h"
 
 namespace Vorquell {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "apdcomport.h"
+#include "link/apdcomport.h"
 
 #include <functional>
 #include <optional>
 
-class TimedExchange;
-
 namespace Vorquell {
+
+class TimedExchange;
 
 // The port choice of the open command: 0 searches, 1 to HighestPortNumber names one port.
 constexpr int AutoPortChoice = 0;

@@ -1,8 +1,8 @@
-#include "writerprobe.h"
+#include "link/writerprobe.h"
 
-#include "apdcomport.h"
-#include "protocolconstants.h"
-#include "timedexchange.h"
+#include "link/apdcomport.h"
+#include "link/timedexchange.h"
+#include "protocol/protocolconstants.h"
 
 namespace Vorquell {
 

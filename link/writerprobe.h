@@ -1,8 +1,8 @@
 #pragma once
 
-class TimedExchange;
-
 namespace Vorquell {
+
+class TimedExchange;
 
 // How the probe that opens every connection and every write ended.
 enum class ProbeEnd

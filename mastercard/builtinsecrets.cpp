@@ -1,4 +1,4 @@
-#include "builtinsecrets.h"
+#include "mastercard/builtinsecrets.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -6,11 +6,13 @@
 #ifdef Q_OS_WIN
 #include <QSettings>
 #else
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QStandardPaths>
 #include <cerrno>
 #endif
+
+namespace Vorquell {
 
 namespace {
 
@@ -99,7 +101,7 @@ SettingValues parseSettings(const QByteArray& bytes)
 
 } // namespace
 
-BuiltinSecrets ReadBuiltinSecrets()
+BuiltinSecrets readBuiltinSecrets()
 {
 #ifdef Q_OS_WIN
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vorquell"),
@@ -120,26 +122,27 @@ BuiltinSecrets ReadBuiltinSecrets()
     };
     // Checked and read through one descriptor, opened without waiting, so a FIFO cannot hold up
     // the start and nothing put at the path meanwhile is read unchecked.
-    const Vorquell::OpenedFile file =
-        Vorquell::openRegularFile(path, {Vorquell::FileAccess::Read, true, MaxSettingsFileBytes});
+    const OpenedFile file = openRegularFile(path, {FileAccess::Read, true, MaxSettingsFileBytes});
     switch (file.error.fault) {
-    case Vorquell::FileFault::None:
+    case FileFault::None:
         break;
-    case Vorquell::FileFault::Directory:
-    case Vorquell::FileFault::NotRegular:
+    case FileFault::Directory:
+    case FileFault::NotRegular:
         return refuse(QStringLiteral("not a regular file"));
-    case Vorquell::FileFault::TooLarge:
+    case FileFault::TooLarge:
         return refuse(QStringLiteral("larger than 64 KB"));
     default:
         if (file.error.code == ENOENT)
             return builtIn;
-        return refuse(Vorquell::systemErrorText(file.error.code));
+        return refuse(systemErrorText(file.error.code));
     }
-    const Vorquell::ReadResult read = Vorquell::readAtMost(file.descriptor.get(), MaxSettingsFileBytes + 1);
+    const ReadResult read = readAtMost(file.descriptor.get(), MaxSettingsFileBytes + 1);
     if (read.error != 0)
-        return refuse(Vorquell::systemErrorText(read.error));
+        return refuse(systemErrorText(read.error));
     if (read.bytes.size() > MaxSettingsFileBytes)
         return refuse(QStringLiteral("larger than 64 KB"));
     return validatedSecrets(path, parseSettings(read.bytes));
 #endif
 }
+
+} // namespace Vorquell

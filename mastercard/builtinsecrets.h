@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Vorquell {
+
 // The card key and configuration password the edit boxes show at start. A site may set its
 // own in the user settings (keys "builtin/cardKey" and "builtin/configPassword" of
 // $XDG_CONFIG_HOME/Vorquell/MasterCardWriter.conf; on Windows the registry's
@@ -18,4 +20,6 @@ inline const QString BuiltinConfigPasswordDefault = QStringLiteral("6B1E4D92");
 // From the user settings. A settings file that is not a regular file of at most 64 KB is
 // warned about on standard error and left unread; a value that is not exactly 12 resp. 8 hex
 // digits is warned about on standard error, naming the file, and replaced by the built-in one.
-BuiltinSecrets ReadBuiltinSecrets();
+BuiltinSecrets readBuiltinSecrets();
+
+} // namespace Vorquell

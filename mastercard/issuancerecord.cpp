@@ -1,4 +1,4 @@
-#include "issuancerecord.h"
+#include "mastercard/issuancerecord.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -77,7 +77,7 @@ IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quin
     return entry;
 }
 
-QByteArray CsvLine(const QStringList& fields)
+QByteArray csvLine(const QStringList& fields)
 {
     QByteArray line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -117,8 +117,8 @@ QString IssuanceRecord::append(const IssuanceEntry& entry)
         return systemErrorText(now.error);
     QByteArray bytes;
     if (now.status.size == 0)
-        bytes = CsvLine(IssuanceEntry::fieldNames());
-    bytes += CsvLine(entry.fieldTexts());
+        bytes = csvLine(IssuanceEntry::fieldNames());
+    bytes += csvLine(entry.fieldTexts());
     const WriteResult written = writeAll(m_file.get(), bytes);
     if (written.error != 0) {
         const QString reason = systemErrorText(written.error);

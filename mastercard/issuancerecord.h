@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cardoutcome.h"
-#include "fileaccess.h"
+#include "protocol/cardoutcome.h"
+#include "system/fileaccess.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -41,7 +41,7 @@ IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quin
 
 // One CSV line (RFC 4180): fields with a comma, a quote, CR or LF quoted, quotes doubled, CRLF
 // at the end, UTF-8.
-QByteArray CsvLine(const QStringList& fields);
+QByteArray csvLine(const QStringList& fields);
 
 // The CSV file of every card attempt, appended to by any number of programs at once: each row
 // goes out in one write() on an O_APPEND descriptor while an flock() on the file is held, so

@@ -1,10 +1,10 @@
-#include "profile.h"
+#include "mastercard/profile.h"
 
-#include "cardlayout.h"
-#include "hexcodec.h"
-#include "outputformat.h"
-#include "profilefile.h"
-#include "profileini.h"
+#include "mastercard/profilefile.h"
+#include "mastercard/profileini.h"
+#include "protocol/cardlayout.h"
+#include "protocol/hexcodec.h"
+#include "protocol/outputformat.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -333,11 +333,11 @@ Profile defaultProfile(const QString& path)
 ProfileResult interpret(const QString& path, const QByteArray& bytes, FileKind kind, Profile profile,
                         const SmallFile* file)
 {
-    const IniDocument document = ParseIni(bytes);
+    const IniDocument document = parseIni(bytes);
     if (!document.ok())
         return {profile, path + QStringLiteral(": ") + document.error};
     if (file && (kind == FileKind::Secrets || document.hasGroup(SecretsGroup))) {
-        const QString problem = SecretsFileProblem(path, *file);
+        const QString problem = secretsFileProblem(path, *file);
         if (!problem.isEmpty())
             return {profile, problem};
     }
@@ -351,7 +351,7 @@ ProfileResult interpret(const QString& path, const QByteArray& bytes, FileKind k
 
 ProfileResult readFile(const QString& path, FileKind kind, const Profile& profile)
 {
-    const SmallFile file = ReadSmallFile(path, MaxProfileFileSize);
+    const SmallFile file = readSmallFile(path, MaxProfileFileSize);
     if (!file.error.isEmpty())
         return {profile, file.error};
     return interpret(path, file.bytes, kind, profile, &file);
@@ -372,7 +372,7 @@ void Profile::fillStartSecrets(const QString& cardKey, const QString& configPass
         choices.configPassword = configPassword;
 }
 
-ProfileResult ReadProfile(const QString& path, const QString& secretsPath)
+ProfileResult readProfile(const QString& path, const QString& secretsPath)
 {
     ProfileResult result = readFile(path, FileKind::Profile, defaultProfile(path));
     if (!result.ok() || secretsPath.isEmpty())
@@ -381,7 +381,7 @@ ProfileResult ReadProfile(const QString& path, const QString& secretsPath)
     return readFile(secretsPath, FileKind::Secrets, result.profile);
 }
 
-QByteArray ProfileText(const Profile& profile, bool withSecrets)
+QByteArray profileText(const Profile& profile, bool withSecrets)
 {
     const ConfigChoices& c = profile.choices;
     const bool block = c.dataModeIndex == 1;
@@ -392,7 +392,7 @@ QByteArray ProfileText(const Profile& profile, bool withSecrets)
     // Without a name, reading takes the file's base name.
     if (!profile.name.isEmpty()) {
         lines << QStringLiteral("[profile]");
-        add(QStringLiteral("name"), QuotedIniValue(profile.name));
+        add(QStringLiteral("name"), quotedIniValue(profile.name));
         lines << QString();
     }
     lines << QStringLiteral("[output]");
@@ -428,14 +428,14 @@ QByteArray ProfileText(const Profile& profile, bool withSecrets)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-QString WriteProfile(const QString& path, const Profile& profile, bool withSecrets)
+QString writeProfile(const QString& path, const Profile& profile, bool withSecrets)
 {
-    const QByteArray text = ProfileText(profile, withSecrets);
+    const QByteArray text = profileText(profile, withSecrets);
     // What cannot be read back is not written: the error names the key as reading would.
     const ProfileResult check = interpret(path, text, FileKind::Profile, defaultProfile(path), nullptr);
     if (!check.ok())
         return check.error;
-    return WriteFileAtomically(path, text, withSecrets);
+    return writeFileAtomically(path, text, withSecrets);
 }
 
 } // namespace Vorquell

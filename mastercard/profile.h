@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configrecord.h"
+#include "protocol/configrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,15 +41,15 @@ constexpr qint64 MaxProfileFileSize = 64 * 1024;
 // to the user and be readable and writable by the owner alone. A missing key takes the
 // window's default; the name defaults to the file's base name. Never blocks on a FIFO or
 // device, and no error shows a key or password digit.
-ProfileResult ReadProfile(const QString& path, const QString& secretsPath = QString());
+ProfileResult readProfile(const QString& path, const QString& secretsPath = QString());
 
 // The profile as INI text; no [profile] group without a name, the [secrets] group only with
 // withSecrets, and then only the secrets that apply (no card key without source=block).
-QByteArray ProfileText(const Profile& profile, bool withSecrets);
+QByteArray profileText(const Profile& profile, bool withSecrets);
 
-// Writes ProfileText atomically, owner-only (0600) with secrets. Refuses a profile that would
+// Writes profileText atomically, owner-only (0600) with secrets. Refuses a profile that would
 // not read back to the same choices (the window can show a block its sector does not have).
 // Returns the error, empty on success.
-QString WriteProfile(const QString& path, const Profile& profile, bool withSecrets);
+QString writeProfile(const QString& path, const Profile& profile, bool withSecrets);
 
 } // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "profilefile.h"
+#include "mastercard/profilefile.h"
 
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -21,7 +21,7 @@ QString shellWord(const QString& path)
 
 } // namespace
 
-SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
+SmallFile readSmallFile(const QString& path, qint64 maxSize)
 {
     SmallFile file;
     auto fail = [&](const QString& reason) {
@@ -53,7 +53,7 @@ SmallFile ReadSmallFile(const QString& path, qint64 maxSize)
     return file;
 }
 
-QString SecretsFileProblem(const QString& path, const SmallFile& file)
+QString secretsFileProblem(const QString& path, const SmallFile& file)
 {
     if (!file.status.ownedByCurrentUser()) {
         return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
@@ -70,7 +70,7 @@ QString SecretsFileProblem(const QString& path, const SmallFile& file)
     return {};
 }
 
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
+QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

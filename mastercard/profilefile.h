@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,13 +16,13 @@ struct SmallFile
     FileStatus status;
 };
 
-SmallFile ReadSmallFile(const QString& path, qint64 maxSize);
+SmallFile readSmallFile(const QString& path, qint64 maxSize);
 
 // Why a file that holds secrets may not be used, with the command that fixes it; empty when
 // it belongs to the user and no one else may read or write it.
-QString SecretsFileProblem(const QString& path, const SmallFile& file);
+QString secretsFileProblem(const QString& path, const SmallFile& file);
 
 // Replaces the file as a whole, or leaves it as it was; owner-only (0600) when asked.
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly);
+QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly);
 
 } // namespace Vorquell

@@ -1,4 +1,4 @@
-#include "profileini.h"
+#include "mastercard/profileini.h"
 
 #include <QStringDecoder>
 
@@ -68,7 +68,7 @@ bool IniDocument::hasGroup(const QString& name) const
     return false;
 }
 
-IniDocument ParseIni(const QByteArray& bytes)
+IniDocument parseIni(const QByteArray& bytes)
 {
     IniDocument document;
     if (bytes.contains('\0')) {
@@ -122,7 +122,7 @@ IniDocument ParseIni(const QByteArray& bytes)
     return document;
 }
 
-QString QuotedIniValue(const QString& value)
+QString quotedIniValue(const QString& value)
 {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : value) {

@@ -35,9 +35,9 @@ struct IniDocument
 // UTF-8 text of "[group]" and "key=value" lines. Blank lines and lines starting with ';' or
 // '#' are comments, and so is the rest of a line from a ';' after a blank. A value in double
 // quotes keeps everything inside them; \" and \\ stand for a quote and a backslash there.
-IniDocument ParseIni(const QByteArray& bytes);
+IniDocument parseIni(const QByteArray& bytes);
 
-// A value the way ParseIni reads it back unchanged: in quotes, on one line.
-QString QuotedIniValue(const QString& value);
+// A value the way parseIni reads it back unchanged: in quotes, on one line.
+QString quotedIniValue(const QString& value);
 
 } // namespace Vorquell

@@ -1,9 +1,9 @@
-#include "profilerecord.h"
+#include "mastercard/profilerecord.h"
 
-#include "cardlayout.h"
-#include "configrecord.h"
-#include "decodedrecord.h"
-#include "hexcodec.h"
+#include "protocol/cardlayout.h"
+#include "protocol/configrecord.h"
+#include "protocol/decodedrecord.h"
+#include "protocol/hexcodec.h"
 
 namespace Vorquell {
 
@@ -19,13 +19,14 @@ QString unknown(const char* field, quint8 value)
 
 } // namespace
 
-ProfileResult ProfileFromRecord(const QByteArray& record)
+ProfileResult profileFromRecord(const QByteArray& record)
 {
     ProfileResult result;
     const std::optional<DecodedRecord> decoded = decodeRecord(record);
     if (!decoded) {
-        result.error =
-            QStringLiteral("a record has %1 bytes, not %2").arg(ConfigRecordSize).arg(record.size());
+        result.error = QStringLiteral("a record has %1 bytes, not %2")
+                           .arg(Protocol::ConfigRecordSize)
+                           .arg(record.size());
         return result;
     }
     const DecodedRecord& r = *decoded;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile.h"
+#include "mastercard/profile.h"
 
 #include <QByteArray>
 
@@ -11,6 +11,6 @@ namespace Vorquell {
 // which the record does not carry, is the smallest that has the sector. The error says why
 // no profile can make the record: a value the window never writes, or a block outside its
 // sector (the window's block list can lag behind a change of card type).
-ProfileResult ProfileFromRecord(const QByteArray& record);
+ProfileResult profileFromRecord(const QByteArray& record);
 
 } // namespace Vorquell

@@ -1,14 +1,14 @@
-#include "writetransaction.h"
+#include "mastercard/writetransaction.h"
 
-#include "configframe.h"
-#include "exchangelog.h"
-#include "exchangelogline.h"
-#include "hexcodec.h"
-#include "protocolconstants.h"
-#include "timedexchange.h"
-#include "writerprobe.h"
+#include "link/exchangelog.h"
+#include "link/timedexchange.h"
+#include "link/writerprobe.h"
+#include "protocol/configframe.h"
+#include "protocol/exchangelogline.h"
+#include "protocol/hexcodec.h"
+#include "protocol/protocolconstants.h"
 
-using namespace Vorquell;
+namespace Vorquell {
 
 namespace {
 
@@ -56,7 +56,7 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     report.stage = WriteStage::AwaitingStartByte;
     m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
-    m_log.WriteLogLine(MaskedFrameText(frame.hex), LogSendDirection,
+    m_log.WriteLogLine(maskedFrameText(frame.hex), LogSendDirection,
                        ExchangeLog::timeText(m_exchange.sendTime()));
     const QByteArray startByte(1, char(Protocol::StartByte));
     WaitEnd end = m_exchange.waitFor([&startByte](const QByteArray& buffer) { return buffer == startByte; });
@@ -82,3 +82,5 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     report.outcome = cardOutcomeOfResult(result);
     return report;
 }
+
+} // namespace Vorquell

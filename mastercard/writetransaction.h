@@ -1,16 +1,16 @@
 #pragma once
 
-#include "cardoutcome.h"
-#include "configrecord.h"
+#include "protocol/cardoutcome.h"
+#include "protocol/configrecord.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
+namespace Vorquell {
+
 class TimedExchange;
 class ExchangeLog;
-
-namespace Vorquell {
 
 // How far a write got: the step it ended in.
 enum class WriteStage
@@ -35,8 +35,6 @@ struct WriteReport
     bool closing() const { return !rejected() && !outcome; }
 };
 
-} // namespace Vorquell
-
 // One write of a master card: build the record, frame it, probe the writer, send the frame,
 // answer the writer's start byte and judge its result.
 class WriteTransaction
@@ -45,9 +43,11 @@ public:
     WriteTransaction(TimedExchange& exchange, ExchangeLog& log);
 
     // Errors raised while sending or logging pass to the caller.
-    Vorquell::WriteReport run(const ConfigChoices& choices);
+    WriteReport run(const ConfigChoices& choices);
 
 private:
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
 };
+
+} // namespace Vorquell

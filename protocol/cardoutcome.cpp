@@ -1,6 +1,6 @@
-#include "cardoutcome.h"
+#include "protocol/cardoutcome.h"
 
-#include "protocolconstants.h"
+#include "protocol/protocolconstants.h"
 
 namespace Vorquell {
 

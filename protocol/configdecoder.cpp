@@ -1,16 +1,17 @@
-#include "configdecoder.h"
+#include "protocol/configdecoder.h"
 
-#include "cardlayout.h"
-#include "configframe.h"
-#include "decodedrecord.h"
-#include "framereader.h"
-#include "hexcodec.h"
-#include "outputformat.h"
+#include "protocol/cardlayout.h"
+#include "protocol/configframe.h"
+#include "protocol/decodedrecord.h"
+#include "protocol/framereader.h"
+#include "protocol/hexcodec.h"
+#include "protocol/outputformat.h"
+
+namespace Vorquell {
 
 namespace {
 
-using namespace Vorquell::Protocol;
-using Vorquell::byteText;
+using namespace Protocol;
 constexpr QChar Masked = QLatin1Char('*');
 
 QString unknown(quint8 value)
@@ -36,16 +37,16 @@ QString dataPiece(const QString& text)
     return text;
 }
 
-QString dataModeText(const Vorquell::CodedField<Vorquell::DataSource>& mode)
+QString dataModeText(const CodedField<DataSource>& mode)
 {
     if (!mode.known())
         return unknown(mode.raw);
-    return *mode.value == Vorquell::DataSource::SerialNumber
+    return *mode.value == DataSource::SerialNumber
                ? QStringLiteral("Mode0, the card's serial number (输出卡的序列号)")
                : QStringLiteral("Mode1, data read from a sector with the card key (输出扇区数据)");
 }
 
-QString outputFormatText(const Vorquell::DecodedRecord& r)
+QString outputFormatText(const DecodedRecord& r)
 {
     if (r.outputFormat)
         return QStringLiteral("%1, code %2").arg(r.outputFormat->labelText(), byteText(r.outputFormatCode));
@@ -54,22 +55,21 @@ QString outputFormatText(const Vorquell::DecodedRecord& r)
 
 QString blockText(quint8 block, quint8 sector)
 {
-    const Vorquell::BlockPlace place = Vorquell::blockPlace(block);
+    const BlockPlace place = blockPlace(block);
     QString text = QStringLiteral("%1 = sector %2, block %3").arg(block).arg(place.sector).arg(place.block);
     if (place.sector != sector)
         text += QStringLiteral(" (not in sector %1)").arg(sector);
     return text;
 }
 
-QString keyTypeText(const Vorquell::CodedField<Vorquell::KeyType>& keyType)
+QString keyTypeText(const CodedField<KeyType>& keyType)
 {
     if (!keyType.known())
         return unknown(keyType.raw);
-    return *keyType.value == Vorquell::KeyType::A ? QStringLiteral("key A (密钥A)")
-                                                  : QStringLiteral("key B (密钥B)");
+    return *keyType.value == KeyType::A ? QStringLiteral("key A (密钥A)") : QStringLiteral("key B (密钥B)");
 }
 
-QString rangeText(const Vorquell::DecodedRecord& r)
+QString rangeText(const DecodedRecord& r)
 {
     const int first = r.firstByte();
     const int last = r.lastByte();
@@ -84,12 +84,12 @@ QString rangeText(const Vorquell::DecodedRecord& r)
     return text + QStringLiteral(", code ") + byteText(r.dataRange);
 }
 
-QString byteOrderText(const Vorquell::CodedField<Vorquell::ByteOrder>& order)
+QString byteOrderText(const CodedField<ByteOrder>& order)
 {
     if (!order.known())
         return unknown(order.raw);
-    return *order.value == Vorquell::ByteOrder::LowFirst ? QStringLiteral("low byte first (低字节在前)")
-                                                         : QStringLiteral("high byte first (高字节在前)");
+    return *order.value == ByteOrder::LowFirst ? QStringLiteral("low byte first (低字节在前)")
+                                               : QStringLiteral("high byte first (高字节在前)");
 }
 
 QString pulseText(quint8 count)
@@ -103,7 +103,7 @@ QString pulseText(quint8 count)
     return text;
 }
 
-QString lockText(const Vorquell::CodedField<bool>& lock)
+QString lockText(const CodedField<bool>& lock)
 {
     if (!lock.known())
         return unknown(lock.raw);
@@ -112,7 +112,7 @@ QString lockText(const Vorquell::CodedField<bool>& lock)
                : QStringLiteral("not locked, the configuration can be changed later");
 }
 
-QString passwordText(const Vorquell::CodedField<bool>& enabled)
+QString passwordText(const CodedField<bool>& enabled)
 {
     if (!enabled.known())
         return unknown(enabled.raw);
@@ -127,11 +127,12 @@ QString secretText(const QString& digits)
 // recordDigits null: the card key and the password stay out of the text.
 QStringList describeRecord(const QByteArray& record, const QString* recordDigits)
 {
-    const std::optional<Vorquell::DecodedRecord> decoded = Vorquell::decodeRecord(record);
+    const std::optional<DecodedRecord> decoded = decodeRecord(record);
     if (!decoded)
-        return {QStringLiteral("record: %1 bytes, not %2").arg(record.size()).arg(ConfigRecordSize)};
-    const Vorquell::DecodedRecord& r = *decoded;
-    const bool mode0 = r.dataMode.value == Vorquell::DataSource::SerialNumber;
+        return {
+            QStringLiteral("record: %1 bytes, not %2").arg(record.size()).arg(Protocol::ConfigRecordSize)};
+    const DecodedRecord& r = *decoded;
+    const bool mode0 = r.dataMode.value == DataSource::SerialNumber;
     const QString unread = mode0 ? QStringLiteral(" (not used in Mode0)") : QString();
 
     QStringList lines;
@@ -161,26 +162,25 @@ QStringList describeRecord(const QByteArray& record, const QString* recordDigits
 
 QByteArray ConfigImage::record() const
 {
-    return isFrame ? bytes.mid(FrameRecordOffset, ConfigRecordSize) : bytes;
+    return isFrame ? bytes.mid(FrameRecordOffset, Protocol::ConfigRecordSize) : bytes;
 }
 
-ConfigTextResult ParseConfigText(const QString& text)
+ConfigTextResult parseConfigText(const QString& text)
 {
-    const Vorquell::StrictHex hex =
-        Vorquell::parseStrictHex(dataPiece(text), Vorquell::HexSeparators::Blanks, Masked);
+    const StrictHex hex = parseStrictHex(dataPiece(text), HexSeparators::Blanks, Masked);
     if (!hex.ok())
         return {{}, hex.error};
 
     const int count = static_cast<int>(hex.bytes.size());
-    if (count != ConfigFrameSize && count != ConfigRecordSize) {
+    if (count != Protocol::ConfigFrameSize && count != Protocol::ConfigRecordSize) {
         return {{},
                 QStringLiteral("%1 bytes: a frame has %2 and a record %3")
                     .arg(count)
-                    .arg(ConfigFrameSize)
-                    .arg(ConfigRecordSize)};
+                    .arg(Protocol::ConfigFrameSize)
+                    .arg(Protocol::ConfigRecordSize)};
     }
     ConfigImage image;
-    image.isFrame = count == ConfigFrameSize;
+    image.isFrame = count == Protocol::ConfigFrameSize;
     image.digits = hex.digits;
     image.bytes = hex.bytes;
     const int recordStart = image.isFrame ? FrameRecordOffset : 0;
@@ -195,23 +195,23 @@ ConfigTextResult ParseConfigText(const QString& text)
     return {image, {}};
 }
 
-QStringList DescribeConfig(const QByteArray& record)
+QStringList describeConfig(const QByteArray& record)
 {
     return describeRecord(record, nullptr);
 }
 
-QStringList DescribeConfigImage(const ConfigImage& image)
+QStringList describeConfigImage(const ConfigImage& image)
 {
     QStringList lines;
     if (image.isFrame) {
-        const QStringList faults = ConfigFrameFaults(image.bytes, ChecksumCheck::Skip);
+        const QStringList faults = configFrameFaults(image.bytes, ChecksumCheck::Skip);
         if (faults.isEmpty())
             lines << QStringLiteral("frame: start, command, length and end as expected");
         for (const QString& fault : faults)
             lines << QStringLiteral("frame fault: ") + fault;
 
         const auto sent = static_cast<quint8>(image.bytes.at(FrameChecksumOffset));
-        const quint8 expected = FrameBytesChecksum(image.bytes);
+        const quint8 expected = frameBytesChecksum(image.bytes);
         if (image.masked()) {
             lines << QStringLiteral("checksum: %1, cannot check: masked digits hide the key or password")
                          .arg(byteText(sent));
@@ -225,13 +225,15 @@ QStringList DescribeConfigImage(const ConfigImage& image)
         lines << QStringLiteral("record: 21 bytes, no frame around it");
     }
     const QString recordDigits =
-        image.digits.mid(image.isFrame ? 2 * FrameRecordOffset : 0, 2 * ConfigRecordSize);
+        image.digits.mid(image.isFrame ? 2 * FrameRecordOffset : 0, 2 * Protocol::ConfigRecordSize);
     return lines + describeRecord(image.record(), &recordDigits);
 }
 
-QStringList ConfigImageFaults(const ConfigImage& image)
+QStringList configImageFaults(const ConfigImage& image)
 {
     if (!image.isFrame)
         return {};
-    return ConfigFrameFaults(image.bytes, image.masked() ? ChecksumCheck::Skip : ChecksumCheck::Verify);
+    return configFrameFaults(image.bytes, image.masked() ? ChecksumCheck::Skip : ChecksumCheck::Verify);
 }
+
+} // namespace Vorquell

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Vorquell {
+
 // A frame or record read back from hex text. The log hides the card key and the password
 // behind '*' digits; those digits read as zero in the bytes and stay '*' in the digits.
 struct ConfigImage
@@ -26,16 +28,18 @@ struct ConfigTextResult
 
 // Reads hex text as the log shows it: spaced or not, with masked key and password digits, or
 // a whole log line ("time;Sendhex ; DATA;").
-ConfigTextResult ParseConfigText(const QString& text);
+ConfigTextResult parseConfigText(const QString& text);
 
 // The configuration of a 21-byte record in plain words, one "field: value" a line. Never shows
 // the card key or the password: it is printed where anyone may read it.
-QStringList DescribeConfig(const QByteArray& record);
+QStringList describeConfig(const QByteArray& record);
 
 // Frame checks and every field, the card key and the password included, masked digits shown as
 // masked. The checksum cannot be checked while digits are masked, and the text says so.
-QStringList DescribeConfigImage(const ConfigImage& image);
+QStringList describeConfigImage(const ConfigImage& image);
 
 // What is wrong with the frame's start, command, length, checksum or end; empty for a record,
 // for a good frame, and for a checksum that masked digits keep from being checked.
-QStringList ConfigImageFaults(const ConfigImage& image);
+QStringList configImageFaults(const ConfigImage& image);
+
+} // namespace Vorquell

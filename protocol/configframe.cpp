@@ -1,12 +1,14 @@
-#include "configframe.h"
+#include "protocol/configframe.h"
 
-#include "configrecord.h"
-#include "hexcodec.h"
+#include "protocol/configrecord.h"
+#include "protocol/hexcodec.h"
 
-quint8 FrameBytesChecksum(const QByteArray& frame)
+namespace Vorquell {
+
+quint8 frameBytesChecksum(const QByteArray& frame)
 {
     quint8 sum = 0;
-    for (int i = 0; i < Vorquell::Protocol::FrameChecksumOffset && i < frame.size(); ++i)
+    for (int i = 0; i < Protocol::FrameChecksumOffset && i < frame.size(); ++i)
         sum ^= static_cast<quint8>(frame.at(i));
     return sum;
 }
@@ -14,24 +16,26 @@ quint8 FrameBytesChecksum(const QByteArray& frame)
 ConfigFrame BuildConfigFrame(const QByteArray& record)
 {
     QByteArray body;
-    body.append(static_cast<char>(FrameStart));
-    body.append(static_cast<char>(FrameCommandWrite));
-    body.append(static_cast<char>(FrameRecordLength));
+    body.append(static_cast<char>(Protocol::FrameStart));
+    body.append(static_cast<char>(Protocol::FrameCommandWrite));
+    body.append(static_cast<char>(Protocol::FrameRecordLength));
     body.append(record);
-    body.append(static_cast<char>(FrameBytesChecksum(body)));
-    body.append(static_cast<char>(FrameEnd));
+    body.append(static_cast<char>(frameBytesChecksum(body)));
+    body.append(static_cast<char>(Protocol::FrameEnd));
     const QString hex = QString::fromLatin1(body.toHex().toUpper());
     return {hex, HexToBytes(hex)};
 }
 
-QString MaskedFrameText(const QString& frameHex)
+QString maskedFrameText(const QString& frameHex)
 {
-    constexpr int recordStart = 2 * Vorquell::Protocol::FrameRecordOffset;
+    constexpr int recordStart = 2 * Protocol::FrameRecordOffset;
     QString masked = frameHex;
-    using namespace Vorquell::Protocol;
+    using namespace Protocol;
     masked.replace(recordStart + 2 * RecordOffset::CardKey, CardKeyDigits,
                    QString(CardKeyDigits, QLatin1Char('*')));
     masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, ConfigPasswordDigits,
                    QString(ConfigPasswordDigits, QLatin1Char('*')));
     return masked;
 }
+
+} // namespace Vorquell

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "protocolconstants.h"
+#include "protocol/protocolconstants.h"
 
 #include <QByteArray>
 #include <QString>
 
-using Vorquell::Protocol::ConfigFrameSize;
-using Vorquell::Protocol::FrameCommandWrite;
-using Vorquell::Protocol::FrameEnd;
-using Vorquell::Protocol::FrameRecordLength;
-using Vorquell::Protocol::FrameStart;
+namespace Vorquell {
 
 struct ConfigFrame
 {
@@ -22,8 +18,10 @@ ConfigFrame BuildConfigFrame(const QByteArray& record);
 
 // XOR of a frame's bytes before its checksum, the header as it stands (so a wrong header byte
 // does not also count as a wrong sum); of as many as there are in a shorter piece.
-quint8 FrameBytesChecksum(const QByteArray& frame);
+quint8 frameBytesChecksum(const QByteArray& frame);
 
 // The frame's hex text with the card key and the configuration password replaced by '*',
 // digit for digit, so a log shows the frame's shape and checksum but not the secrets.
-QString MaskedFrameText(const QString& frameHex);
+QString maskedFrameText(const QString& frameHex);
+
+} // namespace Vorquell

@@ -1,14 +1,16 @@
-#include "configrecord.h"
+#include "protocol/configrecord.h"
 
-#include "cardlayout.h"
-#include "hexcodec.h"
-#include "outputformat.h"
+#include "protocol/cardlayout.h"
+#include "protocol/hexcodec.h"
+#include "protocol/outputformat.h"
 
 #include <algorithm>
 
+namespace Vorquell {
+
 namespace {
 
-using namespace Vorquell::Protocol;
+using namespace Protocol;
 
 const QString KeyRejected = QStringLiteral("密钥错误");
 const QString RangeRejected = QStringLiteral("数据块起始结束地址选择错误");
@@ -21,12 +23,12 @@ void put(QByteArray& record, int offset, int value)
 
 } // namespace
 
-quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
+quint8 outputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
 {
     // Any output mode but the first is ABA, as the window reads its radio group.
     const int mode = outModeIndex == 0 ? 0 : 1;
     const int item = outModeIndex == 0 ? wiegandIndex : abaIndex;
-    for (const Vorquell::OutputFormat& f : Vorquell::outputFormats()) {
+    for (const OutputFormat& f : outputFormats()) {
         if (f.outModeIndex == mode && f.groupIndex == item)
             return f.code;
     }
@@ -35,15 +37,15 @@ quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex)
 
 ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
 {
-    QByteArray record(ConfigRecordSize, '\0');
+    QByteArray record(Protocol::ConfigRecordSize, '\0');
     const bool mode1 = c.dataModeIndex == 1;
 
     put(record, RecordOffset::DataMode, mode1 ? RecordValue::Mode1 : RecordValue::Mode0);
     if (mode1) {
         put(record, RecordOffset::SectorNumber, c.sectorText.toInt());
-        put(record, RecordOffset::BlockNumber, Vorquell::absoluteBlockNumber(c.sectorIndex, c.blockIndex));
+        put(record, RecordOffset::BlockNumber, absoluteBlockNumber(c.sectorIndex, c.blockIndex));
     }
-    put(record, RecordOffset::OutputFormat, OutputFormatCode(c.outModeIndex, c.wiegandIndex, c.abaIndex));
+    put(record, RecordOffset::OutputFormat, outputFormatCode(c.outModeIndex, c.wiegandIndex, c.abaIndex));
 
     if (!mode1) {
         put(record, RecordOffset::KeyType, RecordValue::KeyA);
@@ -52,7 +54,7 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
         put(record, RecordOffset::DataRange, RecordValue::Mode0DataRange);
     } else {
         put(record, RecordOffset::KeyType, c.keyTypeIndex == 1 ? RecordValue::KeyB : RecordValue::KeyA);
-        if (!Vorquell::isHexOfLength(c.cardKey, CardKeyDigits))
+        if (!isHexOfLength(c.cardKey, CardKeyDigits))
             return {{}, KeyRejected};
         record.replace(RecordOffset::CardKey, CardKeyBytes, HexToBytes(c.cardKey));
         if (static_cast<qint64>(c.rangeEndIndex) > static_cast<qint64>(c.rangeStartIndex) + MaxRangeBytes - 1)
@@ -68,7 +70,7 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     put(record, RecordOffset::PulseWidth, static_cast<int>(static_cast<unsigned>(c.pulseWidthIndex) + 1u));
     put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
 
-    if (!Vorquell::isHexOfLength(c.configPassword, ConfigPasswordDigits))
+    if (!isHexOfLength(c.configPassword, ConfigPasswordDigits))
         return {{}, PasswordRejected};
     put(record, RecordOffset::PasswordEnabled,
         c.passwordSetIndex == 0 ? RecordValue::PasswordInForce : RecordValue::PasswordNotInForce);
@@ -76,7 +78,7 @@ ConfigRecordResult BuildConfigRecord(const ConfigChoices& c)
     return {record, {}};
 }
 
-QString Vorquell::MaskedRecordText(const QByteArray& record)
+QString maskedRecordText(const QByteArray& record)
 {
     QString text = QString::fromLatin1(record.toHex().toUpper());
     const auto mask = [&text](int offset, int digits) {
@@ -88,3 +90,5 @@ QString Vorquell::MaskedRecordText(const QByteArray& record)
     mask(RecordOffset::ConfigPassword, ConfigPasswordDigits);
     return text;
 }
+
+} // namespace Vorquell

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "protocolconstants.h"
+#include "protocol/protocolconstants.h"
 
 #include <QByteArray>
 #include <QString>
+
+namespace Vorquell {
 
 // What the operator chose in the window, read as the controls hold it: selected
 // indices counted from 0, and texts exactly as typed or shown.
@@ -21,16 +23,15 @@ struct ConfigChoices
     int rangeStartIndex = 0;
     int rangeEndIndex = 4;
     bool highByteFirst = false;
-    int pulseWidthIndex = Vorquell::Protocol::DefaultPulseWidth - 1; // value = index + 1
-    int pulseIntervalIndex = Vorquell::Protocol::DefaultPulseInterval - 1;
+    int pulseWidthIndex = Protocol::DefaultPulseWidth - 1; // value = index + 1
+    int pulseIntervalIndex = Protocol::DefaultPulseInterval - 1;
     bool locked = false;
     QString configPassword;   // eight hex digits
     int passwordSetIndex = 1; // 0 = in force, 1 = not in force
 };
 
-using Vorquell::Protocol::ConfigRecordSize;
-namespace RecordOffset = Vorquell::Protocol::RecordOffset;
-namespace RecordValue = Vorquell::Protocol::RecordValue;
+namespace RecordOffset = Protocol::RecordOffset;
+namespace RecordValue = Protocol::RecordValue;
 
 // Exactly one of the two is set: the 21 record bytes, or the message that rejects the input.
 struct ConfigRecordResult
@@ -44,12 +45,10 @@ struct ConfigRecordResult
 ConfigRecordResult BuildConfigRecord(const ConfigChoices& choices);
 
 // Output-format code for an output mode and the item chosen in its group; 0 when out of range.
-quint8 OutputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex);
-
-namespace Vorquell {
+quint8 outputFormatCode(int outModeIndex, int wiegandIndex, int abaIndex);
 
 // The record's hex text without blanks, the card key and the password digits replaced by '*':
 // the form in which a record may be shown or kept.
-QString MaskedRecordText(const QByteArray& record);
+QString maskedRecordText(const QByteArray& record);
 
 } // namespace Vorquell

@@ -1,6 +1,6 @@
-#include "decodedrecord.h"
+#include "protocol/decodedrecord.h"
 
-#include "protocolconstants.h"
+#include "protocol/protocolconstants.h"
 
 #include <initializer_list>
 #include <utility>
@@ -36,7 +36,7 @@ int DecodedRecord::lastByte() const
 
 std::optional<DecodedRecord> decodeRecord(const QByteArray& record)
 {
-    if (record.size() != ConfigRecordSize)
+    if (record.size() != Protocol::ConfigRecordSize)
         return std::nullopt;
     const auto at = [&record](int offset) {
         return static_cast<quint8>(record.at(offset));

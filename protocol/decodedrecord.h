@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outputformat.h"
-#include "readeroutput.h"
+#include "protocol/outputformat.h"
+#include "protocol/readeroutput.h"
 
 #include <QByteArray>
 #include <optional>

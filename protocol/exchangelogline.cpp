@@ -1,10 +1,10 @@
-#include "exchangelogline.h"
+#include "protocol/exchangelogline.h"
 
 #include <QRegularExpression>
 
 namespace Vorquell {
 
-std::optional<ExchangeLogLine> ParseExchangeLogLine(const QString& line)
+std::optional<ExchangeLogLine> parseExchangeLogLine(const QString& line)
 {
     static const QRegularExpression form(
         QStringLiteral("\\A(\\d\\d:\\d\\d:\\d\\d \\d\\d\\d);(%1|%2); (.*);\\r?\\n?\\z")

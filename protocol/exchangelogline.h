@@ -18,6 +18,6 @@ struct ExchangeLogLine
 };
 
 // Reads one line as the log writes it (a trailing CR or LF is allowed); anything else is no line.
-std::optional<ExchangeLogLine> ParseExchangeLogLine(const QString& line);
+std::optional<ExchangeLogLine> parseExchangeLogLine(const QString& line);
 
 } // namespace Vorquell

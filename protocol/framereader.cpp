@@ -1,14 +1,14 @@
-#include "framereader.h"
+#include "protocol/framereader.h"
 
-#include "configframe.h"
-#include "configrecord.h"
-#include "hexcodec.h"
+#include "protocol/configframe.h"
+#include "protocol/configrecord.h"
+#include "protocol/hexcodec.h"
+
+namespace Vorquell {
 
 namespace {
 
-using namespace Vorquell::Protocol;
-
-using Vorquell::byteText;
+using namespace Protocol;
 
 QString mismatch(const char* what, quint8 seen, quint8 expected)
 {
@@ -17,12 +17,12 @@ QString mismatch(const char* what, quint8 seen, quint8 expected)
 
 QString commandFault(quint8 seen)
 {
-    return mismatch("command byte", seen, FrameCommandWrite);
+    return mismatch("command byte", seen, Protocol::FrameCommandWrite);
 }
 
 QString lengthFault(quint8 seen)
 {
-    return mismatch("length byte", seen, FrameRecordLength) + QStringLiteral(" (21 record bytes)");
+    return mismatch("length byte", seen, Protocol::FrameRecordLength) + QStringLiteral(" (21 record bytes)");
 }
 
 quint8 at(const QByteArray& bytes, int offset)
@@ -34,24 +34,24 @@ quint8 at(const QByteArray& bytes, int offset)
 
 QByteArray FrameVerdict::record() const
 {
-    return good() ? bytes.mid(FrameRecordOffset, ConfigRecordSize) : QByteArray();
+    return good() ? bytes.mid(FrameRecordOffset, Protocol::ConfigRecordSize) : QByteArray();
 }
 
-QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check)
+QStringList configFrameFaults(const QByteArray& frame, ChecksumCheck check)
 {
-    if (frame.size() != ConfigFrameSize)
-        return {QStringLiteral("%1 bytes, expected %2").arg(frame.size()).arg(ConfigFrameSize)};
+    if (frame.size() != Protocol::ConfigFrameSize)
+        return {QStringLiteral("%1 bytes, expected %2").arg(frame.size()).arg(Protocol::ConfigFrameSize)};
     QStringList faults;
-    if (at(frame, 0) != FrameStart)
-        faults << mismatch("start byte", at(frame, 0), FrameStart);
-    if (at(frame, FrameCommandOffset) != FrameCommandWrite)
+    if (at(frame, 0) != Protocol::FrameStart)
+        faults << mismatch("start byte", at(frame, 0), Protocol::FrameStart);
+    if (at(frame, FrameCommandOffset) != Protocol::FrameCommandWrite)
         faults << commandFault(at(frame, FrameCommandOffset));
-    if (at(frame, FrameLengthOffset) != FrameRecordLength)
+    if (at(frame, FrameLengthOffset) != Protocol::FrameRecordLength)
         faults << lengthFault(at(frame, FrameLengthOffset));
-    if (check == ChecksumCheck::Verify && at(frame, FrameChecksumOffset) != FrameBytesChecksum(frame))
-        faults << mismatch("checksum", at(frame, FrameChecksumOffset), FrameBytesChecksum(frame));
-    if (at(frame, FrameEndOffset) != FrameEnd)
-        faults << mismatch("end byte", at(frame, FrameEndOffset), FrameEnd);
+    if (check == ChecksumCheck::Verify && at(frame, FrameChecksumOffset) != frameBytesChecksum(frame))
+        faults << mismatch("checksum", at(frame, FrameChecksumOffset), frameBytesChecksum(frame));
+    if (at(frame, FrameEndOffset) != Protocol::FrameEnd)
+        faults << mismatch("end byte", at(frame, FrameEndOffset), Protocol::FrameEnd);
     return faults;
 }
 
@@ -74,7 +74,7 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
     const auto value = static_cast<quint8>(byte);
     switch (m_state) {
     case State::Hunting:
-        if (value == FrameStart) {
+        if (value == Protocol::FrameStart) {
             m_frame.append(byte);
             m_state = State::Header;
         } else {
@@ -82,12 +82,12 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
         }
         return;
     case State::Header:
-        if (m_frame.size() == FrameCommandOffset && value != FrameCommandWrite) {
+        if (m_frame.size() == FrameCommandOffset && value != Protocol::FrameCommandWrite) {
             finish(commandFault(value), verdicts);
             take(byte, verdicts);
             return;
         }
-        if (m_frame.size() == FrameLengthOffset && value != FrameRecordLength) {
+        if (m_frame.size() == FrameLengthOffset && value != Protocol::FrameRecordLength) {
             finish(lengthFault(value), verdicts);
             take(byte, verdicts);
             return;
@@ -98,10 +98,10 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
         return;
     case State::Body:
         m_frame.append(byte);
-        if (m_frame.size() < ConfigFrameSize)
+        if (m_frame.size() < Protocol::ConfigFrameSize)
             return;
-        const QString fault = ConfigFrameFaults(m_frame).join(QStringLiteral("; "));
-        if (value != FrameEnd) {
+        const QString fault = configFrameFaults(m_frame).join(QStringLiteral("; "));
+        if (value != Protocol::FrameEnd) {
             m_frame.chop(1);
             finish(fault, verdicts);
             take(byte, verdicts);
@@ -117,3 +117,5 @@ void FrameReader::finish(QString fault, QList<FrameVerdict>& verdicts)
     verdicts.append({m_frame, std::move(fault)});
     dropPartial();
 }
+
+} // namespace Vorquell

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace Vorquell {
+
 // One configuration write frame as the writer judged it.
 struct FrameVerdict
 {
@@ -21,7 +23,7 @@ enum class ChecksumCheck
     Verify,
     Skip
 };
-QStringList ConfigFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
+QStringList configFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
 
 // Reads configuration write frames out of a byte stream as it arrives, in pieces of any size.
 // Bytes outside a frame are skipped until a frame start. A frame is judged as soon as its
@@ -56,3 +58,5 @@ private:
     QByteArray m_frame;
     qsizetype m_skipped = 0;
 };
+
+} // namespace Vorquell

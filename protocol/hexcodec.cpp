@@ -1,4 +1,6 @@
-#include "hexcodec.h"
+#include "protocol/hexcodec.h"
+
+namespace Vorquell {
 
 namespace {
 
@@ -21,14 +23,14 @@ bool isBlank(QChar c)
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
-bool isSeparator(QChar c, Vorquell::HexSeparators separators)
+bool isSeparator(QChar c, HexSeparators separators)
 {
     switch (separators) {
-    case Vorquell::HexSeparators::None:
+    case HexSeparators::None:
         return false;
-    case Vorquell::HexSeparators::Blanks:
+    case HexSeparators::Blanks:
         return isBlank(c);
-    case Vorquell::HexSeparators::BlanksAndColons:
+    case HexSeparators::BlanksAndColons:
         return isBlank(c) || c == QLatin1Char(':');
     }
     return false;
@@ -68,8 +70,6 @@ bool IsHexString(const QString& text)
     }
     return true;
 }
-
-namespace Vorquell {
 
 QString byteText(quint8 value)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace Vorquell {
+
 // Hex text as the card writer's exchanges are composed, logged and judged in.
 
 // Tolerant reader: anything that is not a hex digit separates; digits pair up from the
@@ -14,8 +16,6 @@ QString BytesToHex(const QByteArray& bytes);
 
 // True when every character is a hex digit; the empty text passes.
 bool IsHexString(const QString& text);
-
-namespace Vorquell {
 
 // "0x2A": one byte as a person reads it in a description or a message.
 QString byteText(quint8 value);

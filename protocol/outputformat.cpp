@@ -1,4 +1,4 @@
-#include "outputformat.h"
+#include "protocol/outputformat.h"
 
 namespace Vorquell {
 

@@ -1,6 +1,6 @@
-#include "readerconfig.h"
+#include "protocol/readerconfig.h"
 
-#include "hexcodec.h"
+#include "protocol/hexcodec.h"
 
 namespace Vorquell {
 

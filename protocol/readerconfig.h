@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cardlayout.h"
-#include "decodedrecord.h"
-#include "protocolconstants.h"
-#include "readeroutput.h"
+#include "protocol/cardlayout.h"
+#include "protocol/decodedrecord.h"
+#include "protocol/protocolconstants.h"
+#include "protocol/readeroutput.h"
 
 #include <QByteArray>
 #include <QString>

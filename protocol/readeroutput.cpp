@@ -1,4 +1,4 @@
-#include "readeroutput.h"
+#include "protocol/readeroutput.h"
 
 #include <algorithm>
 

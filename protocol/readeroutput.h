@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outputformat.h"
+#include "protocol/outputformat.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "writeattempts.h"
+#include "protocol/writeattempts.h"
 
-#include "configdecoder.h"
-#include "decodedrecord.h"
-#include "exchangelogline.h"
-#include "hexcodec.h"
-#include "protocolconstants.h"
+#include "protocol/configdecoder.h"
+#include "protocol/decodedrecord.h"
+#include "protocol/exchangelogline.h"
+#include "protocol/hexcodec.h"
+#include "protocol/protocolconstants.h"
 
 #include <optional>
 
@@ -98,19 +98,19 @@ struct Probe
 
 std::optional<QByteArray> frameRecord(const QString& data)
 {
-    const ConfigTextResult parsed = ParseConfigText(data);
+    const ConfigTextResult parsed = parseConfigText(data);
     if (!parsed.ok() || !parsed.image.isFrame)
         return std::nullopt;
     const QByteArray& bytes = parsed.image.bytes;
-    if (static_cast<quint8>(bytes.at(0)) != FrameStart ||
-        static_cast<quint8>(bytes.at(FrameCommandOffset)) != FrameCommandWrite)
+    if (static_cast<quint8>(bytes.at(0)) != Protocol::FrameStart ||
+        static_cast<quint8>(bytes.at(FrameCommandOffset)) != Protocol::FrameCommandWrite)
         return std::nullopt;
     return parsed.image.record();
 }
 
 } // namespace
 
-QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
+QList<WriteAttempt> findWriteAttempts(const QStringList& lines)
 {
     QList<WriteAttempt> attempts;
     std::optional<Probe> probe;
@@ -128,7 +128,7 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
     };
 
     for (const QString& text : lines) {
-        const std::optional<ExchangeLogLine> line = ParseExchangeLogLine(text);
+        const std::optional<ExchangeLogLine> line = parseExchangeLogLine(text);
         if (!line)
             continue;
         if (write && write->take(*line)) {
@@ -159,7 +159,7 @@ QList<WriteAttempt> FindWriteAttempts(const QStringList& lines)
     return attempts;
 }
 
-QString SummarizeConfig(const QByteArray& record)
+QString summarizeConfig(const QByteArray& record)
 {
     const std::optional<DecodedRecord> decoded = decodeRecord(record);
     if (!decoded)
@@ -190,13 +190,13 @@ QString SummarizeConfig(const QByteArray& record)
     return parts.join(QStringLiteral(", "));
 }
 
-QString DescribeWriteAttempt(const WriteAttempt& attempt)
+QString describeWriteAttempt(const WriteAttempt& attempt)
 {
     QString outcome = cardOutcomeName(attempt.outcome);
     if (!attempt.result.isEmpty())
         outcome += QStringLiteral(" (") + attempt.result + QLatin1Char(')');
     return attempt.time + QStringLiteral("  ") + outcome.leftJustified(19) + QLatin1Char(' ') +
-           SummarizeConfig(attempt.record);
+           summarizeConfig(attempt.record);
 }
 
 } // namespace Vorquell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardoutcome.h"
+#include "protocol/cardoutcome.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,12 +23,12 @@ struct WriteAttempt
 // the probe 02 and sends its frame after the answer 06; a probe without the answer cannot be told
 // from a port search and is listed as probe-failed. A probe answered 06 and followed by no frame
 // opened a port and is left out. Lines that are not log lines are passed over.
-QList<WriteAttempt> FindWriteAttempts(const QStringList& lines);
+QList<WriteAttempt> findWriteAttempts(const QStringList& lines);
 
 // The configuration of a record in one line, without the key or password.
-QString SummarizeConfig(const QByteArray& record);
+QString summarizeConfig(const QByteArray& record);
 
 // "time  outcome  configuration".
-QString DescribeWriteAttempt(const WriteAttempt& attempt);
+QString describeWriteAttempt(const WriteAttempt& attempt);
 
 } // namespace Vorquell

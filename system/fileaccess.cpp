@@ -1,4 +1,4 @@
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "pseudoterminal.h"
+#include "system/pseudoterminal.h"
 
 #include <cerrno>
 #include <fcntl.h>

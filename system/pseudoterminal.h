@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QString>
 

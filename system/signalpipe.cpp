@@ -1,6 +1,6 @@
-#include "signalpipe.h"
+#include "system/signalpipe.h"
 
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

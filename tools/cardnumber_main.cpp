@@ -1,15 +1,15 @@
-#include "cardnumberreport.h"
-#include "commandline.h"
-#include "configdecoder.h"
-#include "hexcodec.h"
-#include "profile.h"
-#include "readerconfig.h"
+#include "mastercard/profile.h"
+#include "protocol/configdecoder.h"
+#include "protocol/hexcodec.h"
+#include "protocol/readerconfig.h"
+#include "tools/cardnumberreport.h"
+#include "tools/commandline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 namespace {
 
@@ -94,7 +94,7 @@ struct ConfigInput
 // The record the window would write from the profile, so the preview sees what the card carries.
 ConfigInput configFromProfile(const QString& path)
 {
-    ProfileResult read = ReadProfile(path);
+    ProfileResult read = readProfile(path);
     if (!read.ok())
         return {{}, BadInput, QString(), read.error}; // names the file, and the key at fault
     // The key and password do not change what a reader sends; any valid digits stand in for them.
@@ -243,10 +243,10 @@ ConfigInput readConfig(const Options& options)
     case ConfigSource::Frame:
         break;
     }
-    const ConfigTextResult parsed = ParseConfigText(options.configText);
+    const ConfigTextResult parsed = parseConfigText(options.configText);
     if (!parsed.ok())
         return {{}, BadInput, QStringLiteral("--frame"), QStringLiteral("cannot read: ") + parsed.error};
-    const QStringList faults = ConfigImageFaults(parsed.image);
+    const QStringList faults = configImageFaults(parsed.image);
     if (!faults.isEmpty()) {
         return {{},
                 BadInput,
@@ -285,6 +285,10 @@ int run(const Options& options)
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,6 @@
-#include "cardnumberreport.h"
+#include "tools/cardnumberreport.h"
 
-#include "hexcodec.h"
+#include "protocol/hexcodec.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerconfig.h"
+#include "protocol/readerconfig.h"
 
 #include <QByteArray>
 #include <QStringList>

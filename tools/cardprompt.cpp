@@ -1,6 +1,6 @@
-#include "cardprompt.h"
+#include "tools/cardprompt.h"
 
-#include "signalpipe.h"
+#include "system/signalpipe.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

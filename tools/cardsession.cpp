@@ -1,10 +1,10 @@
-#include "cardsession.h"
+#include "tools/cardsession.h"
 
-#include "linkerror.h"
-#include "openfailurereason.h"
-#include "portmap.h"
-#include "writerconnection.h"
-#include "writetransaction.h"
+#include "link/linkerror.h"
+#include "link/openfailurereason.h"
+#include "link/portmap.h"
+#include "link/writerconnection.h"
+#include "mastercard/writetransaction.h"
 
 namespace Vorquell {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "apdcomport.h"
-#include "cardoutcome.h"
-#include "configrecord.h"
-#include "exchangelog.h"
-#include "timedexchange.h"
+#include "link/apdcomport.h"
+#include "link/exchangelog.h"
+#include "link/timedexchange.h"
+#include "protocol/cardoutcome.h"
+#include "protocol/configrecord.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "tools/commandline.h"
 
 #include "vorquellversion.h"
 

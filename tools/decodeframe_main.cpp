@@ -1,7 +1,7 @@
-#include "commandline.h"
-#include "configdecoder.h"
-#include "loglisting.h"
-#include "profilerecord.h"
+#include "mastercard/profilerecord.h"
+#include "protocol/configdecoder.h"
+#include "tools/commandline.h"
+#include "tools/loglisting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 namespace {
 
@@ -60,32 +60,32 @@ enum Status
 
 Status describe(const ConfigImage& image)
 {
-    for (const QString& line : DescribeConfigImage(image))
+    for (const QString& line : describeConfigImage(image))
         printLine(stdout, line);
-    return ConfigImageFaults(image).isEmpty() ? Decoded : Faulty;
+    return configImageFaults(image).isEmpty() ? Decoded : Faulty;
 }
 
 Status printProfile(const ConfigImage& image)
 {
     // A damaged frame would make a different card than the one logged.
-    const QStringList faults = ConfigImageFaults(image);
+    const QStringList faults = configImageFaults(image);
     if (!faults.isEmpty()) {
         printError(QStringLiteral("the frame has a fault, no profile made: ") +
                    faults.join(QStringLiteral("; ")));
         return Faulty;
     }
-    const ProfileResult made = ProfileFromRecord(image.record());
+    const ProfileResult made = profileFromRecord(image.record());
     if (!made.ok()) {
         printError(QStringLiteral("no profile makes this record: ") + made.error);
         return Faulty;
     }
-    std::fputs(ProfileText(made.profile, false).constData(), stdout);
+    std::fputs(profileText(made.profile, false).constData(), stdout);
     return Decoded;
 }
 
 Status decode(const QString& text, bool profile)
 {
-    const ConfigTextResult parsed = ParseConfigText(text);
+    const ConfigTextResult parsed = parseConfigText(text);
     if (!parsed.ok()) {
         printError(QStringLiteral("cannot decode: ") + parsed.error);
         return Unreadable;
@@ -94,6 +94,10 @@ Status decode(const QString& text, bool profile)
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 int main(int argc, char* argv[])
 {
@@ -126,7 +130,7 @@ int main(int argc, char* argv[])
             printError(QStringLiteral("--log FILE takes no hex text and no --profile; see --help"));
             return Unreadable;
         }
-        return ListLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), parser.value(logOption));
+        return listLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), parser.value(logOption));
     }
     if (!args.isEmpty())
         return decode(args.join(QLatin1Char(' ')), profile);

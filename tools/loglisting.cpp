@@ -1,8 +1,8 @@
-#include "loglisting.h"
+#include "tools/loglisting.h"
 
-#include "exchangelogline.h"
-#include "fileaccess.h"
-#include "writeattempts.h"
+#include "protocol/exchangelogline.h"
+#include "protocol/writeattempts.h"
+#include "system/fileaccess.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 namespace Vorquell {
 
-int ListLogWriteAttempts(const QString& program, const QString& path)
+int listLogWriteAttempts(const QString& program, const QString& path)
 {
     const auto fail = [&](const QString& message) {
         std::fprintf(stderr, "%s: %s: %s\n", qPrintable(program), qPrintable(path), qPrintable(message));
@@ -35,10 +35,10 @@ int ListLogWriteAttempts(const QString& program, const QString& path)
     // Log lines are plain ASCII; Latin-1 keeps any other byte one character.
     const QStringList lines = QString::fromLatin1(read.bytes).split(QLatin1Char('\n'));
     if (std::none_of(lines.begin(), lines.end(),
-                     [](const QString& line) { return ParseExchangeLogLine(line).has_value(); }))
+                     [](const QString& line) { return parseExchangeLogLine(line).has_value(); }))
         return fail(QStringLiteral("no exchange log line (\"hh:mm:ss zzz;Sendhex ; DATA;\") in it"));
-    for (const WriteAttempt& attempt : FindWriteAttempts(lines))
-        std::printf("%s\n", DescribeWriteAttempt(attempt).toLocal8Bit().constData());
+    for (const WriteAttempt& attempt : findWriteAttempts(lines))
+        std::printf("%s\n", describeWriteAttempt(attempt).toLocal8Bit().constData());
     return 0;
 }
 

@@ -1,17 +1,18 @@
-#include "simulatedwriter.h"
+#include "tools/simulatedwriter.h"
 
-#include "configdecoder.h"
-#include "configframe.h"
-#include "fileaccess.h"
-#include "hexcodec.h"
+#include "protocol/configdecoder.h"
+#include "protocol/configframe.h"
+#include "protocol/hexcodec.h"
+#include "system/fileaccess.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace Vorquell;
-using namespace Vorquell::Protocol;
+namespace Vorquell {
+
+using namespace Protocol;
 
 namespace {
 
@@ -90,9 +91,9 @@ QByteArray SimulatedWriter::Reply(quint8 result)
     QByteArray reply;
     reply.append(static_cast<char>(StartByte));
     reply.append(static_cast<char>(result));
-    reply.append(static_cast<char>(FrameCommandWrite));
-    reply.append(static_cast<char>(StartByte ^ result ^ FrameCommandWrite));
-    reply.append(static_cast<char>(FrameEnd));
+    reply.append(static_cast<char>(Protocol::FrameCommandWrite));
+    reply.append(static_cast<char>(StartByte ^ result ^ Protocol::FrameCommandWrite));
+    reply.append(static_cast<char>(Protocol::FrameEnd));
     return reply;
 }
 
@@ -151,7 +152,7 @@ void SimulatedWriter::take(char byte)
     const auto value = static_cast<quint8>(byte);
     switch (m_state) {
     case State::Idle:
-        if (m_reader.state() == FrameReader::State::Hunting && value != FrameStart) {
+        if (m_reader.state() == FrameReader::State::Hunting && value != Protocol::FrameStart) {
             if (value == ProbeByte)
                 answerProbe();
             else
@@ -193,7 +194,7 @@ void SimulatedWriter::judge(const FrameVerdict& verdict)
 {
     if (verdict.good()) {
         tell(QStringLiteral("frame ok"));
-        for (const QString& line : DescribeConfig(verdict.record()))
+        for (const QString& line : describeConfig(verdict.record()))
             tell(QStringLiteral("  ") + line);
     } else {
         tell(QStringLiteral("frame bad (%1 bytes): %2").arg(verdict.bytes.size()).arg(verdict.fault));
@@ -345,3 +346,5 @@ void SimulatedWriter::flushIgnored()
     m_ignored = 0;
     emit event(line);
 }
+
+} // namespace Vorquell

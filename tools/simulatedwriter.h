@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framereader.h"
-#include "linepace.h"
-#include "protocolconstants.h"
+#include "protocol/framereader.h"
+#include "protocol/protocolconstants.h"
+#include "tools/linepace.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,16 +13,18 @@
 
 class QSocketNotifier;
 
+namespace Vorquell {
+
 // How the simulated writer answers; the defaults are a well-behaved writer, the rest are faults
 // to train on and to test the program against.
 struct WriterBehaviour
 {
-    bool silent = false;                                                      // answers nothing at all
-    QByteArray probeReply = QByteArray(1, char(Vorquell::Protocol::AckByte)); // answer to the probe
-    std::chrono::milliseconds startDelay{0};                                  // before the start byte
-    std::optional<std::chrono::milliseconds> splitReplyGap; // reply in two pieces this far apart
-    bool shortReply = false;                                // leaves off the reply's last byte
-    quint8 goodResult = 0x00;                               // result code for a good frame
+    bool silent = false;                                            // answers nothing at all
+    QByteArray probeReply = QByteArray(1, char(Protocol::AckByte)); // answer to the probe
+    std::chrono::milliseconds startDelay{0};                        // before the start byte
+    std::optional<std::chrono::milliseconds> splitReplyGap;         // reply in two pieces this far apart
+    bool shortReply = false;                                        // leaves off the reply's last byte
+    quint8 goodResult = 0x00;                                       // result code for a good frame
     int baud = 0; // paces both directions as an 8N1 line of this speed; 0: as fast as the pty goes
 };
 
@@ -64,13 +66,13 @@ signals:
 private:
     struct Arriving
     {
-        Vorquell::LinePace::Clock::time_point at;
+        LinePace::Clock::time_point at;
         char byte;
         quint64 chunk; // bytes of one read share a number
     };
     struct Leaving
     {
-        Vorquell::LinePace::Clock::time_point at;
+        LinePace::Clock::time_point at;
         char byte;
     };
 
@@ -101,8 +103,8 @@ private:
     QByteArray m_replyRest;
     std::chrono::milliseconds m_startDelay{0};
     std::chrono::milliseconds m_splitGap{0};
-    Vorquell::LinePace m_inPace;
-    Vorquell::LinePace m_outPace;
+    LinePace m_inPace;
+    LinePace m_outPace;
     std::deque<Arriving> m_arriving;
     std::deque<Leaving> m_leaving;
     quint64 m_chunks = 0;
@@ -115,3 +117,5 @@ private:
     QTimer m_arrivalTimer;
     QTimer m_departureTimer;
 };
+
+} // namespace Vorquell

@@ -1,14 +1,14 @@
-#include "builtinsecrets.h"
-#include "cardprompt.h"
-#include "cardsession.h"
-#include "commandline.h"
-#include "configrecord.h"
-#include "issuancerecord.h"
-#include "linkerror.h"
-#include "outcometexts.h"
-#include "portlisting.h"
-#include "profile.h"
-#include "signalpipe.h"
+#include "app/outcometexts.h"
+#include "link/linkerror.h"
+#include "link/portlisting.h"
+#include "mastercard/builtinsecrets.h"
+#include "mastercard/issuancerecord.h"
+#include "mastercard/profile.h"
+#include "protocol/configrecord.h"
+#include "system/signalpipe.h"
+#include "tools/cardprompt.h"
+#include "tools/cardsession.h"
+#include "tools/commandline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <optional>
 
-using namespace Vorquell;
+namespace Vorquell {
 
 namespace {
 
@@ -154,12 +154,12 @@ Parsed<Options> parseArguments(const QStringList& arguments)
 // The profile and secrets; without secrets the key and password are the window's start values.
 std::optional<Job> readJob(const Options& options)
 {
-    ProfileResult read = ReadProfile(options.profile, options.secrets);
+    ProfileResult read = readProfile(options.profile, options.secrets);
     if (!read.ok()) {
         printError(read.error);
         return std::nullopt;
     }
-    const BuiltinSecrets start = ReadBuiltinSecrets();
+    const BuiltinSecrets start = readBuiltinSecrets();
     read.profile.fillStartSecrets(start.cardKey, start.configPassword);
     return Job{read.profile.name, read.profile.choices};
 }
@@ -228,7 +228,7 @@ int run(const Options& options)
         entry.port = session.portName();
         entry.device = session.devicePath();
         entry.profile = job->profileName;
-        entry.maskedRecord = MaskedRecordText(record.record);
+        entry.maskedRecord = maskedRecordText(record.record);
 
         // The record first: a reader of the output that goes away must not cost a card its row.
         if (issued.isOpen()) {
@@ -257,6 +257,10 @@ int run(const Options& options)
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 int main(int argc, char* argv[])
 {

@@ -1,10 +1,10 @@
-#include "commandline.h"
-#include "fileaccess.h"
-#include "hexcodec.h"
-#include "pseudoterminal.h"
-#include "readerconfig.h"
-#include "signalpipe.h"
-#include "simulatedwriter.h"
+#include "protocol/hexcodec.h"
+#include "protocol/readerconfig.h"
+#include "system/fileaccess.h"
+#include "system/pseudoterminal.h"
+#include "system/signalpipe.h"
+#include "tools/commandline.h"
+#include "tools/simulatedwriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace Vorquell {
 
 namespace {
 
@@ -84,7 +86,7 @@ void printLine(const QString& line)
 
 QByteArray hexOption(const QString& name, const QString& value)
 {
-    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(QString(value).remove(QLatin1Char(' ')));
+    const StrictHex hex = parseStrictHex(QString(value).remove(QLatin1Char(' ')));
     if (!hex.ok())
         fail(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
     return hex.bytes;
@@ -101,7 +103,7 @@ std::chrono::milliseconds msOption(const QString& name, const QString& value)
 
 QString errnoText()
 {
-    return Vorquell::systemErrorText(errno);
+    return systemErrorText(errno);
 }
 
 QString linkTarget(const QByteArray& link)
@@ -156,14 +158,18 @@ int baudOption(const QString& value)
 // Stops the event loop on SIGINT, SIGTERM and SIGHUP, caught for as long as the application lives.
 void stopOnSignals(QCoreApplication& app)
 {
-    auto* stop = new Vorquell::SignalPipe({SIGINT, SIGTERM, SIGHUP}, &app);
+    auto* stop = new SignalPipe({SIGINT, SIGTERM, SIGHUP}, &app);
     if (!stop->error().isEmpty())
         fail(QStringLiteral("cannot make the signal pipe: ") + stop->error());
     std::signal(SIGPIPE, SIG_IGN);
-    QObject::connect(stop, &Vorquell::SignalPipe::delivered, &app, &QCoreApplication::quit);
+    QObject::connect(stop, &SignalPipe::delivered, &app, &QCoreApplication::quit);
 }
 
 } // namespace
+
+} // namespace Vorquell
+
+using namespace Vorquell;
 
 int main(int argc, char* argv[])
 {
@@ -238,7 +244,7 @@ int main(int argc, char* argv[])
     {
         // The line holds its serial end open too, so it stays up while the program opens and closes it.
         SimulatedWriter writer(line.deviceEnd(), behaviour);
-        QObject::connect(&writer, &SimulatedWriter::event, &printLine);
+        QObject::connect(&writer, &SimulatedWriter::event, [](const QString& line) { printLine(line); });
         if (!serialNumber.isEmpty()) {
             QObject::connect(&writer, &SimulatedWriter::cardWritten,
                              [&serialNumber](const QByteArray& record) {

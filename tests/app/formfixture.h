@@ -1,8 +1,8 @@
 #pragma once
 
-#include "form_com_Gencard.h"
-#include "portmap.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "link/portmap.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+
+namespace Vorquell {
 
 // Message boxes that record what they were asked to show and the state of the window at
 // that moment, instead of running a modal loop.
@@ -61,13 +63,12 @@ public:
     };
 
     // The writer's own limits, for tests of a wait that must end well before its limit.
-    static constexpr Vorquell::WaitLimits RealLimits{};
+    static constexpr WaitLimits RealLimits{};
     // Shortened so no suite sits out the writer's 1.5 s; the first look keeps its 20 ms.
-    static constexpr Vorquell::WaitLimits QuickLimits{std::chrono::milliseconds(20),
-                                                      std::chrono::milliseconds(300)};
+    static constexpr WaitLimits QuickLimits{std::chrono::milliseconds(20), std::chrono::milliseconds(300)};
     static constexpr int QuickLimitMs = static_cast<int>(QuickLimits.limit.count());
 
-    explicit FormFixture(Marker marker = Marker::None, Vorquell::WaitLimits limits = QuickLimits,
+    explicit FormFixture(Marker marker = Marker::None, WaitLimits limits = QuickLimits,
                          const QString& issuedRecordPath = {})
     {
         if (marker == Marker::File) {
@@ -120,7 +121,7 @@ public:
     }
 
     QString loadChoice;
-    Vorquell::ProfileSaveChoice saveChoice;
+    ProfileSaveChoice saveChoice;
     int profileChoices = 0; // how often a profile command asked for a file
 
     QTemporaryDir dir;
@@ -146,3 +147,5 @@ inline void pickWithKeys(QComboBox* list, int index)
         QTest::keyClick(list, Qt::Key_Down);
     FormFixture::settle();
 }
+
+} // namespace Vorquell

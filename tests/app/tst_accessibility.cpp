@@ -1,9 +1,11 @@
-#include "formfixture.h"
+#include "tests/app/formfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+
+using namespace Vorquell;
 
 // What a screen reader gets from the real window, asked through QAccessible.
 class TestAccessibility : public QObject

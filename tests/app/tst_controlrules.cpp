@@ -1,6 +1,6 @@
-#include "configrecord.h"
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "protocol/configrecord.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+using namespace Vorquell;
 
 namespace {
 

@@ -1,14 +1,16 @@
 // The faults an operator meets, played against the real window and a writer on a pty. Each
 // ends with the window usable again and nothing lost.
-#include "apdcomport.h"
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "link/apdcomport.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSerialPort>
 #include <memory>
+
+using namespace Vorquell;
 
 namespace {
 

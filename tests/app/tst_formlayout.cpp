@@ -1,6 +1,6 @@
-#include "builtinsecrets.h"
-#include "form_com_Gencard.h"
-#include "vclwidgets.h"
+#include "app/form_com_Gencard.h"
+#include "app/vclwidgets.h"
+#include "mastercard/builtinsecrets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -817,7 +819,7 @@ void TestFormLayout::builtinSecrets()
     };
 
     expectWarnings();
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, key);
     QCOMPARE(secrets.configPassword, password);
 

@@ -1,6 +1,8 @@
-#include "programrun.h"
+#include "tests/support/programrun.h"
 
 #include <QTest>
+
+using namespace Vorquell;
 
 class TestFormPrg : public QObject
 {

@@ -1,8 +1,8 @@
-#include "fakewriter.h"
-#include "formfixture.h"
-#include "profile.h"
-#include "profilecases.h"
-#include "testfiles.h"
+#include "mastercard/profile.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
+#include "tests/support/profilecases.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,7 +35,7 @@ struct Window
         return writer.frames.size() > before ? writer.frames.last() : QByteArray();
     }
 
-    QByteArray everyChoice() const { return ProfileText(f.form->currentProfile(QString()), true); }
+    QByteArray everyChoice() const { return profileText(f.form->currentProfile(QString()), true); }
 
     FakeWriter writer;
     FormFixture f;

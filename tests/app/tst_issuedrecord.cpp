@@ -1,12 +1,14 @@
-#include "apdcomport.h"
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "link/apdcomport.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+using namespace Vorquell;
 
 namespace {
 

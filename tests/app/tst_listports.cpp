@@ -1,5 +1,5 @@
-#include "programrun.h"
-#include "ptypair.h"
+#include "tests/support/programrun.h"
+#include "tests/support/ptypair.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,6 +8,8 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Vorquell;
 
 // Form_Com_Prg --list-ports and vorquell-write-card --list-ports, each run as a real process
 // from a program directory of its own, whose COMn entries lead to this test's pseudo-terminals.

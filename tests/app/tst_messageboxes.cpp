@@ -1,10 +1,12 @@
-#include "messageboxes.h"
+#include "app/messageboxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+using namespace Vorquell;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QSerialPort>
 #include <memory>
+
+using namespace Vorquell;
 
 // The reason for "串口打开失败" reaches the operator: status panel 1's tooltip and one line
 // on standard error, with the panel text and the message box exactly as before.

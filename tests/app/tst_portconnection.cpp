@@ -1,11 +1,13 @@
-#include "apdcomport.h"
-#include "fakewriter.h"
-#include "formfixture.h"
+#include "link/apdcomport.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
+
+using namespace Vorquell;
 
 using namespace std::chrono_literals;
 

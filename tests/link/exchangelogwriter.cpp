@@ -3,12 +3,14 @@
 // Usage: exchangelog_writer PROGRAM_DIR COUNT TAG
 // Every run starts at the same minute, so runs in one folder share a file. Exit status 1 and
 // the error on standard error when a save fails.
-#include "exchangelog.h"
-#include "linkerror.h"
+#include "link/exchangelog.h"
+#include "link/linkerror.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
+
+using namespace Vorquell;
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,6 @@
 // Opens a port as the user it runs as and prints the diagnosis of a failure, so a test can
 // see a real refusal from the kernel under another uid.
-#include "portdiagnosis.h"
+#include "link/portdiagnosis.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>

@@ -1,5 +1,5 @@
-#include "exchangelog.h"
-#include "linkerror.h"
+#include "link/exchangelog.h"
+#include "link/linkerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Vorquell;
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "apdcomport.h"
-#include "linkerror.h"
-#include "openfailurereason.h"
-#include "portdiagnosis.h"
-#include "portmap.h"
-#include "ptypair.h"
-#include "testfiles.h"
+#include "link/apdcomport.h"
+#include "link/linkerror.h"
+#include "link/openfailurereason.h"
+#include "link/portdiagnosis.h"
+#include "link/portmap.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>

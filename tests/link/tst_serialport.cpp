@@ -1,12 +1,14 @@
-#include "apdcomport.h"
-#include "linkerror.h"
-#include "portmap.h"
-#include "ptypair.h"
+#include "link/apdcomport.h"
+#include "link/linkerror.h"
+#include "link/portmap.h"
+#include "tests/support/ptypair.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Vorquell;
 
 class TestSerialPort : public QObject
 {

@@ -1,9 +1,11 @@
-#include "cpuseconds.h"
-#include "exchangeline.h"
-#include "hexcodec.h"
+#include "protocol/hexcodec.h"
+#include "tests/support/cpuseconds.h"
+#include "tests/support/exchangeline.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Vorquell;
 
 using namespace std::chrono;
 

@@ -1,12 +1,13 @@
-#include "exchangeline.h"
-#include "fakewriter.h"
-#include "linkerror.h"
-#include "writerconnection.h"
-#include "writerprobe.h"
+#include "link/linkerror.h"
+#include "link/writerconnection.h"
+#include "link/writerprobe.h"
+#include "tests/support/exchangeline.h"
+#include "tests/support/fakewriter.h"
 
 #include <QTest>
 
 using namespace Vorquell;
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(Vorquell::ProbeEnd)

@@ -1,14 +1,16 @@
 // Reads the start values as the window does, for the tests whose settings file could hang or
 // swamp the reader. Prints for each value whether it is the built-in one, never the value.
-#include "builtinsecrets.h"
+#include "mastercard/builtinsecrets.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
+using namespace Vorquell;
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     std::printf("cardKey %s\n", secrets.cardKey == BuiltinCardKeyDefault ? "built-in" : "set");
     std::printf("configPassword %s\n",
                 secrets.configPassword == BuiltinConfigPasswordDefault ? "built-in" : "set");

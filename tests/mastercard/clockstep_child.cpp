@@ -2,13 +2,14 @@
 // first look, and prints the exchange log, the outcome and how long the last wait lasted on the
 // monotonic clock. The clock-step test runs it under faketime and steps the wall clock while it
 // waits.
-#include "exchangeline.h"
-#include "writetransaction.h"
+#include "mastercard/writetransaction.h"
+#include "tests/support/exchangeline.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 using namespace Vorquell;
+
 using namespace std::chrono;
 
 int main(int argc, char* argv[])

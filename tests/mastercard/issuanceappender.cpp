@@ -1,5 +1,5 @@
 // Started by tst_issuancerecord: appends COUNT rows to FILE as writer NAME, as fast as it can.
-#include "issuancerecord.h"
+#include "mastercard/issuancerecord.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "builtinsecrets.h"
-#include "testfiles.h"
+#include "mastercard/builtinsecrets.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTest>
 #include <sys/stat.h>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -92,7 +94,7 @@ void TestBuiltinSecrets::settingsFileIsRead()
     } else {
         writeFile(settingsFile(), contents);
     }
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, QString("0123456789AB"));
     QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
 }
@@ -144,7 +146,7 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
     const QString configPassword = expected("builtin/configPassword", 8, BuiltinConfigPasswordDefault);
 
     writeFile(settingsFile(), contents);
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, cardKey);
     QCOMPARE(secrets.configPassword, configPassword);
 }
@@ -154,7 +156,7 @@ void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
     writeFile(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QRegularExpression::escape(settingsFile()) + ".*builtin/cardKey"));
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
 }
@@ -162,7 +164,7 @@ void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
 void TestBuiltinSecrets::organisationWideFileIsNotRead()
 {
     writeFile(configHome() + "/Vorquell.conf", GoodSettings);
-    const BuiltinSecrets secrets = ReadBuiltinSecrets();
+    const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, BuiltinConfigPasswordDefault);
 }

@@ -1,8 +1,8 @@
 // The wall clock stepped an hour during each wait of a write changes neither the first look
 // nor the limit, while the log's time texts follow the wall clock. A real write runs in a child
 // process under faketime; the test plays the writer and steps the child's wall clock.
-#include "fakewriter.h"
-#include "writetransaction.h"
+#include "mastercard/writetransaction.h"
+#include "tests/support/fakewriter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

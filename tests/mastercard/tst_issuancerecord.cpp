@@ -1,4 +1,4 @@
-#include "issuancerecord.h"
+#include "mastercard/issuancerecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +166,7 @@ void TestIssuanceRecord::jsonCarriesTheSameFieldsWithNulls()
     QVERIFY(object.value("port").isNull());
     QCOMPARE(object.value("card").toInt(), 2);
     QCOMPARE(object.value("time").toString(), QStringLiteral("2026-12-15T10:38:05.047+01:00"));
-    QCOMPARE(CsvLine(e.fieldTexts()),
+    QCOMPARE(csvLine(e.fieldTexts()),
              QByteArray("2,no-result,,2026-12-15T10:38:05.047+01:00,,/dev/ttyUSB0,Site A,"
                         "0102000000************40002808AA********00\r\n"));
 }

@@ -1,8 +1,8 @@
-#include "configframe.h"
-#include "profile.h"
-#include "profilecases.h"
-#include "profilerecord.h"
-#include "testfiles.h"
+#include "mastercard/profile.h"
+#include "mastercard/profilerecord.h"
+#include "protocol/configframe.h"
+#include "tests/support/profilecases.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,7 +111,7 @@ void TestProfile::profileGivesTheWindowsFrame()
 
     Files files;
     const QString secretsPath = secrets.isEmpty() ? QString() : files.write("site.secrets", secrets);
-    const ProfileResult result = ReadProfile(files.write("site.ini", text), secretsPath);
+    const ProfileResult result = readProfile(files.write("site.ini", text), secretsPath);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(windowOutcome(result.profile), expected);
 }
@@ -183,7 +183,7 @@ void TestProfile::badProfileNamesFileKeyAndReason()
 
     Files files;
     const QString path = files.write("site.ini", text);
-    const ProfileResult result = ReadProfile(path);
+    const ProfileResult result = readProfile(path);
     QVERIFY(!result.ok());
     QVERIFY2(result.error.startsWith(path + ": " + error), qPrintable(result.error));
     // No digit of a secret in any message.
@@ -224,7 +224,7 @@ void TestProfile::hostileFileIsRefusedWithoutReading()
     else if (kind == "huge")
         path = files.write(kind, "[profile]\n;" + QByteArray(64 * 1024 - 10, 'x'));
 
-    const ProfileResult result = ReadProfile(path);
+    const ProfileResult result = readProfile(path);
     QCOMPARE(result.error, path + ": " + error);
 }
 
@@ -254,7 +254,7 @@ void TestProfile::secretsNeedAnOwnerOnlyFile()
     const QString profile =
         files.write("site.ini", separate ? QByteArray("[output]\n") : secrets, separate ? 0644 : mode);
     const QString secretsFile = separate ? files.write("site secrets.ini", secrets, mode) : QString();
-    const ProfileResult result = ReadProfile(profile, secretsFile);
+    const ProfileResult result = readProfile(profile, secretsFile);
 
     QCOMPARE(result.ok(), accepted);
     if (accepted) {
@@ -277,7 +277,7 @@ void TestProfile::secretsFileOfAnotherUserIsRefused()
     Files files;
     const QString path = files.write("site.ini", "[secrets]\npassword=13572468\n");
     QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-    const ProfileResult result = ReadProfile(path);
+    const ProfileResult result = readProfile(path);
     QVERIFY(result.error.startsWith(path + ": holds [secrets] but belongs to user 65534, not to you"));
 }
 
@@ -288,7 +288,7 @@ void TestProfile::separateSecretsFileReplacesTheProfilesSecrets()
                                                     "[secrets]\npassword=11111111\n");
     // One secrets file serves block and serial-number profiles alike.
     const QString secrets = files.write("secrets.ini", "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n");
-    const ProfileResult result = ReadProfile(profile, secrets);
+    const ProfileResult result = readProfile(profile, secrets);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.profile.choices.configPassword, QString("13572468"));
     QVERIFY(result.profile.configPasswordGiven);
@@ -303,7 +303,7 @@ void TestProfile::secretsFileHoldsOnlySecrets()
     Files files;
     const QString profile = files.write("site.ini", "");
     const QString secrets = files.write("secrets.ini", "[secrets]\npassword=13572468\n[data]\ncard=S70\n");
-    QCOMPARE(ReadProfile(profile, secrets).error, secrets + ": [data]: a secrets file holds only [secrets]");
+    QCOMPARE(readProfile(profile, secrets).error, secrets + ": [data]: a secrets file holds only [secrets]");
 }
 
 void TestProfile::writtenProfileReadsBackTheSameChoices_data()
@@ -331,12 +331,12 @@ void TestProfile::writtenProfileReadsBackTheSameChoices()
     QFETCH(bool, withSecrets);
 
     Files files;
-    const ProfileResult original = ReadProfile(files.write("original.ini", text));
+    const ProfileResult original = readProfile(files.write("original.ini", text));
     QVERIFY2(original.ok(), qPrintable(original.error));
     const QString copy = files.dir.filePath("copy.ini");
-    QCOMPARE(WriteProfile(copy, original.profile, withSecrets), QString());
+    QCOMPARE(writeProfile(copy, original.profile, withSecrets), QString());
 
-    const ProfileResult again = ReadProfile(copy);
+    const ProfileResult again = readProfile(copy);
     QVERIFY2(again.ok(), qPrintable(again.error));
     QCOMPARE(shown(again.profile), shown(original.profile));
     QCOMPARE(again.profile.cardKeyGiven, original.profile.cardKeyGiven);
@@ -351,16 +351,16 @@ void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
     Profile profile;
     profile.fillStartSecrets(StartKey, StartPassword);
 
-    QCOMPARE(WriteProfile(path, profile, false), QString());
+    QCOMPARE(writeProfile(path, profile, false), QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("[secrets]"));
     file.close();
     QCOMPARE(modeOf(path), 0644);
 
-    QCOMPARE(WriteProfile(path, profile, true), QString());
+    QCOMPARE(writeProfile(path, profile, true), QString());
     QCOMPARE(modeOf(path), 0600);
-    const ProfileResult again = ReadProfile(path);
+    const ProfileResult again = readProfile(path);
     QVERIFY2(again.ok(), qPrintable(again.error));
     QCOMPARE(again.profile.choices.configPassword, StartPassword);
     QVERIFY(!again.profile.cardKeyGiven);
@@ -369,13 +369,13 @@ void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
 void TestProfile::emptyNameTakesTheFilesNameAndReadsBackTheSame()
 {
     Files files;
-    const ProfileResult read = ReadProfile(files.write("site-b.ini", "[profile]\nname=\n"));
+    const ProfileResult read = readProfile(files.write("site-b.ini", "[profile]\nname=\n"));
     QVERIFY2(read.ok(), qPrintable(read.error));
     QCOMPARE(read.profile.name, QString("site-b"));
-    const QByteArray text = ProfileText(read.profile, false);
-    const ProfileResult again = ReadProfile(files.write("copy.ini", text));
+    const QByteArray text = profileText(read.profile, false);
+    const ProfileResult again = readProfile(files.write("copy.ini", text));
     QVERIFY2(again.ok(), qPrintable(again.error));
-    QCOMPARE(ProfileText(again.profile, false), text);
+    QCOMPARE(profileText(again.profile, false), text);
 }
 
 void TestProfile::choicesNoProfileCanHoldAreNotWritten()
@@ -387,13 +387,13 @@ void TestProfile::choicesNoProfileCanHoldAreNotWritten()
     odd.fillStartSecrets(StartKey, StartPassword);
     Files files;
     const QString path = files.dir.filePath("odd.ini");
-    QCOMPARE(WriteProfile(path, odd, false), path + ": [data] block: 12 is not a block of sector 0 (0..3)");
+    QCOMPARE(writeProfile(path, odd, false), path + ": [data] block: 12 is not a block of sector 0 (0..3)");
     QVERIFY(!QFile::exists(path));
 
     Profile badKey = odd;
     badKey.choices.blockIndex = 0;
     badKey.choices.cardKey = "A1B2C3";
-    QVERIFY(WriteProfile(path, badKey, true)
+    QVERIFY(writeProfile(path, badKey, true)
                 .endsWith(QString::fromUtf8("[secrets] key: not 12 hex digits (密钥错误)")));
     QVERIFY(!QFile::exists(path));
 }
@@ -435,16 +435,16 @@ void TestProfile::recordGivesTheProfileThatMakesItAgain()
     QFETCH(QByteArray, record);
     QFETCH(QString, error);
 
-    const ProfileResult made = ProfileFromRecord(record);
+    const ProfileResult made = profileFromRecord(record);
     QCOMPARE(made.error, error);
     if (!error.isEmpty())
         return;
-    const QByteArray text = ProfileText(made.profile, false);
+    const QByteArray text = profileText(made.profile, false);
     QVERIFY(!text.contains("[secrets]"));
 
     // Read as a file and given the record's secrets, the profile makes the same record.
     Files files;
-    ProfileResult again = ReadProfile(files.write("made.ini", text, 0644));
+    ProfileResult again = readProfile(files.write("made.ini", text, 0644));
     QVERIFY2(again.ok(), qPrintable(again.error));
     again.profile.fillStartSecrets(record.mid(5, 6).toHex().toUpper(), record.mid(16, 4).toHex().toUpper());
     QCOMPARE(BuildConfigRecord(again.profile.choices).record.toHex(), record.toHex());

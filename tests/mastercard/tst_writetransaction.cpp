@@ -1,13 +1,14 @@
 // The write as a value: what the transaction reports for each way a writer can behave, with no
 // window around it.
-#include "exchangeline.h"
-#include "fakewriter.h"
-#include "writetransaction.h"
+#include "mastercard/writetransaction.h"
+#include "tests/support/exchangeline.h"
+#include "tests/support/fakewriter.h"
 
 #include <QTest>
 #include <optional>
 
 using namespace Vorquell;
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(Vorquell::CardOutcome)

@@ -1,4 +1,4 @@
-#include "cardlayout.h"
+#include "protocol/cardlayout.h"
 
 #include <QTest>
 

@@ -1,7 +1,9 @@
-#include "configdecoder.h"
-#include "configframe.h"
+#include "protocol/configdecoder.h"
+#include "protocol/configframe.h"
 
 #include <QTest>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -93,7 +95,7 @@ void TestConfigDecoder::parsesWhatTheLogShows()
     QFETCH(bool, isFrame);
     QFETCH(bool, masked);
 
-    const ConfigTextResult parsed = ParseConfigText(text);
+    const ConfigTextResult parsed = parseConfigText(text);
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
     QCOMPARE(parsed.image.isFrame, isFrame);
     QCOMPARE(parsed.image.masked(), masked);
@@ -138,7 +140,7 @@ void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    const ConfigTextResult parsed = ParseConfigText(text);
+    const ConfigTextResult parsed = parseConfigText(text);
     QVERIFY(!parsed.ok());
     QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
 }
@@ -238,13 +240,13 @@ void TestConfigDecoder::fieldsInPlainWords()
     QFETCH(QByteArray, record);
     QFETCH(QString, label);
     QFETCH(QString, value);
-    QCOMPARE(lineFor(DescribeConfig(record), label), value);
+    QCOMPARE(lineFor(describeConfig(record), label), value);
 
     // The decoder's fuller text says the same about every field the simulator shows.
     ConfigImage image;
     image.bytes = record;
     image.digits = QString::fromLatin1(record.toHex().toUpper());
-    QCOMPARE(lineFor(DescribeConfigImage(image), label), value);
+    QCOMPARE(lineFor(describeConfigImage(image), label), value);
 }
 
 void TestConfigDecoder::frameChecks_data()
@@ -275,11 +277,11 @@ void TestConfigDecoder::frameChecks()
     QFETCH(QString, check);
     QFETCH(QStringList, faults);
 
-    const ConfigTextResult parsed = ParseConfigText(text);
+    const ConfigTextResult parsed = parseConfigText(text);
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QCOMPARE(ConfigImageFaults(parsed.image), faults);
+    QCOMPARE(configImageFaults(parsed.image), faults);
 
-    const QStringList lines = DescribeConfigImage(parsed.image);
+    const QStringList lines = describeConfigImage(parsed.image);
     if (check.isEmpty()) {
         QCOMPARE(lines.first(), QStringLiteral("record: 21 bytes, no frame around it"));
         QVERIFY(lineFor(lines, "checksum").startsWith("<no line"));
@@ -295,19 +297,19 @@ void TestConfigDecoder::frameChecks()
 
 void TestConfigDecoder::secretsShownOnlyToTheDecoder()
 {
-    const QString simText = DescribeConfig(Mode1Record).join(QLatin1Char('\n'));
+    const QString simText = describeConfig(Mode1Record).join(QLatin1Char('\n'));
     for (const QString& secret : {Key, Password, spaced(Key), spaced(Password), Key.toLower()})
         QVERIFY2(!simText.contains(secret, Qt::CaseInsensitive), qPrintable(secret));
 
-    const ConfigTextResult plain = ParseConfigText(frameHex(Mode1Record));
+    const ConfigTextResult plain = parseConfigText(frameHex(Mode1Record));
     QVERIFY(plain.ok());
-    const QStringList lines = DescribeConfigImage(plain.image);
+    const QStringList lines = describeConfigImage(plain.image);
     QCOMPARE(lineFor(lines, "card key"), Key);
     QCOMPARE(lineFor(lines, "password digits"), Password);
 
-    const ConfigTextResult masked = ParseConfigText(maskedFrameHex(Mode1Record));
+    const ConfigTextResult masked = parseConfigText(maskedFrameHex(Mode1Record));
     QVERIFY(masked.ok());
-    const QStringList maskedLines = DescribeConfigImage(masked.image);
+    const QStringList maskedLines = describeConfigImage(masked.image);
     QCOMPARE(lineFor(maskedLines, "card key"), QStringLiteral("************ (masked in the log)"));
     QCOMPARE(lineFor(maskedLines, "password digits"), QStringLiteral("******** (masked in the log)"));
 }

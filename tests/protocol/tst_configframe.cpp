@@ -1,7 +1,9 @@
-#include "configframe.h"
-#include "configrecord.h"
+#include "protocol/configframe.h"
+#include "protocol/configrecord.h"
 
 #include <QTest>
+
+using namespace Vorquell;
 
 class TestConfigFrame : public QObject
 {
@@ -39,16 +41,16 @@ void TestConfigFrame::knownFrames()
     QCOMPARE(frame.hex, hex);
     QCOMPARE(frame.hex.size(), 52);
     QCOMPARE(frame.bytes, QByteArray::fromHex(hex.toLatin1()));
-    QCOMPARE(frame.bytes.size(), ConfigFrameSize);
+    QCOMPARE(frame.bytes.size(), Protocol::ConfigFrameSize);
     QCOMPARE(static_cast<quint8>(frame.bytes.at(18)), static_cast<quint8>(record.at(15)));
 }
 
 void TestConfigFrame::recordIsMaskedAsTheFrameIs()
 {
     const QByteArray record = QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801");
-    const QString masked = Vorquell::MaskedRecordText(record);
+    const QString masked = Vorquell::maskedRecordText(record);
     QCOMPARE(masked, QStringLiteral("FE04051501************620128085A********01"));
-    QCOMPARE(masked, MaskedFrameText(BuildConfigFrame(record).hex).mid(6, 42));
+    QCOMPARE(masked, maskedFrameText(BuildConfigFrame(record).hex).mid(6, 42));
 }
 
 QTEST_GUILESS_MAIN(TestConfigFrame)

@@ -1,7 +1,9 @@
-#include "configrecord.h"
+#include "protocol/configrecord.h"
 
 #include <QTest>
 #include <climits>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -247,7 +249,7 @@ void TestConfigRecord::pulseLockOrderAndPassword()
         c.configPassword = "6b1e4d92";
         const ConfigRecordResult r = BuildConfigRecord(c);
         QVERIFY(r.accepted());
-        QCOMPARE(r.record.size(), ConfigRecordSize);
+        QCOMPARE(r.record.size(), Protocol::ConfigRecordSize);
         QCOMPARE(r.record.mid(RecordOffset::ByteOrder), tail);
     }
 }
@@ -263,7 +265,7 @@ void TestConfigRecord::extremeIndicesStayDefined()
         c.rangeEndIndex = v;
         const ConfigRecordResult r = BuildConfigRecord(c);
         QVERIFY(r.accepted());
-        QCOMPARE(r.record.size(), ConfigRecordSize);
+        QCOMPARE(r.record.size(), Protocol::ConfigRecordSize);
     }
 }
 

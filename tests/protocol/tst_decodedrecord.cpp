@@ -1,9 +1,10 @@
-#include "decodedrecord.h"
-#include "protocolconstants.h"
+#include "protocol/decodedrecord.h"
+#include "protocol/protocolconstants.h"
 
 #include <QTest>
 
 using namespace Vorquell;
+
 namespace Offset = Vorquell::Protocol::RecordOffset;
 
 namespace {

@@ -1,7 +1,9 @@
-#include "configframe.h"
-#include "framereader.h"
+#include "protocol/configframe.h"
+#include "protocol/framereader.h"
 
 #include <QTest>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -197,7 +199,7 @@ void TestFrameReader::frameFaultTexts()
     QFETCH(QByteArray, frame);
     QFETCH(int, check);
     QFETCH(QStringList, faults);
-    QCOMPARE(ConfigFrameFaults(frame, ChecksumCheck(check)), faults);
+    QCOMPARE(configFrameFaults(frame, ChecksumCheck(check)), faults);
 }
 
 QTEST_GUILESS_MAIN(TestFrameReader)

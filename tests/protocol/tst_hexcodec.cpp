@@ -1,6 +1,8 @@
-#include "hexcodec.h"
+#include "protocol/hexcodec.h"
 
 #include <QTest>
+
+using namespace Vorquell;
 
 class TestHexCodec : public QObject
 {

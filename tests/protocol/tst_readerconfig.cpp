@@ -1,5 +1,5 @@
-#include "configrecord.h"
-#include "readerconfig.h"
+#include "protocol/configrecord.h"
+#include "protocol/readerconfig.h"
 
 #include <QTest>
 

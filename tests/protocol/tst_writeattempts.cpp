@@ -1,7 +1,7 @@
-#include "configframe.h"
-#include "configrecord.h"
-#include "exchangelogline.h"
-#include "writeattempts.h"
+#include "protocol/configframe.h"
+#include "protocol/configrecord.h"
+#include "protocol/exchangelogline.h"
+#include "protocol/writeattempts.h"
 
 #include <QTest>
 
@@ -24,7 +24,7 @@ QStringList write(int minute, int steps, const QString& reply = "02 00 20 22 03"
     const QString t = QStringLiteral("10:%1:").arg(minute, 2, 10, QLatin1Char('0'));
     const QStringList all{line(t + "00 000", true, "02"),
                           line(t + "00 031", false, "06"),
-                          line(t + "00 032", true, MaskedFrameText(BuildConfigFrame(Record).hex)),
+                          line(t + "00 032", true, maskedFrameText(BuildConfigFrame(Record).hex)),
                           line(t + "00 300", false, "02"),
                           line(t + "00 301", true, "06"),
                           line(t + "00 500", false, reply)};
@@ -76,7 +76,7 @@ void TestWriteAttempts::logLinesAreReadExactly()
     QFETCH(bool, valid);
     QFETCH(bool, sent);
     QFETCH(QString, data);
-    const auto parsed = ParseExchangeLogLine(text);
+    const auto parsed = parseExchangeLogLine(text);
     QCOMPARE(parsed.has_value(), valid);
     if (valid) {
         QCOMPARE(parsed->time, text.left(12));
@@ -121,14 +121,14 @@ void TestWriteAttempts::attemptsAndOutcomes()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QStringList found;
-    for (const WriteAttempt& a : FindWriteAttempts(lines))
+    for (const WriteAttempt& a : findWriteAttempts(lines))
         found << (a.time + ' ' + cardOutcomeName(a.outcome) + ' ' + a.result).trimmed();
     QCOMPARE(found, expected);
 }
 
 void TestWriteAttempts::attemptCarriesTheLoggedRecord()
 {
-    const QList<WriteAttempt> attempts = FindWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    const QList<WriteAttempt> attempts = findWriteAttempts(write(1, 6) + probe("10:02:00 000"));
     QCOMPARE(attempts.size(), 2);
     QByteArray masked = Record;
     masked.replace(RecordOffset::CardKey, 6, QByteArray(6, '\0'));
@@ -139,13 +139,13 @@ void TestWriteAttempts::attemptCarriesTheLoggedRecord()
 
 void TestWriteAttempts::oneLineDescribesAttemptWithoutSecrets()
 {
-    const QList<WriteAttempt> attempts = FindWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    const QList<WriteAttempt> attempts = findWriteAttempts(write(1, 6) + probe("10:02:00 000"));
     QCOMPARE(
-        DescribeWriteAttempt(attempts.at(0)),
+        describeWriteAttempt(attempts.at(0)),
         QStringLiteral("10:01:00 000  written (00)        Wiegand 34, sector 5 block 21 key B bytes 2-6, "
                        "high byte first, pulse width 8 interval 40 (x 50 us), locked, password in force"));
-    QVERIFY(DescribeWriteAttempt(attempts.at(1)).contains("probe-failed"));
-    QCOMPARE(SummarizeConfig(QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200")),
+    QVERIFY(describeWriteAttempt(attempts.at(1)).contains("probe-failed"));
+    QCOMPARE(summarizeConfig(QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200")),
              QStringLiteral("Wiegand 26, serial number, low byte first, pulse width 8 interval 40 (x 50 us), "
                             "not locked, password not in force"));
 }

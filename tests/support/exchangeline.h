@@ -1,12 +1,14 @@
 #pragma once
 
-#include "apdcomport.h"
-#include "exchangelog.h"
-#include "ptypair.h"
-#include "timedexchange.h"
+#include "link/apdcomport.h"
+#include "link/exchangelog.h"
+#include "link/timedexchange.h"
+#include "tests/support/ptypair.h"
 
 #include <QTimer>
 #include <chrono>
+
+namespace Vorquell {
 
 // A port on a real pseudo-terminal, with the window's fields and handlers wired as the window
 // wires them; the device side is the test's.
@@ -37,3 +39,5 @@ public:
     ExchangeLog log;
     TimedExchange exchange;
 };
+
+} // namespace Vorquell

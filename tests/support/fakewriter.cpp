@@ -1,6 +1,8 @@
-#include "fakewriter.h"
+#include "tests/support/fakewriter.h"
 
 #include <QTimer>
+
+namespace Vorquell {
 
 FakeWriter::FakeWriter(QObject* parent) : QObject(parent)
 {
@@ -42,3 +44,5 @@ void FakeWriter::onBytes(const QByteArray& chunk)
         }
     }
 }
+
+} // namespace Vorquell

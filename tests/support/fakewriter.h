@@ -1,10 +1,12 @@
 #pragma once
 
-#include "ptypair.h"
+#include "tests/support/ptypair.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+
+namespace Vorquell {
 
 // A card writer played by the test on the master side of a pty: it answers the probe, the
 // frame and the acknowledgement with whatever the test sets, after the delays it sets.
@@ -49,3 +51,5 @@ private:
         AwaitAck
     } m_phase = Phase::Idle;
 };
+
+} // namespace Vorquell

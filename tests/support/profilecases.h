@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace Vorquell {
+
 // A profile file, an owner-only secrets file beside it (when not empty) and the frame the window
 // writes from them, with the start key and password where neither file gives them. The profile
 // library, the window, vorquell-write-card and vorquell-card-number run every row.
@@ -80,3 +82,5 @@ inline QList<ProfileCase> profileCases()
          QByteArray(), "AA2015FE04051501A1B2C3D4E5F6620128085A13572468017303"},
     };
 }
+
+} // namespace Vorquell

@@ -1,6 +1,8 @@
-#include "programrun.h"
+#include "tests/support/programrun.h"
 
 #include <QProcess>
+
+namespace Vorquell {
 
 ProgramRun runProgram(const QString& program, const QStringList& args, const QByteArray& input,
                       const QProcessEnvironment& environment, int timeoutMs)
@@ -28,3 +30,5 @@ QProcessEnvironment environmentWithoutDisplay()
         environment.remove(QString::fromLatin1(name));
     return environment;
 }
+
+} // namespace Vorquell

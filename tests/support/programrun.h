@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Vorquell {
+
 // What one run of a program gave.
 struct ProgramRun
 {
@@ -21,3 +23,5 @@ ProgramRun runProgram(const QString& program, const QStringList& args, const QBy
 
 // The test's environment without any display, for commands that must need none.
 QProcessEnvironment environmentWithoutDisplay();
+
+} // namespace Vorquell

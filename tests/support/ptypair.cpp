@@ -1,9 +1,11 @@
-#include "ptypair.h"
+#include "tests/support/ptypair.h"
 
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QSocketNotifier>
 #include <unistd.h>
+
+namespace Vorquell {
 
 PtyPair::PtyPair(QObject* parent) : QObject(parent)
 {
@@ -21,7 +23,7 @@ PtyPair::~PtyPair()
 void PtyPair::write(const QByteArray& bytes)
 {
     if (isValid())
-        Vorquell::writeAll(m_line.deviceEnd(), bytes);
+        writeAll(m_line.deviceEnd(), bytes);
 }
 
 void PtyPair::unplug()
@@ -46,3 +48,5 @@ void PtyPair::readMaster()
         emit bytesReceived(chunk);
     }
 }
+
+} // namespace Vorquell

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "pseudoterminal.h"
+#include "system/pseudoterminal.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 class QSocketNotifier;
+
+namespace Vorquell {
 
 // A real pseudo-terminal pair standing in for a serial line: the code under test opens
 // slavePath(), the test plays the device on the master side, driven by the event loop of
@@ -35,7 +37,9 @@ signals:
 private:
     void readMaster();
 
-    Vorquell::PseudoTerminal m_line;
+    PseudoTerminal m_line;
     QByteArray m_received;
     QSocketNotifier* m_notifier = nullptr;
 };
+
+} // namespace Vorquell

@@ -1,9 +1,11 @@
-#include "testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+
+namespace Vorquell {
 
 QString writeFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode)
 {
@@ -30,3 +32,5 @@ int modeOf(const QString& path)
     };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
+
+} // namespace Vorquell

@@ -5,6 +5,8 @@
 #include <optional>
 #include <sys/types.h>
 
+namespace Vorquell {
+
 // Writes the file anew (making its folder), with this mode when given; returns the path. A file
 // that cannot be written ends the test program: every later check would be about nothing.
 QString writeFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode = std::nullopt);
@@ -14,3 +16,5 @@ QByteArray readFile(const QString& path);
 
 // The permission bits of the path, -1 when it is not there.
 int modeOf(const QString& path);
+
+} // namespace Vorquell

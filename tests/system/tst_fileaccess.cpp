@@ -1,4 +1,4 @@
-#include "fileaccess.h"
+#include "system/fileaccess.h"
 
 #include <QDir>
 #include <QFile>

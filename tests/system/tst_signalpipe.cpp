@@ -1,4 +1,4 @@
-#include "signalpipe.h"
+#include "system/signalpipe.h"
 
 #include <QSignalSpy>
 #include <QTest>

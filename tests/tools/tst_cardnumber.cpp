@@ -1,12 +1,14 @@
-#include "profilecases.h"
-#include "programrun.h"
-#include "testfiles.h"
+#include "tests/support/profilecases.h"
+#include "tests/support/programrun.h"
+#include "tests/support/testfiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Vorquell;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "programrun.h"
+#include "tests/support/programrun.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Vorquell;
 
 namespace {
 

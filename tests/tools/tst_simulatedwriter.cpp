@@ -1,6 +1,6 @@
-#include "configframe.h"
-#include "ptypair.h"
-#include "simulatedwriter.h"
+#include "protocol/configframe.h"
+#include "tests/support/ptypair.h"
+#include "tools/simulatedwriter.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,6 +15,8 @@
 #include <memory>
 #include <tuple>
 #include <unistd.h>
+
+using namespace Vorquell;
 
 using namespace std::chrono_literals;
 

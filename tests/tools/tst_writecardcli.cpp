@@ -1,8 +1,8 @@
-#include "configrecord.h"
-#include "fakewriter.h"
-#include "profilecases.h"
-#include "ptypair.h"
-#include "writecardrig.h"
+#include "protocol/configrecord.h"
+#include "tests/support/fakewriter.h"
+#include "tests/support/profilecases.h"
+#include "tests/support/ptypair.h"
+#include "tests/tools/writecardrig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +11,8 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Vorquell;
 
 namespace {
 
@@ -93,7 +95,7 @@ void TestWriteCardCli::profilesGiveTheWindowsFrame()
     QCOMPARE(writer.frames.first().toHex().toUpper(), frame.toLatin1());
     const QByteArray record = QByteArray::fromHex(frame.toLatin1()).mid(3, 21);
     const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
-    QCOMPARE(card.value("record").toString(), Vorquell::MaskedRecordText(record));
+    QCOMPARE(card.value("record").toString(), Vorquell::maskedRecordText(record));
     const QString key = frame.mid(16, 12);
     const QString password = frame.mid(38, 8);
     QVERIFY(!rig.out.contains(key) && !rig.out.contains(password));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace Vorquell {
 
 // The headless writer copied into a program directory of its own (marker, COMn entries, log
 // and issuance record stay the test's), run as a real process.
@@ -113,3 +115,5 @@ public:
     QString out;
     QString err;
 };
+
+} // namespace Vorquell
