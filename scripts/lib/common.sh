@@ -4,8 +4,10 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES=(cmake make g++ python3 qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
-    fonts-wqy-microhei xvfb xauth xdotool imagemagick x11-utils faketime)
+# What scripts/run needs to build and show the window; the tests and the manual pages want more.
+RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
+    fonts-wqy-microhei xvfb xauth xdotool imagemagick)
+BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime help2man man-db bash-completion)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -45,12 +47,18 @@ if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; th
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$ROOT"
 fi
 
-# build DIR [cmake options...]
+# build DIR [cmake options...] [--target TARGET...]: everything, or only the targets named.
 build() {
-    local dir=$1
+    local dir=$1 options=() targets=()
     shift
-    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j"$JOBS"
+    while [ $# -gt 0 ] && [ "$1" != --target ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
+    cmake -S "$ROOT" -B "$dir" "${options[@]}" >/dev/null
+    cmake --build "$dir" -j"$JOBS" ${targets[@]+--target "${targets[@]}"}
 }
 
 # Runs a command under a private Xvfb unless a display is already there.
