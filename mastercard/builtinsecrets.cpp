@@ -1,5 +1,7 @@
 #include "mastercard/builtinsecrets.h"
 
+#include "protocol/hexcodec.h"
+
 #include <QRegularExpression>
 #include <optional>
 
@@ -25,8 +27,7 @@ QString validated(const QString& fileName, const QString& name, const std::optio
 {
     if (!value)
         return fallback;
-    const QRegularExpression hexDigits(QStringLiteral("\\A[0-9A-Fa-f]{%1}\\z").arg(digits));
-    if (!hexDigits.match(*value).hasMatch()) {
+    if (!isHexOfLength(*value, digits)) {
         // The edit box would cut a longer value into a valid-looking one; refuse it loudly instead.
         qWarning("%s: setting %s is not %d hex digits; using the built-in value", qPrintable(fileName),
                  qPrintable(Group + QLatin1Char('/') + name), digits);
