@@ -107,6 +107,7 @@ int main(int argc, char* argv[])
     environment.issuedRecordPath = parser.value(options.issued);
     TForm_Com Form_Com(environment);
     Form_Com.show();
+    Form_Com.openIssuedRecordAtStart();
     if (parser.isSet(options.profile))
         Form_Com.loadStartProfile(parser.value(options.profile), parser.value(options.secrets));
     return app->exec();

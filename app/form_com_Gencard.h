@@ -164,10 +164,16 @@ public:
     // True while a wait for the card writer runs; commands do not start then.
     bool IsWaiting() const;
 
+    // With --issued, checks at start that the record can take rows; when it cannot, says so and
+    // the window writes no card.
+    void openIssuedRecordAtStart();
+
     // Profiles: the choices shown as if the operator had made them, and back.
     void loadStartProfile(const QString& path, const QString& secretsPath);
     void applyProfile(const Profile& profile);
     Profile currentProfile(const QString& name) const;
+    // The loaded profile's name, marked once the window's choices are no longer the profile's.
+    QString recordedProfileName() const;
     void saveProfileCommand();
     void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
@@ -196,6 +202,10 @@ private:
     // With --issued, appends the attempt to the issuance record; returns the operator's text
     // when the row could not be written, empty otherwise.
     QString recordAttempt(const ConfigChoices& choices, const WriteReport& report);
+    // The record's rules, kept in one call; the reason it cannot be kept, empty when it can.
+    QString openIssuedRecord();
+    // Once the record cannot be kept, a card written would go unrecorded: the box says why.
+    bool refusedForTheRecord();
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -203,6 +213,7 @@ private:
     void runUpdateRules();
     void installProfileCommands();
     void showProfileError(const QString& what, const QString& error);
+    QByteArray chosenSettings() const; // everything chosen, to compare with the loaded profile
 
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;
@@ -213,8 +224,10 @@ private:
     bool m_closing = false;
     bool m_rulesRunning = false;
     QString m_profileName;                    // the loaded profile's, for the issuance record
+    QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed
     int m_cardAttempts = 0;                   // write attempts recorded in this run
-    std::unique_ptr<IssuanceRecord> m_issued; // opened at the first attempt
+    std::unique_ptr<IssuanceRecord> m_issued; // opened at start
+    QString m_unusableRecord; // the operator's text once the record cannot be kept; no card is written then
 };
 
 } // namespace Vorquell

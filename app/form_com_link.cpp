@@ -70,14 +70,28 @@ void TForm_Com::Action_OpenComExecute()
     const PortMap map = m_environment.portMap();
     ApdComPort1->setPortMap(map);
     const int choice = ComboBox_ComNum->currentIndex();
-    const ConnectResult result =
-        connectWriter(*ApdComPort1, *m_exchange, choice, [this] { return m_closing; });
-    if (result.connected())
+    // A port the window shows closed is not held: its descriptor and lock would keep every other
+    // program out. So whatever ends the command as a failure closes it.
+    ConnectResult result;
+    try {
+        result = connectWriter(*ApdComPort1, *m_exchange, choice, [this] { return m_closing; });
+    } catch (...) {
+        ApdComPort1->setOpen(false);
+        throw;
+    }
+    if (result.connected()) {
         portConnected(result.port);
-    else if (!result.closing && !m_closing)
-        portOpenFailed(
-            openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer())
-                .text);
+        return;
+    }
+    if (result.closing || m_closing) {
+        ApdComPort1->setOpen(false);
+        return;
+    }
+    // The reason is read while the port is as the attempt left it.
+    const QString reason =
+        openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer()).text;
+    ApdComPort1->setOpen(false);
+    portOpenFailed(reason);
 }
 
 void TForm_Com::Action_CloseComExecute()

@@ -31,6 +31,9 @@ void TForm_Com::installProfileCommands()
             [this] { guarded([this] { saveProfileCommand(); }); });
     connect(loadProfileAction, &QAction::triggered, this,
             [this] { guarded([this] { loadProfileCommand(); }); });
+    // A secret from a protected file stays hidden; what the operator types is theirs to see.
+    for (QLineEdit* box : {Edit_KeyCheck, Edit_KeySet})
+        connect(box, &QLineEdit::textEdited, box, [box] { box->setEchoMode(QLineEdit::Normal); });
 }
 
 void TForm_Com::showProfileError(const QString& what, const QString& error)
@@ -85,6 +88,24 @@ void TForm_Com::applyProfile(const Profile& profile)
     filled.fillStartSecrets(start.cardKey, start.configPassword);
     Edit_KeyCheck->setText(filled.choices.cardKey);
     Edit_KeySet->setText(filled.choices.configPassword);
+    Edit_KeyCheck->setEchoMode(profile.cardKeyGiven ? QLineEdit::Password : QLineEdit::Normal);
+    Edit_KeySet->setEchoMode(profile.configPasswordGiven ? QLineEdit::Password : QLineEdit::Normal);
+    // Read back from the controls, so only the operator's later changes make a difference.
+    m_profileChoicesText = chosenSettings();
+}
+
+QByteArray TForm_Com::chosenSettings() const
+{
+    // The profile's text leaves out a secret that does not apply; the record bytes carry it.
+    return profileText(currentProfile(m_profileName), true) + BuildConfigRecord(ReadConfigChoices()).record;
+}
+
+QString TForm_Com::recordedProfileName() const
+{
+    if (m_profileName.isEmpty() || chosenSettings() == m_profileChoicesText)
+        return m_profileName;
+    // The record is read by tools as well as people: the same words whatever the window's language.
+    return m_profileName + QStringLiteral(" (changed)");
 }
 
 Profile TForm_Com::currentProfile(const QString& name) const

@@ -39,6 +39,8 @@ ConfigChoices TForm_Com::ReadConfigChoices() const
 
 void TForm_Com::Action_BuidCardExecute()
 {
+    if (refusedForTheRecord())
+        return;
     Button_genMcard->setEnabled(false);
     // An error ends the command and goes to the default error report; the button is back by then.
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
@@ -61,17 +63,42 @@ QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport
     if (const quint16 n = ApdComPort1->ComNumber(); n > 0)
         entry.port = QStringLiteral("COM%1").arg(n);
     entry.device = ApdComPort1->devicePath();
-    entry.profile = m_profileName;
+    entry.profile = recordedProfileName();
     entry.maskedRecord = maskedRecordText(BuildConfigRecord(choices).record);
 
-    if (!m_issued)
-        m_issued = std::make_unique<IssuanceRecord>();
-    QString problem = m_issued->isOpen() ? QString() : m_issued->open(path);
+    // Opened at start; a window that skipped that step opens it for the first row.
+    QString problem = m_issued && m_issued->isOpen() ? QString() : openIssuedRecord();
     if (problem.isEmpty())
         problem = m_issued->append(entry);
     if (problem.isEmpty())
         return {};
-    return QStringLiteral("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
+    // A record that failed once is not trusted with the next card either.
+    m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
+    return m_unusableRecord;
+}
+
+QString TForm_Com::openIssuedRecord()
+{
+    m_issued = std::make_unique<IssuanceRecord>();
+    return m_issued->open(m_environment.issuedRecordPath);
+}
+
+void TForm_Com::openIssuedRecordAtStart()
+{
+    if (m_environment.issuedRecordPath.isEmpty())
+        return;
+    if (const QString problem = openIssuedRecord(); !problem.isEmpty()) {
+        m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(m_environment.issuedRecordPath, problem);
+        showDefaultErrorReport(m_unusableRecord + tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
+    }
+}
+
+bool TForm_Com::refusedForTheRecord()
+{
+    if (m_unusableRecord.isEmpty())
+        return false;
+    showDefaultErrorReport(m_unusableRecord + tr("\n未发送任何数据；请用可写入的发卡记录重新启动。"));
+    return true;
 }
 
 void TForm_Com::restoreGenerateButton()

@@ -72,6 +72,10 @@ QString secretsFileProblem(const QString& path, const SmallFile& file)
 
 QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
+    // QSaveFile would write through a link to its target, secrets and all: a link is refused, as
+    // the log and the record refuse one.
+    if (openRegularFile(path, {FileAccess::Read, false}).error.fault == FileFault::SymbolicLink)
+        return path + QStringLiteral(": is a symbolic link; give the file itself");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return path + QStringLiteral(": ") + file.errorString();

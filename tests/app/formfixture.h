@@ -98,6 +98,7 @@ public:
         form = std::make_unique<TForm_Com>(env);
         boxes->form = form.get();
         form->show();
+        form->openIssuedRecordAtStart(); // as the program does
     }
 
     void attach(int n, const QString& devicePath)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -56,6 +57,10 @@ private slots:
     void savedThenLoadedGivesTheSameFrame();
     void profileCommandsDoNotStartDuringAWait();
     void freeAreaOffersSaveAndLoad();
+    void savingOverALinkIsRefused_data();
+    void savingOverALinkIsRefused();
+    void loadedSecretsStayMaskedUntilTyped_data();
+    void loadedSecretsStayMaskedUntilTyped();
 };
 
 void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame_data()
@@ -258,6 +263,86 @@ void TestFormProfile::freeAreaOffersSaveAndLoad()
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
     QApplication::sendEvent(panel, &event);
     QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…")}));
+}
+
+void TestFormProfile::savingOverALinkIsRefused_data()
+{
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("link to a file of someone's") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestFormProfile::savingOverALinkIsRefused()
+{
+    QFETCH(bool, targetExists);
+
+    Window w;
+    w.open();
+    const QString victim = w.f.dir.filePath("victim.txt");
+    if (targetExists)
+        writeFile(victim, "kept\n", 0644);
+    const QString link = w.f.dir.filePath("link.ini");
+    QVERIFY(QFile::link(victim, link));
+
+    w.f.saveChoice = {link, true};
+    w.f.form->saveProfileAction->trigger();
+
+    QCOMPARE(w.f.boxes->shown.size(), 1);
+    QCOMPARE(w.f.boxes->shown[0].text,
+             QString::fromUtf8("保存配置失败：\n") + link + ": is a symbolic link; give the file itself");
+    QCOMPARE(QFileInfo(link).symLinkTarget(), victim);
+    QFile target(victim);
+    if (targetExists) {
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("kept\n"));
+    } else {
+        QVERIFY(!target.exists());
+    }
+}
+
+void TestFormProfile::loadedSecretsStayMaskedUntilTyped_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("secrets"); // the --secrets file when not empty
+    QTest::addColumn<bool>("keyMasked");
+    QTest::addColumn<bool>("passwordMasked");
+
+    const QByteArray block("[data]\nsource=block\n");
+    QTest::newRow("both in the profile") << block + "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n"
+                                         << QByteArray() << true << true;
+    QTest::newRow("password from --secrets")
+        << block << QByteArray("[secrets]\npassword=13572468\n") << false << true;
+    QTest::newRow("none: the start values") << block << QByteArray() << false << false;
+}
+
+void TestFormProfile::loadedSecretsStayMaskedUntilTyped()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, secrets);
+    QFETCH(bool, keyMasked);
+    QFETCH(bool, passwordMasked);
+
+    Window w;
+    const QString path = writeFile(w.f.dir.filePath("site.ini"), profile, 0600);
+    const QString secretsPath =
+        secrets.isEmpty() ? QString() : writeFile(w.f.dir.filePath("keys"), secrets, 0600);
+    TForm_Com& form = *w.f.form;
+    form.loadStartProfile(path, secretsPath);
+    QVERIFY(w.f.boxes->shown.isEmpty());
+    const auto masked = [](const QLineEdit* box) {
+        return box->echoMode() == QLineEdit::Password;
+    };
+    QCOMPARE(masked(form.Edit_KeyCheck), keyMasked);
+    QCOMPARE(masked(form.Edit_KeySet), passwordMasked);
+
+    // Typing a new password shows it; the key box keeps its state.
+    w.open();
+    form.Edit_KeySet->clear();
+    QTest::keyClicks(form.Edit_KeySet, "6B1E4D92");
+    QVERIFY(!masked(form.Edit_KeySet));
+    QCOMPARE(masked(form.Edit_KeyCheck), keyMasked);
+    QCOMPARE(form.Edit_KeySet->text(), QString("6B1E4D92"));
 }
 
 QTEST_MAIN(TestFormProfile)

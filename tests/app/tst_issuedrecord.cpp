@@ -5,8 +5,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Vorquell;
 
@@ -48,8 +52,12 @@ class TestIssuedRecord : public QObject
 
 private slots:
     void everyAttemptThatSentSomethingAppendsARow();
-    void aRecordThatCannotBeWrittenIsReportedNamingTheFile();
+    void aRecordThatCannotBeKeptIsRefusedAtStart_data();
+    void aRecordThatCannotBeKeptIsRefusedAtStart();
+    void aRecordFailingLaterStopsFurtherWrites();
     void withoutIssuedNoRecordAppears();
+    void profileColumnSaysWhenTheChoicesLeftTheProfile_data();
+    void profileColumnSaysWhenTheChoicesLeftTheProfile();
 };
 
 void TestIssuedRecord::everyAttemptThatSentSomethingAppendsARow()
@@ -94,22 +102,86 @@ void TestIssuedRecord::everyAttemptThatSentSomethingAppendsARow()
     QVERIFY(!readRows(path).join('\n').contains("6B1E4D92"));
 }
 
-void TestIssuedRecord::aRecordThatCannotBeWrittenIsReportedNamingTheFile()
+void TestIssuedRecord::aRecordThatCannotBeKeptIsRefusedAtStart_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a symbolic link to a file") << "link";
+    QTest::newRow("a dangling symbolic link") << "dangling";
+}
+
+void TestIssuedRecord::aRecordThatCannotBeKeptIsRefusedAtStart()
+{
+    QFETCH(QString, kind);
     const QTemporaryDir records;
-    const QString path = records.filePath("taken");
-    QVERIFY(QDir().mkdir(path));
+    const QString path = records.filePath("issued.csv");
+    const QString target = records.filePath("target.csv");
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        if (kind == "link") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(target, path));
+    }
     IssuingWindow w(path);
-    w.f.clickGenerate();
 
     const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
+    const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
+    QCOMPARE(shown.size(), 1); // at start, before any card
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
+
+    // The writer is connected, yet 生成母卡 sends nothing while the record cannot be kept.
+    w.f.clickGenerate();
+    w.f.clickGenerate();
+    QCOMPARE(shown.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(shown.at(i).icon, QMessageBox::Critical);
+        QVERIFY2(shown.at(i).text.startsWith(named), qPrintable(shown.at(i).text));
+    }
+    QCOMPARE(w.writer.probes, 1); // the open command's only
+    QVERIFY(w.writer.frames.isEmpty());
+    QVERIFY(w.f.form->Button_genMcard->isEnabled());
+    // Nothing went through the link: the target is as it was, or still missing.
+    QCOMPARE(QFileInfo::exists(target), kind == "link");
+    QCOMPARE(QFileInfo(target).size(), 0);
+}
+
+void TestIssuedRecord::aRecordFailingLaterStopsFurtherWrites()
+{
+    const QTemporaryDir records;
+    const QString path = records.filePath("issued.csv");
+    IssuingWindow w(path);
+    QVERIFY(w.f.boxes->shown.isEmpty());
+
+    // The file system takes no more than a few bytes of the record from now on.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    {
+        rlimit small = before;
+        small.rlim_cur = 10;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &before); });
+        w.f.clickGenerate();
+    }
+
+    const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
+    const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).text, QString::fromUtf8("生成母卡执行成功"));
-    QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(1).text.startsWith(QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path)),
-             qPrintable(shown.at(1).text));
-    QVERIFY(w.f.form->Button_genMcard->isEnabled());
+    QVERIFY2(shown.at(1).text.startsWith(named), qPrintable(shown.at(1).text));
     QCOMPARE(w.writer.frames.size(), 1);
+
+    // The file would take the row again, but the window does not trust it with another card.
+    w.f.clickGenerate();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(2).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(2).text.startsWith(named), qPrintable(shown.at(2).text));
+    QCOMPARE(w.writer.frames.size(), 1);
+    QCOMPARE(w.writer.probes, 2);
 }
 
 void TestIssuedRecord::withoutIssuedNoRecordAppears()
@@ -120,6 +192,45 @@ void TestIssuedRecord::withoutIssuedNoRecordAppears()
     QCOMPARE(w.f.boxes->shown.size(), 1);
     QCOMPARE(QDir(w.f.dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"COM1"});
     QCOMPARE(QDir(records.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestIssuedRecord::profileColumnSaysWhenTheChoicesLeftTheProfile_data()
+{
+    QTest::addColumn<QList<int>>("wiegand");   // clicked in turn after loading
+    QTest::addColumn<bool>("passwordInForce"); // chosen after loading
+    QTest::addColumn<QString>("profile");
+
+    QTest::newRow("as loaded") << QList<int>{} << false << "min";
+    QTest::newRow("Wiegand 34 by hand") << QList<int>{1} << false << "min (changed)";
+    QTest::newRow("Wiegand 34 and back to 26") << QList<int>{1, 0} << false << "min";
+    QTest::newRow("password put in force") << QList<int>{} << true << "min (changed)";
+}
+
+void TestIssuedRecord::profileColumnSaysWhenTheChoicesLeftTheProfile()
+{
+    QFETCH(QList<int>, wiegand);
+    QFETCH(bool, passwordInForce);
+    QFETCH(QString, profile);
+
+    const QTemporaryDir records;
+    const QString path = records.filePath("issued.csv");
+    IssuingWindow w(path);
+    QFile file(records.filePath("min.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[output]\nformat=wiegand26\n");
+    file.close();
+    w.f.loadChoice = file.fileName();
+    w.f.form->loadProfileCommand();
+    for (int index : wiegand)
+        clickItem(w.f.form->RadioGroup_weigenNum, index);
+    if (passwordInForce)
+        clickItem(w.f.form->RadioGroup_KeySet, 0);
+    FormFixture::settle();
+    w.f.clickGenerate();
+
+    const QStringList rows = readRows(path);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).split(',').value(6), profile);
 }
 
 QTEST_MAIN(TestIssuedRecord)

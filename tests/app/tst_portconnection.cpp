@@ -1,4 +1,6 @@
 #include "link/apdcomport.h"
+#include "link/portmap.h"
+#include "link/writerconnection.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
@@ -26,14 +28,15 @@ class TestPortConnection : public QObject
 private slots:
     void searchSkipsMissingPortsAtOnce();
     void searchWaitsOutASilentPortBeforeTheDevice();
-    void chosenPortWithWrongAnswerFailsAndStaysOpen_data();
-    void chosenPortWithWrongAnswerFailsAndStaysOpen();
+    void chosenPortWithWrongAnswerFailsAndClosesThePort_data();
+    void chosenPortWithWrongAnswerFailsAndClosesThePort();
     void chosenPortThatCannotOpenFails();
     void searchWithoutAnswerFailsWithNoPortOpen();
     void closeClearsPanelsEvenWhenClosed();
     void commandsDuringAWaitAreDropped();
     void deviceUnpluggedWhileConnectedClosesThePort();
-    void errorWhileProbingDuringSearchIsReported();
+    void errorWhileProbingDuringSearchIsReportedAndFreesThePort_data();
+    void errorWhileProbingDuringSearchIsReportedAndFreesThePort();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
     void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
@@ -84,14 +87,14 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QVERIFY(f.form->LogLines().at(2).endsWith(";Recevhex ; 06;"));
 }
 
-void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen_data()
+void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::newRow("NAK") << QByteArray::fromHex("15");
     QTest::newRow("two ACKs in one look") << QByteArray::fromHex("0606");
 }
 
-void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen()
+void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort()
 {
     QFETCH(QByteArray, answer);
     FormFixture f;
@@ -105,7 +108,7 @@ void TestPortConnection::chosenPortWithWrongAnswerFailsAndStaysOpen()
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
-    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
     QVERIFY(!f.form->Button_genMcard->isEnabled());
 }
@@ -203,11 +206,22 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     QVERIFY(!f.form->Button2->isEnabled());
 }
 
-void TestPortConnection::errorWhileProbingDuringSearchIsReported()
+void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort_data()
 {
+    QTest::addColumn<bool>("link"); // the log's name is taken by a link rather than a folder
+    QTest::newRow("a folder") << false;
+    QTest::newRow("a symbolic link") << true;
+}
+
+void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort()
+{
+    QFETCH(bool, link);
     FormFixture f(FormFixture::Marker::File);
     // The log file's place is taken, so the probe's log line cannot be saved.
-    QVERIFY(QDir().mkdir(f.form->LogFileName()));
+    if (link)
+        QVERIFY(QFile::link(f.dir.filePath("elsewhere.Log"), f.form->LogFileName()));
+    else
+        QVERIFY(QDir().mkdir(f.form->LogFileName()));
     FakeWriter writer;
     f.attach(1, writer.slavePath());
     FakeWriter other;
@@ -217,9 +231,14 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReported()
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
     QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
     QCOMPARE(other.probes, 0); // the search ended there
-    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
     QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
+
+    // Nothing of the window holds the port any more: another program gets it.
+    TApdComPort another;
+    another.setPortMap(PortMap(f.dir.path() + '/', {}));
+    QVERIFY(tryOpenPort(another, 1));
 }
 
 void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data()
