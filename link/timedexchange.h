@@ -58,6 +58,10 @@ public:
     // or an abort.
     WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
 
+    // Waits until nothing has arrived for `quiet`, or `cap` has passed, or an abort; returns the
+    // bytes that arrived meanwhile. Clears the buffer first.
+    QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
+
     // Send, log the send, wait for at least one byte, log the reply.
     WaitEnd SendAndWait(const QByteArray& bytes);
 
