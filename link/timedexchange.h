@@ -70,6 +70,7 @@ public:
     void abortWait(WaitEnd reason);
 
     const TApdComPort& port() const { return m_port; }
+    TApdComPort& port() { return m_port; }
     // The card writer's limits unless set otherwise; shorter ones keep test suites quick.
     void setLimits(const WaitLimits& limits) { m_limits = limits; }
     WaitLimits limits() const { return m_limits; }
