@@ -192,7 +192,8 @@ void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard()
 
     const WriteReport first = WriteTransaction(line.exchange, line.log).run(defaultChoices());
     QCOMPARE(first.outcome, std::optional<CardOutcome>(outcome));
-    QVERIFY2(line.log.lines().last().contains(lateLine), qPrintable(line.log.lines().join('\n')));
+    QVERIFY2(line.log.lines().last().endsWith(QStringLiteral(";Recevhex ; %1;").arg(lateLine)),
+             qPrintable(line.log.lines().join('\n')));
 
     writer.startAnswer = {{0, QByteArray::fromHex("02")}};
     writer.resultAnswer = {{0, QByteArray::fromHex("0200000003")}};
