@@ -15,6 +15,13 @@ QString outcomeMessage(CardOutcome outcome)
     return QStringLiteral("生成母卡执行失败");
 }
 
+QString outcomeLine(CardOutcome outcome)
+{
+    if (outcome == CardOutcome::NoResult)
+        return QStringLiteral("结果未知，卡可能已写入");
+    return outcomeMessage(outcome);
+}
+
 OutcomeTexts outcomeTexts(const WriteReport& report)
 {
     if (report.rejected())

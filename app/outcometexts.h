@@ -6,8 +6,12 @@
 
 namespace Vorquell {
 
-// The window's message for a card outcome; the headless writer prints the same words.
+// The window's message for a card outcome.
 QString outcomeMessage(CardOutcome outcome);
+
+// The headless writer's words for a card outcome: the window's, except where the card may have
+// been written although the writer's verdict never came.
+QString outcomeLine(CardOutcome outcome);
 
 struct OutcomeTexts
 {

@@ -140,15 +140,22 @@ void TApdComPort::onReadyRead()
     emit OnTrigger(this, DataAvailableTrigger, 0, static_cast<quint16>(waiting));
 }
 
-QString TApdComPort::lossReason() const
+bool TApdComPort::lineHungUp() const
 {
 #ifdef Q_OS_LINUX
+    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) != 0;
+#else
+    return false;
+#endif
+}
+
+QString TApdComPort::lossReason() const
+{
     // A hung-up line reads as end of file, which sets no error number: the port's error text
     // then repeats whatever an earlier call (an ioctl the driver refused) left behind.
-    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
-    if (::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) != 0)
+    if (lineHungUp())
         return QStringLiteral("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
-#endif
     return QStringLiteral("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
 }
 
@@ -159,7 +166,20 @@ void TApdComPort::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
         error != QSerialPort::ResourceError)
         return;
-    // Left open, a vanished device raises this error without end and pins a core.
+    lose();
+}
+
+bool TApdComPort::dropIfHungUp()
+{
+    if (!m_port.isOpen() || !lineHungUp())
+        return false;
+    lose();
+    return true;
+}
+
+void TApdComPort::lose()
+{
+    // Left open, a vanished device raises errors without end and pins a core.
     const QString reason = lossReason();
     m_port.close();
     m_port.clearError();

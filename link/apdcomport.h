@@ -64,6 +64,10 @@ public:
     QByteArray GetBlock(quint16 count);
     qint64 InBuffUsed() const { return m_port.bytesAvailable(); }
 
+    // Asks the line itself whether the device hung up, whether or not that news has been
+    // dispatched yet; a hung-up line is closed and lost as after a device error.
+    bool dropIfHungUp();
+
 signals:
     // Data available: msg is DataAvailableTrigger, data the number of bytes waiting.
     void OnTrigger(TApdComPort* cp, quint16 msg, quint16 triggerHandle, quint16 data);
@@ -78,6 +82,8 @@ private:
     void enableRs485();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    bool lineHungUp() const;
+    void lose();
     QString lossReason() const;
 
     QSerialPort m_port;

@@ -86,6 +86,43 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
     }
 }
 
+QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
+{
+    QEventLoop loop;
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &TimedExchange::chunkReceived, &loop, &QEventLoop::quit);
+
+    QEventLoop* const outer = m_loop;
+    m_loop = &loop;
+    m_abort.reset();
+    struct Restore
+    {
+        TimedExchange* self;
+        QEventLoop* outer;
+        ~Restore() { self->m_loop = outer; }
+    } restore{this, outer};
+
+    m_recvBuffer.clear();
+    const auto start = Clock::now();
+    auto lastByte = start;
+    qsizetype seen = 0;
+    for (;;) {
+        const auto now = Clock::now();
+        if (m_recvBuffer.size() != seen) {
+            seen = m_recvBuffer.size();
+            lastByte = now;
+        }
+        const auto end = std::min(lastByte + quiet, start + cap);
+        if (now >= end || m_abort)
+            return m_recvBuffer;
+        wake.start(std::max(ceil<milliseconds>(end - now), milliseconds(1)));
+        loop.exec();
+    }
+}
+
 WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
 {
     send(bytes);

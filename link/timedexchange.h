@@ -58,6 +58,10 @@ public:
     // or an abort.
     WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
 
+    // Waits until nothing has arrived for `quiet`, or `cap` has passed, or an abort; returns the
+    // bytes that arrived meanwhile. Clears the buffer first.
+    QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
+
     // Send, log the send, wait for at least one byte, log the reply.
     WaitEnd SendAndWait(const QByteArray& bytes);
 
@@ -66,6 +70,7 @@ public:
     void abortWait(WaitEnd reason);
 
     const TApdComPort& port() const { return m_port; }
+    TApdComPort& port() { return m_port; }
     // The card writer's limits unless set otherwise; shorter ones keep test suites quick.
     void setLimits(const WaitLimits& limits) { m_limits = limits; }
     WaitLimits limits() const { return m_limits; }

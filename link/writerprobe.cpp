@@ -11,8 +11,9 @@ ProbeEnd probeWriter(TimedExchange& exchange)
     const WaitEnd end = exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)));
     if (end == WaitEnd::Closing)
         return ProbeEnd::Closing;
-    // An answer from a writer that is gone by the time it is judged connects to nothing.
-    if (end == WaitEnd::PortLost || !exchange.port().Open())
+    // An answer from a writer that is gone by the time it is judged connects to nothing; the
+    // line is asked directly, as news of the hang-up may still wait behind the look's timer.
+    if (end == WaitEnd::PortLost || !exchange.port().Open() || exchange.port().dropIfHungUp())
         return ProbeEnd::PortLost;
     if (end == WaitEnd::Reply && exchange.receiveBuffer() == QByteArray(1, char(Protocol::AckByte)))
         return ProbeEnd::Answered;

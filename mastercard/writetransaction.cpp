@@ -12,17 +12,28 @@ namespace Vorquell {
 
 namespace {
 
-// A wait that found no reply: its own failure, unless the port went away or the program is closing.
-WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end)
-{
-    if (end == WaitEnd::PortLost)
-        report.outcome = CardOutcome::PortLost;
-    else if (end != WaitEnd::Closing)
-        report.outcome = failure;
-    return report;
-}
+using namespace std::chrono_literals;
+
+// After a reply that stayed incomplete the writer may still be talking; its late bytes would
+// otherwise answer the next card's probe.
+constexpr auto QuietLine = 100ms;
+constexpr auto QuietLineCap = 2000ms;
 
 } // namespace
+
+WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure, WaitEnd end)
+{
+    if (end == WaitEnd::PortLost) {
+        report.outcome = CardOutcome::PortLost;
+    } else if (end != WaitEnd::Closing) {
+        report.outcome = failure;
+        const QByteArray late = m_exchange.waitQuiet(QuietLine, QuietLineCap);
+        if (!late.isEmpty())
+            m_log.WriteLogLine(BytesToHex(late), LogReceiveDirection,
+                               ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    }
+    return report;
+}
 
 WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
     : m_exchange(exchange), m_log(log)

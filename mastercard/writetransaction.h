@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/timedexchange.h"
 #include "protocol/cardoutcome.h"
 #include "protocol/configrecord.h"
 
@@ -46,6 +47,10 @@ public:
     WriteReport run(const ConfigChoices& choices);
 
 private:
+    // A wait that found no reply: its own failure, unless the port went away or the program is
+    // closing. A failure waits for a quiet line and logs what came late.
+    WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end);
+
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
 };

@@ -243,7 +243,7 @@ int run(const Options& options)
             printLine(stdout, QStringLiteral("card %1 of %2: %3")
                                   .arg(card)
                                   .arg(options.count)
-                                  .arg(outcomeMessage(written.outcome)));
+                                  .arg(outcomeLine(written.outcome)));
 
         if (written.outcome == CardOutcome::PortLost)
             return LineTrouble;

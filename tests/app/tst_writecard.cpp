@@ -89,7 +89,7 @@ void TestWriteCard::outcomes_data()
     QTest::newRow("probe answered NAK")
         << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "=" << false << 0 << 2;
     QTest::newRow("start byte too late") << ok << Pieces{{limit + 100, QByteArray::fromHex("02")}} << Pieces{}
-                                         << Failed << "=" << true << limit << 3;
+                                         << Failed << "=" << true << limit << 4; // with the late 02
     QTest::newRow("start byte early is taken after 20 ms")
         << ok << Pieces{{5, QByteArray::fromHex("02")}} << Pieces{{0, QByteArray::fromHex("0200000003")}}
         << Succeeded << Succeeded << true << 60 << 6;

@@ -1,10 +1,15 @@
 #include "link/linkerror.h"
 #include "link/writerconnection.h"
 #include "link/writerprobe.h"
+#include "system/pseudoterminal.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 
 #include <QTest>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -35,6 +40,7 @@ private slots:
     void failedSearchLeavesNoPortOpenAndNamesTheLastFailure();
     void chosenPortSwallowsErrorsWhileASearchPassesThemOn();
     void closingStopsTheSearch();
+    void writerGoneBeforeALateLookIsNotConnected();
 };
 
 void TestWriterConnection::probeIsJudgedByHowItsWaitEnded_data()
@@ -177,6 +183,38 @@ void TestWriterConnection::closingStopsTheSearch()
     const ConnectResult before = connectWriter(line.port, line.exchange, AutoPortChoice, [] { return true; });
     QVERIFY(before.closing);
     QCOMPARE(silent.probes, 1);
+}
+
+// A writer in another process answers the probe and hangs up 5.5 ms later; the program is busy
+// until past the 20 ms look, so the look runs before the news of the hang-up is dispatched.
+void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    ExchangeLine line;
+    pointPortsAt(line, {pty.serialEnd()});
+    line.port.setOpen(true);
+
+    const pid_t writer = ::fork();
+    QVERIFY(writer >= 0);
+    if (writer == 0) {
+        pollfd probe{pty.deviceEnd(), POLLIN, 0};
+        char byte = 0;
+        if (::poll(&probe, 1, 5000) == 1 && ::read(pty.deviceEnd(), &byte, 1) == 1) {
+            const char ack = 0x06;
+            if (::write(pty.deviceEnd(), &ack, 1) == 1)
+                ::usleep(5500);
+        }
+        ::_exit(0);
+    }
+    pty.close(); // the writer's process holds the device end alone now
+    connect(&line.exchange, &TimedExchange::chunkReceived, &line.exchange,
+            [] { std::this_thread::sleep_for(30ms); });
+
+    QCOMPARE(probeWriter(line.exchange), ProbeEnd::PortLost);
+    QVERIFY(!line.port.Open());
+    int status = 0;
+    QCOMPARE(::waitpid(writer, &status, 0), writer);
 }
 
 QTEST_GUILESS_MAIN(TestWriterConnection)

@@ -38,6 +38,8 @@ private slots:
     void reportsHowTheWriteEnded();
     void rejectedInputSendsNothing();
     void closingEndsTheWriteWithoutAFailure();
+    void lateBytesOfAnIncompleteReplySpareTheNextCard_data();
+    void lateBytesOfAnIncompleteReplySpareTheNextCard();
 };
 
 void TestWriteTransaction::reportsHowTheWriteEnded_data()
@@ -154,6 +156,50 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     QVERIFY(report.closing());
     QVERIFY(!report.outcome);
     QCOMPARE(report.frame, DefaultFrame);
+}
+
+void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard_data()
+{
+    QTest::addColumn<Pieces>("start");
+    QTest::addColumn<Pieces>("result");
+    QTest::addColumn<CardOutcome>("outcome");
+    QTest::addColumn<QString>("lateLine"); // the received line logged after the failure
+
+    const Pieces start = {{0, QByteArray::fromHex("02")}};
+    QTest::newRow("reply's rest after the limit")
+        << start << Pieces{{0, QByteArray::fromHex("02FF00")}, {1550, QByteArray::fromHex("0003")}}
+        << CardOutcome::NoResult << QStringLiteral("00 03");
+    QTest::newRow("start byte after the limit") << Pieces{{1550, QByteArray::fromHex("02")}} << Pieces{}
+                                                << CardOutcome::NoStartByte << QStringLiteral("02");
+}
+
+// At the window's limits: the bytes the writer still sends after a card gave up are logged as
+// received, and the next card's probe meets a quiet line.
+void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard()
+{
+    QFETCH(Pieces, start);
+    QFETCH(Pieces, result);
+    QFETCH(CardOutcome, outcome);
+    QFETCH(QString, lateLine);
+
+    ExchangeLine line;
+    line.exchange.setLimits({20ms, 1500ms});
+    FakeWriter writer;
+    writer.startAnswer = start;
+    writer.resultAnswer = result;
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+
+    const WriteReport first = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    QCOMPARE(first.outcome, std::optional<CardOutcome>(outcome));
+    QVERIFY2(line.log.lines().last().endsWith(QStringLiteral(";Recevhex ; %1;").arg(lateLine)),
+             qPrintable(line.log.lines().join('\n')));
+
+    writer.startAnswer = {{0, QByteArray::fromHex("02")}};
+    writer.resultAnswer = {{0, QByteArray::fromHex("0200000003")}};
+    const WriteReport second = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    QCOMPARE(second.outcome, std::optional<CardOutcome>(CardOutcome::Written));
+    QCOMPARE(writer.probes, 2);
 }
 
 QTEST_GUILESS_MAIN(TestWriteTransaction)

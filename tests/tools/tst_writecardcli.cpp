@@ -212,7 +212,7 @@ void TestWriteCardCli::exitStatusFollowsTheCards_data()
     QTest::newRow("unknown result") << QStringList{"--result", "01"} << QStringList{} << 1
                                     << QStringList{"unknown-result:01"} << Failed + "error";
     QTest::newRow("short reply") << QStringList{"--short-reply"} << QStringList{} << 1
-                                 << QStringList{"no-result:"} << Failed;
+                                 << QStringList{"no-result:"} << QString::fromUtf8("结果未知，卡可能已写入");
     QTest::newRow("start byte too late") << QStringList{"--start-delay", "1700"} << QStringList{} << 1
                                          << QStringList{"no-start-byte:"} << Failed;
 }
