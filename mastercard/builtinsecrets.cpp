@@ -23,14 +23,16 @@ const QString ConfigPasswordName = QStringLiteral("configPassword");
 const QString Group = QStringLiteral("builtin");
 
 QString validated(const QString& fileName, const QString& name, const std::optional<QString>& value,
-                  int digits, const QString& fallback)
+                  int digits, const QString& fallback, QString& problem)
 {
     if (!value)
         return fallback;
     if (!isHexOfLength(*value, digits)) {
         // The edit box would cut a longer value into a valid-looking one; refuse it loudly instead.
-        qWarning("%s: setting %s is not %d hex digits; using the built-in value", qPrintable(fileName),
-                 qPrintable(Group + QLatin1Char('/') + name), digits);
+        problem = QStringLiteral("%1: setting %2 is not %3 hex digits")
+                      .arg(fileName, Group + QLatin1Char('/') + name)
+                      .arg(digits);
+        qWarning("%s; using the built-in value", qPrintable(problem));
         return fallback;
     }
     return value->toUpper();
@@ -44,8 +46,12 @@ struct SettingValues
 
 BuiltinSecrets validatedSecrets(const QString& fileName, const SettingValues& values)
 {
-    return {validated(fileName, CardKeyName, values.cardKey, 12, BuiltinCardKeyDefault),
-            validated(fileName, ConfigPasswordName, values.configPassword, 8, BuiltinConfigPasswordDefault)};
+    BuiltinSecrets secrets;
+    secrets.cardKey =
+        validated(fileName, CardKeyName, values.cardKey, 12, BuiltinCardKeyDefault, secrets.problem);
+    secrets.configPassword = validated(fileName, ConfigPasswordName, values.configPassword, 8,
+                                       BuiltinConfigPasswordDefault, secrets.problem);
+    return secrets;
 }
 
 #ifndef Q_OS_WIN
@@ -116,10 +122,11 @@ BuiltinSecrets readBuiltinSecrets()
     // This one file only: no organisation-wide file, no system-wide folders.
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/Vorquell/MasterCardWriter.conf");
-    const BuiltinSecrets builtIn{BuiltinCardKeyDefault, BuiltinConfigPasswordDefault};
+    const BuiltinSecrets builtIn{BuiltinCardKeyDefault, BuiltinConfigPasswordDefault, {}};
     const auto refuse = [&](const QString& reason) {
         qWarning("%s: %s; using the built-in card key and password", qPrintable(path), qPrintable(reason));
-        return builtIn;
+        return BuiltinSecrets{BuiltinCardKeyDefault, BuiltinConfigPasswordDefault,
+                              path + QStringLiteral(": ") + reason};
     };
     // Checked and read through one descriptor, opened without waiting, so a FIFO cannot hold up
     // the start and nothing put at the path meanwhile is read unchecked.

@@ -12,6 +12,9 @@ struct BuiltinSecrets
 {
     QString cardKey;
     QString configPassword;
+    // Why the settings file was not taken as written (unreadable, or a value of the wrong
+    // form), naming the file; empty when it was, or when there is none.
+    QString problem;
 };
 
 inline const QString BuiltinCardKeyDefault = QStringLiteral("5D27A9C3E14B");

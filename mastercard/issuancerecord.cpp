@@ -10,6 +10,9 @@ namespace {
 QByteArray csvField(const QString& field)
 {
     QByteArray bytes = field.toUtf8();
+    static const QByteArray FormulaStarts = "=+-@\t\r";
+    if (!bytes.isEmpty() && FormulaStarts.contains(bytes.front()))
+        bytes.prepend('\'');
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n'))
         bytes = '"' + bytes.replace('"', "\"\"") + '"';
     return bytes;
@@ -88,42 +91,122 @@ QByteArray csvLine(const QStringList& fields)
     return line + "\r\n";
 }
 
+namespace {
+
+QByteArray header()
+{
+    return csvLine(IssuanceEntry::fieldNames());
+}
+
+struct OpenedRecord
+{
+    FileDescriptor file;
+    QString problem;
+};
+
+// Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
+bool pathOnKernelFileSystem(const QString& path)
+{
+    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
+    return file.descriptor.isValid() && onKernelFileSystem(file.descriptor.get());
+}
+
+OpenedRecord openRecord(const QString& path)
+{
+    const QString kernelFile = QStringLiteral("is in /proc or /sys, not a file that keeps rows");
+    OpenedFile file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
+    switch (file.error.fault) {
+    case FileFault::None:
+        break;
+    case FileFault::SymbolicLink:
+        return {{}, QStringLiteral("is a symbolic link; give the file itself")};
+    case FileFault::Directory:
+        return {{}, QStringLiteral("is a directory; give a file")};
+    case FileFault::NotRegular:
+        return {{}, QStringLiteral("not a regular file")};
+    default:
+        // Most of /proc and /sys refuse the open already; say what they are, not just "denied".
+        if (pathOnKernelFileSystem(path))
+            return {{}, kernelFile};
+        return {{}, systemErrorText(file.error.code)};
+    }
+    if (onKernelFileSystem(file.descriptor.get()))
+        return {{}, kernelFile};
+    return {std::move(file.descriptor), {}};
+}
+
+// Why a file of `size` bytes is not this record, or empty when it is (or is empty).
+QString foreignContent(int descriptor, qint64 size)
+{
+    if (size == 0)
+        return {};
+    const QByteArray expected = header();
+    const ReadResult start = readAt(descriptor, 0, expected.size());
+    if (start.error != 0)
+        return systemErrorText(start.error);
+    if (start.bytes != expected)
+        return QStringLiteral("its first line is not the issuance record's header; give a new file "
+                              "or a record this program wrote");
+    return {};
+}
+
+} // namespace
+
+QString checkIssuanceRecord(const QString& path)
+{
+    const OpenedRecord record = openRecord(path);
+    if (!record.problem.isEmpty())
+        return record.problem;
+    const FileLock lock(record.file.get());
+    if (!lock.locked())
+        return QStringLiteral("cannot lock: ") + systemErrorText(lock.error());
+    const StatusResult now = fileStatus(record.file.get());
+    if (now.error != 0)
+        return systemErrorText(now.error);
+    return foreignContent(record.file.get(), now.status.size);
+}
+
 QString IssuanceRecord::open(const QString& path)
 {
     m_path = path;
-    OpenedFile file = openRegularFile(path, {FileAccess::Append, false, -1});
-    switch (file.error.fault) {
-    case FileFault::None:
-        m_file = std::move(file.descriptor);
-        return {};
-    case FileFault::SymbolicLink:
-        return QStringLiteral("is a symbolic link; give the file itself");
-    case FileFault::NotRegular:
-        return QStringLiteral("not a regular file");
-    default:
-        return systemErrorText(file.error.code);
-    }
+    const QString problem = checkIssuanceRecord(path);
+    m_checked = problem.isEmpty();
+    return problem;
 }
 
 QString IssuanceRecord::append(const IssuanceEntry& entry)
 {
-    if (!m_file.isValid())
+    if (!m_checked)
         return QStringLiteral("not open");
-    const FileLock lock(m_file.get());
+    const OpenedRecord record = openRecord(m_path);
+    if (!record.problem.isEmpty())
+        return record.problem;
+    const int file = record.file.get();
+    const FileLock lock(file);
     if (!lock.locked())
         return QStringLiteral("cannot lock: ") + systemErrorText(lock.error());
-    const StatusResult now = fileStatus(m_file.get());
+    const StatusResult now = fileStatus(file);
     if (now.error != 0)
         return systemErrorText(now.error);
+    if (const QString problem = foreignContent(file, now.status.size); !problem.isEmpty())
+        return problem;
     QByteArray bytes;
-    if (now.status.size == 0)
-        bytes = csvLine(IssuanceEntry::fieldNames());
+    if (now.status.size == 0) {
+        bytes = header();
+    } else {
+        // A writer that died mid-row left no line end: the row must not be glued to it.
+        const ReadResult last = readAt(file, now.status.size - 1, 1);
+        if (last.error != 0)
+            return systemErrorText(last.error);
+        if (last.bytes != "\n")
+            bytes = "\r\n";
+    }
     bytes += csvLine(entry.fieldTexts());
-    const WriteResult written = writeAll(m_file.get(), bytes);
+    const WriteResult written = writeAll(file, bytes);
     if (written.error != 0) {
         const QString reason = systemErrorText(written.error);
         // Under the lock nobody else has appended since: cut off what part of the row went out.
-        if (truncateFile(m_file.get(), now.status.size) != 0)
+        if (truncateFile(file, now.status.size) != 0)
             return reason + QStringLiteral("; a partial row may remain");
         return reason;
     }

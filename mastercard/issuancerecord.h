@@ -40,28 +40,38 @@ struct IssuanceEntry
 IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quint8> result);
 
 // One CSV line (RFC 4180): fields with a comma, a quote, CR or LF quoted, quotes doubled, CRLF
-// at the end, UTF-8.
+// at the end, UTF-8. A field that a spreadsheet would take for a formula (it begins with =, +,
+// -, @, tab or CR) starts with a ' so that it stays text.
 QByteArray csvLine(const QStringList& fields);
 
-// The CSV file of every card attempt, appended to by any number of programs at once: each row
-// goes out in one write() on an O_APPEND descriptor while an flock() on the file is held, so
-// rows never interleave and only the first writer of an empty file writes the header.
+// Whether `path` can keep the issuance record, asked before any card is written: a regular file
+// (made when missing, never through a symbolic link) on a writable file system other than /proc
+// and /sys, empty or beginning with the record's header. Returns the reason it cannot, empty
+// when it can.
+QString checkIssuanceRecord(const QString& path);
+
+// The CSV file of every card attempt, appended to by any number of programs at once. Each row
+// opens the file that is at the path at that moment (a file replaced by an editor or a log
+// rotation gets the later rows), locks it with flock(), appends the row in one write() and
+// closes it, so rows never interleave and only the first writer of an empty file writes the
+// header.
 class IssuanceRecord
 {
 public:
-    // Opens or creates the file without following a symbolic link; refuses anything but a
-    // regular file. Returns the reason on failure, empty on success.
+    // Checks the path as checkIssuanceRecord() does and keeps it. Returns the reason on failure,
+    // empty on success.
     QString open(const QString& path);
-    bool isOpen() const { return m_file.isValid(); }
+    bool isOpen() const { return m_checked; }
     QString path() const { return m_path; }
 
-    // Appends the entry's row, with the header first when the file is empty. Returns the
-    // reason on failure, empty on success; a failed row leaves nothing of itself behind.
+    // Appends the entry's row, with the header first when the file is new or empty, and on a
+    // line of its own when the last row lacks its line end. Returns the reason on failure, empty
+    // on success; a failed row leaves nothing of itself behind.
     QString append(const IssuanceEntry& entry);
 
 private:
-    FileDescriptor m_file;
     QString m_path;
+    bool m_checked = false;
 };
 
 } // namespace Vorquell

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 namespace Vorquell {
 
@@ -241,8 +242,16 @@ bool readChoices(Interpreter& in, Profile& p)
 {
     ConfigChoices& c = p.choices;
     // An empty name is no name: the file's own name stands, as when the key is missing.
-    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name")); name && !name->value.isEmpty())
+    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name"));
+        name && !name->value.isEmpty()) {
+        // The name goes into records and outputs that people and spreadsheets read.
+        const auto control = [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        };
+        if (std::any_of(name->value.begin(), name->value.end(), control))
+            return in.fail(ProfileGroup, QStringLiteral("name"), QStringLiteral("holds a control character"));
         p.name = name->value;
+    }
 
     int formatIndex = 0;
     if (!in.choice(OutputGroup, QStringLiteral("format"), formatNames(), formatIndex))

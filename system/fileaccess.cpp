@@ -83,7 +83,17 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
 {
     OpenedFile file;
     int flags = O_NONBLOCK | O_CLOEXEC;
-    flags |= rules.access == FileAccess::Append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
+    switch (rules.access) {
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Append:
+        flags |= O_WRONLY | O_APPEND | O_CREAT;
+        break;
+    case FileAccess::ReadAppend:
+        flags |= O_RDWR | O_APPEND | O_CREAT;
+        break;
+    }
     if (!rules.followLinks)
         flags |= O_NOFOLLOW;
     FileDescriptor descriptor(::open(QFile::encodeName(path).constData(), flags, 0644));
@@ -125,6 +135,28 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
     }
     file.descriptor = std::move(descriptor);
     return file;
+}
+
+ReadResult readAt(int descriptor, qint64 offset, qint64 limit)
+{
+    ReadResult result;
+    result.bytes.resize(limit);
+    qint64 total = 0;
+    while (total < limit) {
+        const ssize_t n =
+            ::pread(descriptor, result.bytes.data() + total, size_t(limit - total), offset + total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    result.bytes.truncate(total);
+    return result;
 }
 
 ReadResult readAtMost(int descriptor, qint64 limit)

@@ -75,7 +75,8 @@ StatusResult fileStatus(int descriptor);
 enum class FileAccess
 {
     Read,
-    Append, // writes land at the end; a missing file is made, mode 0644 before the umask
+    Append,     // writes land at the end; a missing file is made, mode 0644 before the umask
+    ReadAppend, // as Append, and the file can be read too
 };
 
 struct FileRules
@@ -104,6 +105,9 @@ struct ReadResult
 
 // Reads until the end or until `limit` bytes have come, whichever is first.
 ReadResult readAtMost(int descriptor, qint64 limit);
+
+// Reads at most `limit` bytes from `offset` on, leaving the descriptor's position alone.
+ReadResult readAt(int descriptor, qint64 offset, qint64 limit);
 
 struct WriteResult
 {

@@ -4,9 +4,9 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <termios.h>
 #include <unistd.h>
 
 namespace Vorquell {
@@ -16,9 +16,10 @@ bool stdinIsTerminal()
     return ::isatty(STDIN_FILENO) == 1;
 }
 
-bool askForCard(int card, int count, const SignalPipe& interrupt)
+CardAnswer askForCard(int card, int count, const SignalPipe& interrupt)
 {
-    std::fprintf(stderr, "Place card %d of %d on the writer and press Enter (Ctrl+C stops): ", card, count);
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    std::fprintf(stderr, "Place card %d of %d on the writer and press Enter (q stops): ", card, count);
     std::fflush(stderr);
 
     enum class Answer
@@ -27,6 +28,7 @@ bool askForCard(int card, int count, const SignalPipe& interrupt)
         Enter,
         Stop
     } answer = Answer::Waiting;
+    QByteArray line;
     QEventLoop loop;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
@@ -34,10 +36,14 @@ bool askForCard(int card, int count, const SignalPipe& interrupt)
         const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
             return;
-        if (n <= 0)
+        if (n <= 0) {
             answer = Answer::Stop;
-        else if (std::find(bytes, bytes + n, '\n') != bytes + n)
-            answer = Answer::Enter;
+        } else {
+            line.append(bytes, n);
+            const qsizetype end = line.indexOf('\n');
+            if (end >= 0)
+                answer = line.left(end).trimmed().toLower() == "q" ? Answer::Stop : Answer::Enter;
+        }
         if (answer != Answer::Waiting)
             loop.quit();
     });
@@ -49,7 +55,9 @@ bool askForCard(int card, int count, const SignalPipe& interrupt)
         loop.exec();
     if (answer != Answer::Enter)
         std::fputc('\n', stderr);
-    return answer == Answer::Enter && !interrupt.raised();
+    if (interrupt.raised())
+        return CardAnswer::Interrupted;
+    return answer == Answer::Enter ? CardAnswer::Next : CardAnswer::Stop;
 }
 
 } // namespace Vorquell

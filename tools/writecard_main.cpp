@@ -27,25 +27,31 @@ const char* const Description =
 window's write (the same bytes, waits and exchange log), configured by a profile.
 
 Before each card, when standard input is a terminal and --no-prompt is not given, it asks
-for the next card and waits for Enter. It stops at the first card not written unless
---keep-going is given. Ctrl+C lets the card in progress finish, then stops.
+for the next card and waits for Enter (what was typed before the question is thrown away);
+q or the end of input stops there. It stops at the first card not written unless
+--keep-going is given. Ctrl+C, SIGTERM and SIGHUP let the card in progress finish and be
+recorded, then stop.
 
 Output: one line per card with the window's message; with --json one JSON object per line
 with the fields card, outcome (written, write-failed, unknown-result, probe-failed,
 no-start-byte, no-result, port-lost), result, time, port, device, profile and record (the
-card key and password digits as *). --issued appends the same fields as a CSV row per card.
+card key and password digits as *). --issued appends the same fields as a CSV row per card
+to the file at that path when the row is written; the file must be new, empty or a record
+this program wrote. A card's output line always comes before its row; a row that cannot be
+kept is reported by the card's number.
 
 --list-ports lists COM1 to COM12 as the window numbers them, the device behind each, who
 may open it and who holds it, and exits; no profile is needed for it.
 
 Exit status:
   0    every card written (or the ports listed)
-  1    a card was not written (the port still there)
-  2    bad arguments, profile or secrets; nothing was sent
+  1    a card was not written (the port still there), or q or the end of input
+       stopped the batch before its last card
+  2    bad arguments, profile, secrets or settings file; nothing was sent
   3    no card writer found, the port could not be opened or was lost, or the
        issuance record or the exchange log could not be written; when a port
        would not open, standard error says why and how to fix it
-  130  interrupted
+  128+N  stopped by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP)
 
 Example:
   vorquell-write-card --profile site-a.ini --count 20 --issued issued.csv)";
@@ -56,7 +62,7 @@ enum Status
     CardNotWritten = 1,
     BadInput = ExitBadArguments,
     LineTrouble = 3,
-    Interrupted = 130
+    SignalBase = 128
 };
 
 struct Options
@@ -160,6 +166,11 @@ std::optional<Job> readJob(const Options& options)
         return std::nullopt;
     }
     const BuiltinSecrets start = readBuiltinSecrets();
+    // A bad settings file would silently put the documented default on the cards.
+    if (!start.problem.isEmpty()) {
+        printError(start.problem);
+        return std::nullopt;
+    }
     read.profile.fillStartSecrets(start.cardKey, start.configPassword);
     return Job{read.profile.name, read.profile.choices};
 }
@@ -188,7 +199,10 @@ int run(const Options& options)
         }
     }
 
-    const SignalPipe interrupt({SIGINT});
+    const SignalPipe interrupt({SIGINT, SIGTERM, SIGHUP});
+    const auto interrupted = [&interrupt] {
+        return SignalBase + interrupt.signalNumber();
+    };
     if (!interrupt.error().isEmpty())
         qFatal("cannot make the signal pipe");
     CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -196,7 +210,7 @@ int run(const Options& options)
         if (const QString problem = session.connect(options.port, [&] { return interrupt.raised(); });
             !problem.isEmpty()) {
             if (interrupt.raised())
-                return Interrupted;
+                return interrupted();
             printError(QStringLiteral("串口打开失败：") + problem);
             return LineTrouble;
         }
@@ -213,9 +227,19 @@ int run(const Options& options)
 
     const bool ask = options.prompt && stdinIsTerminal();
     int status = AllWritten;
+    int writtenCards = 0;
     for (int card = 1; card <= options.count && !interrupt.raised(); ++card) {
-        if (ask && !askForCard(card, options.count, interrupt))
-            return Interrupted;
+        if (ask) {
+            const CardAnswer answer = askForCard(card, options.count, interrupt);
+            if (answer == CardAnswer::Interrupted)
+                return interrupted();
+            if (answer == CardAnswer::Stop) {
+                printError(QStringLiteral("stopped with %1 of %2 cards written")
+                               .arg(writtenCards)
+                               .arg(options.count));
+                return CardNotWritten;
+            }
+        }
         CardSession::Card written;
         try {
             written = session.writeCard(job->choices);
@@ -230,13 +254,8 @@ int run(const Options& options)
         entry.profile = job->profileName;
         entry.maskedRecord = maskedRecordText(record.record);
 
-        // The record first: a reader of the output that goes away must not cost a card its row.
-        if (issued.isOpen()) {
-            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
-                printError(options.issued + QStringLiteral(": ") + problem);
-                return LineTrouble;
-            }
-        }
+        // The outcome first: whoever reads it must learn what the card carries even when its row
+        // then fails.
         if (options.json)
             printLine(stdout, QString::fromUtf8(entry.toJsonLine()));
         else
@@ -244,6 +263,18 @@ int run(const Options& options)
                                   .arg(card)
                                   .arg(options.count)
                                   .arg(outcomeLine(written.outcome)));
+        if (issued.isOpen()) {
+            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
+                printError(QStringLiteral("card %1 %2 but could not be recorded: %3: %4")
+                               .arg(card)
+                               .arg(written.outcome == CardOutcome::Written ? QStringLiteral("was written")
+                                                                            : QStringLiteral("was attempted"))
+                               .arg(options.issued, problem));
+                return LineTrouble;
+            }
+        }
+        if (written.outcome == CardOutcome::Written)
+            ++writtenCards;
 
         if (written.outcome == CardOutcome::PortLost)
             return LineTrouble;
@@ -253,7 +284,7 @@ int run(const Options& options)
                 break;
         }
     }
-    return interrupt.raised() ? Interrupted : status;
+    return interrupt.raised() ? interrupted() : status;
 }
 
 } // namespace

@@ -88,6 +88,10 @@ private slots:
     void onlyARegularFileIsAccepted_data();
     void onlyARegularFileIsAccepted();
     void twoProcessesAppendingAtOnceLoseNoRow();
+    void eachRowGoesToTheFileNowAtThePath();
+    void rowAfterALineWithoutItsEndStartsANewLine();
+    void fileThatCannotKeepTheRecordIsRefusedAtStart_data();
+    void fileThatCannotKeepTheRecordIsRefusedAtStart();
 };
 
 void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
@@ -124,6 +128,15 @@ void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants_data()
     QTest::newRow("carriage return") << "a\r\nb" << QByteArray(",\"a\r\nb\",");
     QTest::newRow("UTF-8") << QString::fromUtf8("北门 1") << QString::fromUtf8(",北门 1,").toUtf8();
     QTest::newRow("empty") << "" << QByteArray(",,");
+    // A spreadsheet takes these for formulas; the ' keeps them text.
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"a\")"
+                             << QByteArray(",\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",");
+    QTest::newRow("plus") << "+1+1" << QByteArray(",'+1+1,");
+    QTest::newRow("minus") << "-2" << QByteArray(",'-2,");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray(",'@SUM(A1),");
+    QTest::newRow("tab") << "\tx" << QByteArray(",'\tx,");
+    QTest::newRow("carriage return first") << "\rx" << QByteArray(",\"'\rx\",");
+    QTest::newRow("sign inside") << "a=b" << QByteArray(",a=b,");
 }
 
 void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants()
@@ -143,7 +156,7 @@ void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants()
     QCOMPARE(rows.size(), 3);
     for (int i = 1; i <= 2; ++i) {
         QCOMPARE(rows.at(i).size(), 8);
-        QCOMPARE(rows.at(i).at(6), profile);
+        QCOMPARE(rows.at(i).at(6), field.contains(",'") || field.contains("\"'") ? "'" + profile : profile);
     }
 }
 
@@ -252,6 +265,78 @@ void TestIssuanceRecord::twoProcessesAppendingAtOnceLoseNoRow()
     QCOMPARE(seen.size(), 2 * Rows);
     QVERIFY(seen.contains("first, line \"A\"#1") &&
             seen.contains("second, line \"A\"#" + QString::number(Rows)));
+}
+
+void TestIssuanceRecord::eachRowGoesToTheFileNowAtThePath()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QCOMPARE(record.open(path), QString());
+    QCOMPARE(record.append(entry(1)), QString());
+    // An editor's save or a log rotation: the old file moves away, a new one takes its name.
+    QVERIFY(QFile::rename(path, dir.filePath("issued.csv.1")));
+    QCOMPARE(record.append(entry(2)), QString());
+    QVERIFY(QFile::remove(path));
+    QFile empty(path);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QCOMPARE(record.append(entry(3)), QString());
+
+    QCOMPARE(parseCsv(readAll(dir.filePath("issued.csv.1"))).size(), 2);
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), IssuanceEntry::fieldNames());
+    QCOMPARE(rows.at(1).first(), QStringLiteral("3"));
+}
+
+void TestIssuanceRecord::rowAfterALineWithoutItsEndStartsANewLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Header + "1,written,00,2026-12-15T10:38:05.047+01:00,COM3,/dev/ttyUSB0,Si");
+    file.close();
+    IssuanceRecord record;
+    QCOMPARE(record.open(path), QString());
+    QCOMPARE(record.append(entry(2)), QString());
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(2).size(), 8);
+    QCOMPARE(rows.at(2).first(), QStringLiteral("2"));
+}
+
+void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart_data()
+{
+    QTest::addColumn<QString>("path"); // "%1" stands for a fresh folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file of /proc") << "/proc/self/status" << QByteArray() << "/proc";
+    QTest::newRow("a file of /sys") << "/sys/kernel/uevent_seqnum" << QByteArray() << "/sys";
+    QTest::newRow("another table") << "%1/issued.csv" << QByteArray("name,amount\r\n") << "header";
+    QTest::newRow("a header cut short") << "%1/issued.csv" << Header.left(10) << "header";
+}
+
+void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    path = path.arg(dir.path());
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString error = checkIssuanceRecord(path);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    IssuanceRecord record;
+    QCOMPARE(record.open(path), error);
+    QVERIFY(!record.append(entry(1)).isEmpty());
+    if (!content.isEmpty())
+        QCOMPARE(readAll(path), content);
 }
 
 QTEST_GUILESS_MAIN(TestIssuanceRecord)

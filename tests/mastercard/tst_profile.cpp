@@ -173,6 +173,10 @@ void TestProfile::badProfileNamesFileKeyAndReason_data()
     QTest::newRow("unclosed quote") << QByteArray("[profile]\nname=\"Gate\n")
                                     << "line 2: [profile] name: the closing quote is missing";
     QTest::newRow("binary") << QByteArray("[profile]\nname=a\0b\n", 17) << "line 2: a NUL byte";
+    QTest::newRow("escape sequence in the name")
+        << QByteArray("[profile]\nname=Gate\x1b[2J\n") << "[profile] name: holds a control character";
+    QTest::newRow("tab in a quoted name")
+        << QByteArray("[profile]\nname=\"a\tb\"\n") << "[profile] name: holds a control character";
     QTest::newRow("not UTF-8") << QByteArray("[profile]\nname=\xff\xfe\n") << "line 1: not UTF-8 text";
 }
 

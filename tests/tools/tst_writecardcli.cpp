@@ -56,9 +56,15 @@ private slots:
     void noWriterExitsThree();
     void probeFailedOnACardAfterTheWriterWasFound();
     void jsonLinesCarryTheDocumentedFields();
-    void ctrlCDuringACardFinishesItThenExits130();
+    void signalDuringACardFinishesItThenExits128PlusItsNumber_data();
+    void signalDuringACardFinishesItThenExits128PlusItsNumber();
+    void recordThatCannotTakeARowSendsNothing_data();
+    void recordThatCannotTakeARowSendsNothing();
+    void badSettingsFileSendsNothing_data();
+    void badSettingsFileSendsNothing();
     void writerLostDuringACardExitsThree();
     void promptWaitsForEnterOnlyOnATerminal();
+    void enterTypedAheadIsDiscardedAndQStops();
 };
 
 void TestWriteCardCli::profilesGiveTheWindowsFrame_data()
@@ -385,22 +391,91 @@ void TestWriteCardCli::jsonLinesCarryTheDocumentedFields()
     QCOMPARE(byPath.value("device").toString(), device);
 }
 
-void TestWriteCardCli::ctrlCDuringACardFinishesItThenExits130()
+void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber_data()
 {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
+}
+
+void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber()
+{
+    QFETCH(int, signalNumber);
     WriteCardRig rig;
     QVERIFY(rig.startSimulator({"--start-delay", "800"}));
     const QString csv = rig.dir.filePath("issued.csv");
     rig.start({"--profile", rig.profile, "--count", "3", "--issued", csv});
     QVERIFY(rig.simulatorSaid("frame ok"));
-    ::kill(static_cast<pid_t>(rig.process.processId()), SIGINT);
+    ::kill(static_cast<pid_t>(rig.process.processId()), signalNumber);
     QVERIFY(rig.finish());
     QCOMPARE(rig.process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(rig.process.exitCode(), 130);
+    QCOMPARE(rig.process.exitCode(), 128 + signalNumber);
     QCOMPARE(lines(rig.out), QStringList{"card 1 of 3: " + Written});
     QCOMPARE(readFile(csv).count("\r\n"), 2); // header and the card
     const QStringList log = rig.logLines();
     QCOMPARE(log.size(), 2 + 6);
     QVERIFY(log.last().endsWith(";Recevhex ; 02 00 20 22 03;"));
+}
+
+void TestWriteCardCli::recordThatCannotTakeARowSendsNothing_data()
+{
+    QTest::addColumn<QString>("record"); // "%1" stands for the test's folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file of /proc") << "/proc/self/status" << QByteArray() << "/proc";
+    QTest::newRow("another program's file")
+        << "%1/issued.csv" << QByteArray("name,amount\r\nrent,500\r\n") << "header";
+}
+
+void TestWriteCardCli::recordThatCannotTakeARowSendsNothing()
+{
+    QFETCH(QString, record);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    record = record.arg(rig.dir.path());
+    if (!content.isEmpty())
+        writeFile(record, content);
+    QVERIFY(rig.run({"--profile", rig.profile, "--issued", record}));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.contains(reason), qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
+    if (!content.isEmpty())
+        QCOMPARE(readFile(record), content);
+}
+
+void TestWriteCardCli::badSettingsFileSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("password a digit short") << QByteArray("[builtin]\nconfigPassword=FEDCBA9\n") << 0600;
+    QTest::newRow("key not hex") << QByteArray("[builtin]\ncardKey=5D27A9C3E14G\n") << 0600;
+    QTest::newRow("unreadable") << QByteArray("[builtin]\nconfigPassword=FEDCBA98\n") << 0;
+}
+
+void TestWriteCardCli::badSettingsFileSendsNothing()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, mode);
+    if (mode == 0 && ::geteuid() == 0)
+        QSKIP("root reads a file of mode 000");
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    QVERIFY(QDir(rig.dir.path()).mkpath("config/Vorquell"));
+    const QString file = rig.dir.filePath("config/Vorquell/MasterCardWriter.conf");
+    writeFile(file, settings);
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", rig.dir.filePath("config"));
+    rig.process.setProcessEnvironment(environment);
+    QVERIFY(rig.run({"--profile", rig.profile}));
+    QCOMPARE(rig.process.exitCode(), 2);
+    QVERIFY2(rig.err.contains(file), qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
 }
 
 void TestWriteCardCli::writerLostDuringACardExitsThree()
@@ -447,6 +522,30 @@ void TestWriteCardCli::promptWaitsForEnterOnlyOnATerminal()
         QVERIFY2(!rig.err.contains("Place card"), qPrintable(rig.err));
     }
     QCOMPARE(writer.frames.size(), 6);
+}
+
+void TestWriteCardCli::enterTypedAheadIsDiscardedAndQStops()
+{
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    PtyPair terminal;
+    rig.process.setStandardInputFile(terminal.slavePath());
+    rig.start({"--profile", rig.profile, "--count", "3"});
+
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += rig.process.readAllStandardError()).contains("card 1 of 3"), 5000);
+    terminal.write("\n");
+    QTest::qWait(10);
+    terminal.write("\n"); // a second press while card 1 is written
+    QTRY_VERIFY_WITH_TIMEOUT((err += rig.process.readAllStandardError()).contains("card 2 of 3"), 5000);
+    QTest::qWait(300);
+    QCOMPARE(writer.frames.size(), 1);
+    terminal.write("q\n");
+    QVERIFY(rig.finish());
+    QCOMPARE(rig.process.exitCode(), 1);
+    QVERIFY2(rig.err.contains("1 of 3 cards written"), qPrintable(rig.err));
+    QCOMPARE(writer.frames.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWriteCardCli)
