@@ -31,6 +31,11 @@ void TForm_Com::installProfileCommands()
             [this] { guarded([this] { saveProfileCommand(); }); });
     connect(loadProfileAction, &QAction::triggered, this,
             [this] { guarded([this] { loadProfileCommand(); }); });
+    // They would do nothing inside a wait, so they do not look as if they could.
+    connect(m_exchange.get(), &TimedExchange::waitingChanged, this, [this](bool waiting) {
+        saveProfileAction->setEnabled(!waiting);
+        loadProfileAction->setEnabled(!waiting);
+    });
 }
 
 void TForm_Com::showProfileError(const QString& what, const QString& error)
