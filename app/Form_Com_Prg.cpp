@@ -90,12 +90,15 @@ int main(int argc, char* argv[])
         answeredWithoutWindow(argc, argv) ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
     QCommandLineParser parser;
     const Options options(parser);
-    if (!parser.parse(app->arguments()))
-        return fail(parser.errorText());
+    const bool parsed = parser.parse(app->arguments());
+    // Without a window nothing takes Qt's own options out, and they would read as unknown
+    // here: help and version are answered whatever else is given.
     if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(Closed);
     if (parser.isSet(options.version))
         parser.showVersion();
+    if (!parsed)
+        return fail(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(options.secrets) && !parser.isSet(options.profile))

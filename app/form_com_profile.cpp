@@ -34,6 +34,11 @@ void TForm_Com::installProfileCommands()
     // A secret from a protected file stays hidden; what the operator types is theirs to see.
     for (QLineEdit* box : {Edit_KeyCheck, Edit_KeySet})
         connect(box, &QLineEdit::textEdited, box, [box] { box->setEchoMode(QLineEdit::Normal); });
+    // They would do nothing inside a wait, so they do not look as if they could.
+    connect(m_exchange.get(), &TimedExchange::waitingChanged, this, [this](bool waiting) {
+        saveProfileAction->setEnabled(!waiting);
+        loadProfileAction->setEnabled(!waiting);
+    });
 }
 
 void TForm_Com::showProfileError(const QString& what, const QString& error)

@@ -59,8 +59,15 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
     {
         TimedExchange* self;
         QEventLoop* outer;
-        ~Restore() { self->m_loop = outer; }
+        ~Restore()
+        {
+            self->m_loop = outer;
+            if (!outer)
+                emit self->waitingChanged(false);
+        }
     } restore{this, outer};
+    if (!outer)
+        emit waitingChanged(true);
 
     for (;;) {
         const auto elapsed = Clock::now() - m_sentAt;

@@ -82,6 +82,9 @@ public:
 
 signals:
     void chunkReceived();
+    // The outermost wait starts (true) or ends (false): commands that must not run inside a
+    // wait can look disabled meanwhile.
+    void waitingChanged(bool waiting);
 
 private:
     TApdComPort& m_port;

@@ -28,6 +28,16 @@ void TestFormPrg::commandLine_data()
         << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Form_Com_Prg 1.1\n"
                              << "";
+    // Every Qt program takes Qt's own options, with a window or without one.
+    QTest::newRow("Qt's options with version")
+        << QStringList{"-platform", "offscreen", "--version"} << 0 << "Form_Com_Prg 1.1\n"
+        << "";
+    QTest::newRow("Qt's options with help")
+        << QStringList{"-style", "Fusion", "--help"} << 0 << "--profile <FILE>"
+        << "";
+    QTest::newRow("Qt's options do not hide a wrong one")
+        << QStringList{"-platform", "offscreen", "--profil", "a.ini"} << 2 << ""
+        << "Form_Com_Prg: Unknown option 'profil'. See --help.\n";
     QTest::newRow("unknown option") << QStringList{"--profil", "a.ini"} << 2 << ""
                                     << "Form_Com_Prg: Unknown option 'profil'. See --help.\n";
     QTest::newRow("profile without its file")

@@ -229,18 +229,23 @@ void TestFormProfile::profileCommandsDoNotStartDuringAWait()
     w.f.saveChoice = {w.f.dir.filePath("during.ini"), false};
     w.f.loadChoice = w.f.dir.filePath("during.ini");
     bool waiting = false;
+    bool offered = true;
     QTimer::singleShot(200, [&] {
         waiting = w.f.form->IsWaiting();
+        offered = w.f.form->saveProfileAction->isEnabled() || w.f.form->loadProfileAction->isEnabled();
         QTest::keyClick(w.f.form.get(), Qt::Key_S, Qt::ControlModifier);
         w.f.form->saveProfileAction->trigger();
         w.f.form->loadProfileAction->trigger();
     });
     w.generate();
     QVERIFY(waiting);
+    QVERIFY(!offered);
     QCOMPARE(w.f.profileChoices, 0);
     QVERIFY(!QFile::exists(w.f.dir.filePath("during.ini")));
 
-    // Once the wait is over they work again.
+    // Once the wait is over they are offered and work again.
+    QVERIFY(w.f.form->saveProfileAction->isEnabled());
+    QVERIFY(w.f.form->loadProfileAction->isEnabled());
     w.f.form->saveProfileAction->trigger();
     QCOMPARE(w.f.profileChoices, 1);
 }
