@@ -88,8 +88,9 @@ void TestWriteCard::outcomes_data()
         << Pieces{} << start << Pieces{} << Failed << "=" << false << limit << 1;
     QTest::newRow("probe answered NAK")
         << Pieces{{0, QByteArray::fromHex("15")}} << start << Pieces{} << Failed << "=" << false << 0 << 2;
-    QTest::newRow("start byte too late") << ok << Pieces{{limit + 100, QByteArray::fromHex("02")}} << Pieces{}
-                                         << Failed << "=" << true << limit << 4; // with the late 02
+    QTest::newRow("start byte too late")
+        << ok << Pieces{{limit + 30, QByteArray::fromHex("02")}} << Pieces{} << Failed << "=" << true << limit
+        << 4; // the late 02 comes inside the quiet wait and is logged
     QTest::newRow("start byte early is taken after 20 ms")
         << ok << Pieces{{5, QByteArray::fromHex("02")}} << Pieces{{0, QByteArray::fromHex("0200000003")}}
         << Succeeded << Succeeded << true << 60 << 6;
