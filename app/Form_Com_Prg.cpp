@@ -1,5 +1,7 @@
 #include "app/form_com_Gencard.h"
 #include "app/listportscommand.h"
+#include "app/terminationsignals.h"
+#include "system/signalpipe.h"
 #include "vorquellversion.h"
 
 #include <QApplication>
@@ -26,7 +28,10 @@ With --profile the window starts with the profile's choices shown; a profile tha
 used is shown in a message box and the window starts with its defaults. Ctrl+S saves the
 window's choices as a profile and Ctrl+O loads one (also in the context menu of the window).
 
-Exit status: 0 the window was closed, or help or version printed; 2 bad arguments.)";
+SIGTERM and SIGHUP close the window; a card being written is finished and recorded first.
+
+Exit status: 0 the window was closed, or help or version printed; 2 bad arguments;
+128+N closed by signal N (143 SIGTERM, 129 SIGHUP).)";
 
 struct Options
 {
@@ -109,9 +114,12 @@ int main(int argc, char* argv[])
     FormEnvironment environment = defaultFormEnvironment();
     environment.issuedRecordPath = parser.value(options.issued);
     TForm_Com Form_Com(environment);
+    const std::unique_ptr<SignalPipe> termination = closeOnTerminationSignals(Form_Com);
     Form_Com.show();
     Form_Com.openIssuedRecordAtStart();
     if (parser.isSet(options.profile))
         Form_Com.loadStartProfile(parser.value(options.profile), parser.value(options.secrets));
-    return app->exec();
+    // A signal taken in a box at start has closed the window before the loop could see it.
+    const int status = termination->raised() ? 0 : app->exec();
+    return termination->raised() ? 128 + termination->signalNumber() : status;
 }

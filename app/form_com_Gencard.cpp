@@ -9,6 +9,7 @@
 #include "link/portmap.h"
 #include "link/timedexchange.h"
 #include "mastercard/issuancerecord.h"
+#include "mastercard/writetransaction.h"
 #include "protocol/hexcodec.h"
 
 #include <QAction>
@@ -163,7 +164,14 @@ void TForm_Com::setStatusPanel(int index, const QString& text)
 
 void TForm_Com::closeEvent(QCloseEvent* event)
 {
-    // A wait in progress ends now rather than running out its limit behind a closed window.
+    // Once the frame is out the writer may be writing the card: its reply is waited for,
+    // logged and recorded, and the window closes after that.
+    if (m_runningWrite && m_runningWrite->stage() >= WriteStage::AwaitingStartByte) {
+        m_closeAfterWrite = true;
+        event->ignore();
+        return;
+    }
+    // Any other wait ends now rather than running out its limit behind a closed window.
     m_closing = true;
     m_exchange->abortWait(WaitEnd::Closing);
     QWidget::closeEvent(event);

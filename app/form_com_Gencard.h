@@ -29,6 +29,7 @@ class TStatusBar;
 class ExchangeLog;
 class PortMap;
 struct WriteReport;
+class WriteTransaction;
 class IssuanceRecord;
 
 struct Profile;
@@ -222,6 +223,8 @@ private:
     std::unique_ptr<ExchangeLog> m_log;
     std::unique_ptr<TimedExchange> m_exchange;
     bool m_closing = false;
+    const WriteTransaction* m_runningWrite = nullptr; // set while the generate command writes
+    bool m_closeAfterWrite = false;                   // asked to close while the writer may be writing a card
     bool m_rulesRunning = false;
     QString m_profileName;                    // the loaded profile's, for the issuance record
     QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed

@@ -46,9 +46,21 @@ void TForm_Com::Action_BuidCardExecute()
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
     const ConfigChoices choices = ReadConfigChoices();
     WriteTransaction transaction(*m_exchange, *m_log);
+    m_runningWrite = &transaction;
+    const auto closeIfAsked = qScopeGuard([this] {
+        m_runningWrite = nullptr;
+        if (m_closeAfterWrite)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     const WriteReport report = transaction.run(choices);
     // The row goes first so that an operator who leaves the message open costs no row.
     const QString unrecorded = recordAttempt(choices, report);
+    if (m_closeAfterWrite) {
+        // No box holds up a window that was asked to close; a lost row is still said.
+        if (!unrecorded.isEmpty())
+            qWarning().noquote() << unrecorded;
+        return;
+    }
     showWriteOutcome(report);
     if (!unrecorded.isEmpty())
         showDefaultErrorReport(unrecorded);

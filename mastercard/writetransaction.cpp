@@ -50,7 +50,7 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     }
     const ConfigFrame frame = BuildConfigFrame(record.record);
 
-    report.stage = WriteStage::Probing;
+    report.stage = m_stage = WriteStage::Probing;
     switch (probeWriter(m_exchange)) {
     case ProbeEnd::Answered:
         break;
@@ -64,7 +64,7 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
         return report;
     }
 
-    report.stage = WriteStage::AwaitingStartByte;
+    report.stage = m_stage = WriteStage::AwaitingStartByte;
     m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
     m_log.WriteLogLine(maskedFrameText(frame.hex), LogSendDirection,
@@ -77,7 +77,7 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
                        ExchangeLog::timeText(m_exchange.lastReceiveTime()));
 
     const QByteArray ack(1, char(Protocol::AckByte));
-    report.stage = WriteStage::AwaitingResult;
+    report.stage = m_stage = WriteStage::AwaitingResult;
     m_exchange.send(ack);
     m_log.WriteLogLine(BytesToHex(ack), LogSendDirection, ExchangeLog::timeText(m_exchange.sendTime()));
     end = m_exchange.waitFor(

@@ -46,6 +46,10 @@ public:
     // Errors raised while sending or logging pass to the caller.
     WriteReport run(const ConfigChoices& choices);
 
+    // The step the running write is in; from AwaitingStartByte on the writer may be writing
+    // the card, so whoever stops the program lets the write end first.
+    WriteStage stage() const { return m_stage; }
+
 private:
     // A wait that found no reply: its own failure, unless the port went away or the program is
     // closing. A failure waits for a quiet line and logs what came late.
@@ -53,6 +57,7 @@ private:
 
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
+    WriteStage m_stage = WriteStage::Checking;
 };
 
 } // namespace Vorquell

@@ -1,6 +1,8 @@
 // The faults an operator meets, played against the real window and a writer on a pty. Each
 // ends with the window usable again and nothing lost.
+#include "app/terminationsignals.h"
 #include "link/apdcomport.h"
+#include "system/signalpipe.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
@@ -8,7 +10,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSerialPort>
+#include <QTemporaryDir>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -70,7 +75,9 @@ private slots:
     void portHeldByAnotherProgram();
     void logDirectoryGoneAndBack();
     void markerThatIsADirectory();
-    void windowClosedDuringAWait();
+    void windowClosedDuringTheProbe();
+    void windowClosedDuringTheWriteFinishesIt_data();
+    void windowClosedDuringTheWriteFinishesIt();
 };
 
 void TestFaults::writerUnpluggedDuringEachWait_data()
@@ -219,19 +226,77 @@ void TestFaults::markerThatIsADirectory()
     QCOMPARE(f.form->LogLines().size(), 8);
 }
 
-void TestFaults::windowClosedDuringAWait()
+void TestFaults::windowClosedDuringTheProbe()
 {
     FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
-    writer->startAnswer.clear();
-    connect(writer.get(), &FakeWriter::frameTaken, f.form.get(), [&f] { f.form->close(); });
+    writer->probeAnswer.clear();
+    connect(&writer->pty(), &PtyPair::bytesReceived, f.form.get(), [&f] { f.form->close(); });
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();
     QVERIFY2(timer.elapsed() < 1000, "the wait did not end with the window");
+    QVERIFY(writer->frames.isEmpty());
     QVERIFY(f.boxes->shown.isEmpty());
     QVERIFY(!f.form->isVisible());
+}
+
+void TestFaults::windowClosedDuringTheWriteFinishesIt_data()
+{
+    QTest::addColumn<int>("signalNumber"); // 0: the operator closes the window
+    QTest::addColumn<int>("replyMs");      // -1: the writer stays silent
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("lastLogLine");
+    QTest::newRow("closed, written") << 0 << 600 << "1,written,00"
+                                     << ";Recevhex ; 02 00 00 00 03;";
+    QTest::newRow("closed, no result") << 0 << -1 << "1,no-result,"
+                                       << ";Sendhex ; 06;";
+    QTest::newRow("SIGTERM, written") << int(SIGTERM) << 600 << "1,written,00"
+                                      << ";Recevhex ; 02 00 00 00 03;";
+    QTest::newRow("SIGHUP, written") << int(SIGHUP) << 600 << "1,written,00"
+                                     << ";Recevhex ; 02 00 00 00 03;";
+}
+
+// The frame is out, so the writer may be writing the card: the reply is waited for at the
+// writer's own limits, logged and recorded, and only then does the window go.
+void TestFaults::windowClosedDuringTheWriteFinishesIt()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, replyMs);
+    QFETCH(QString, row);
+    QFETCH(QString, lastLogLine);
+
+    const QTemporaryDir records;
+    const QString record = records.filePath("issued.csv");
+    FormFixture f(FormFixture::Marker::File, FormFixture::RealLimits, record);
+    const std::unique_ptr<SignalPipe> termination = closeOnTerminationSignals(*f.form);
+    std::unique_ptr<FakeWriter> writer;
+    plugIn(f, writer);
+    writer->resultAnswer.clear();
+    if (replyMs >= 0)
+        writer->resultAnswer = {{replyMs, QByteArray::fromHex("0200000003")}};
+    connect(writer.get(), &FakeWriter::frameTaken, f.form.get(), [&f, signalNumber] {
+        if (signalNumber == 0)
+            f.form->close();
+        else
+            ::kill(::getpid(), signalNumber);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    f.clickGenerate();
+    QVERIFY2(timer.elapsed() >= (replyMs >= 0 ? replyMs : 1500), "the write was cut short");
+    FormFixture::settle(); // the close that waited for the write
+
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.boxes->shown.isEmpty());
+    QCOMPARE(termination->signalNumber(), signalNumber);
+    QVERIFY(!f.form->LogLines().isEmpty());
+    QVERIFY2(f.form->LogLines().last().endsWith(lastLogLine), qPrintable(f.form->LogLines().last()));
+    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines()));
+    const QStringList rows = QString::fromUtf8(fileBytes(record)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.at(1).startsWith(row + ','), qPrintable(rows.at(1)));
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,8 +1,29 @@
 #include "tests/support/programrun.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace Vorquell;
+
+namespace {
+
+// Whether the process has a handler for the signal (its caught-signals mask in /proc).
+bool catchesSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
 
 class TestFormPrg : public QObject
 {
@@ -11,6 +32,8 @@ class TestFormPrg : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void terminationSignalClosesTheWindow_data();
+    void terminationSignalClosesTheWindow();
 };
 
 void TestFormPrg::commandLine_data()
@@ -24,7 +47,8 @@ void TestFormPrg::commandLine_data()
                           << "";
     QTest::newRow("help lists the exit statuses")
         << QStringList{"-h"} << 0
-        << "Exit status: 0 the window was closed, or help or version printed; 2 bad arguments."
+        << "Exit status: 0 the window was closed, or help or version printed; 2 bad arguments;\n"
+           "128+N closed by signal N (143 SIGTERM, 129 SIGHUP)."
         << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Form_Com_Prg 1.1\n"
                              << "";
@@ -72,6 +96,32 @@ void TestFormPrg::commandLine()
             own << line;
     }
     QCOMPARE(own.join('\n'), error);
+}
+
+void TestFormPrg::terminationSignalClosesTheWindow_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
+}
+
+// The window runs until its event loop takes the signal, then closes and says which it was.
+void TestFormPrg::terminationSignalClosesTheWindow()
+{
+    QFETCH(int, signalNumber);
+    const QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.start(FORM_COM_PRG_PATH, {});
+    QVERIFY(window.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(window.processId(), signalNumber), 10000);
+    ::kill(window.processId(), signalNumber);
+    QVERIFY(window.waitForFinished(10000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 128 + signalNumber);
 }
 
 QTEST_GUILESS_MAIN(TestFormPrg)
