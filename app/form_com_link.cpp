@@ -88,8 +88,7 @@ void TForm_Com::Action_OpenComExecute()
         return;
     }
     // The reason is read while the port is as the attempt left it.
-    const QString reason =
-        openFailureReason(choice, m_environment.programDir, map, result.lastOpenFailure, RecvBuffer()).text;
+    const QString reason = openFailureReason(choice, m_environment.programDir, result).text;
     ApdComPort1->setOpen(false);
     portOpenFailed(reason);
 }

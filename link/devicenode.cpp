@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +23,19 @@ QString readTrimmed(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// The slave's path of the pseudo-terminal master whose /proc fdinfo this is; empty when unknown.
+QString ptySlaveOf(const QString& fdInfoPath)
+{
+    QFile info(fdInfoPath);
+    if (!info.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (line.startsWith("tty-index:"))
+            return QStringLiteral("/dev/pts/") + QString::fromLatin1(line.mid(10).trimmed());
+    }
+    return {};
 }
 
 // The device's own name when the path leads to one; the path itself otherwise.
@@ -50,6 +64,39 @@ QString modeText(mode_t mode)
         text += (mode & (0400 >> bit)) ? QLatin1Char(letters[bit]) : QLatin1Char('-');
     return text;
 }
+
+QString kindText(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return QStringLiteral("character device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("directory");
+    if (S_ISREG(mode))
+        return QStringLiteral("regular file");
+    if (S_ISBLK(mode))
+        return QStringLiteral("block device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("socket");
+    return QStringLiteral("other file");
+}
+
+// Serial ports, consoles and pseudo-terminals are the kernel's tty class; /dev/null is not.
+bool isTerminal(const struct stat& info)
+{
+    if (!S_ISCHR(info.st_mode))
+        return false;
+    const unsigned int major = ::major(info.st_rdev);
+    constexpr unsigned int FirstPtySlaveMajor = 136;
+    constexpr unsigned int LastPtySlaveMajor = 143;
+    if (major >= FirstPtySlaveMajor && major <= LastPtySlaveMajor)
+        return true;
+    const QString subsystem =
+        QFileInfo(QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(info.st_rdev)))
+            .canonicalFilePath();
+    return subsystem.endsWith(QLatin1String("/tty"));
+}
 #endif
 
 } // namespace
@@ -67,6 +114,8 @@ DeviceNode inspectDeviceNode(const QString& path)
         return node;
     node.exists = true;
     node.mode = modeText(info.st_mode);
+    node.kind = kindText(info.st_mode);
+    node.terminal = isTerminal(info);
     node.groupMayReadWrite = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (const group* g = ::getgrgid(info.st_gid))
         node.group = QString::fromLocal8Bit(g->gr_name);
@@ -81,6 +130,7 @@ DeviceNode inspectDeviceNode(const QString& path)
 #else
     node.exists = QFileInfo::exists(path);
     node.accessible = node.exists;
+    node.terminal = node.exists;
 #endif
     return node;
 }
@@ -100,6 +150,10 @@ OpenDeviceTable OpenDeviceTable::scan(const QString& procRoot)
         if (!isPid)
             continue;
         const QDir fds(QStringLiteral("%1/%2/fd").arg(procRoot, entry));
+        if (const QFileInfo fdDir(fds.path()); fdDir.exists() && !fdDir.isReadable()) {
+            table.m_complete = false;
+            continue;
+        }
         QString name;
         for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fds.filePath(fd));
@@ -108,6 +162,12 @@ OpenDeviceTable OpenDeviceTable::scan(const QString& procRoot)
             if (name.isEmpty())
                 name = processName(pid, procRoot);
             const ProcessInfo process{pid, name};
+            if (target == QLatin1String("/dev/ptmx") || target == QLatin1String("/dev/pts/ptmx")) {
+                const QString slave = ptySlaveOf(QStringLiteral("%1/%2/fdinfo/%3").arg(procRoot, entry, fd));
+                if (!slave.isEmpty())
+                    table.m_ptyMasters.append({slave, process});
+                continue;
+            }
             const QPair<QString, ProcessInfo> open(target, process);
             if (!table.m_openDevices.contains(open))
                 table.m_openDevices.append(open);
@@ -121,7 +181,7 @@ QList<ProcessInfo> OpenDeviceTable::holders(const QString& devicePath) const
     const QString device = resolved(devicePath);
     QList<ProcessInfo> result;
     for (const auto& open : m_openDevices) {
-        if (open.first == device)
+        if (open.first == device && !m_ptyMasters.contains(open))
             result.append(open.second);
     }
     return result;

@@ -19,6 +19,8 @@ struct DeviceNode
     bool groupMayReadWrite = false; // joining the group would give access
     bool accessible = false;        // this process may open it for reading and writing
     bool accessDenied = false;      // access(2) said EACCES
+    QString kind;                   // "character device", "directory", "regular file", …
+    bool terminal = false;          // a terminal device, which is what a serial port is
 };
 
 DeviceNode inspectDeviceNode(const QString& path);
@@ -35,15 +37,23 @@ struct ProcessInfo
 QString processName(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 
 // Which processes hold which device paths open, from one scan of /proc/*/fd. Processes
-// whose descriptors this user may not read are missing.
+// whose descriptors this user may not read are missing. The process at the master side of a
+// pseudo-terminal is its device and never holds it.
 class OpenDeviceTable
 {
 public:
     static OpenDeviceTable scan(const QString& procRoot = QStringLiteral("/proc"));
     QList<ProcessInfo> holders(const QString& devicePath) const;
+    // False when some process's descriptors could not be read (another user's, to a normal
+    // user): an empty holders() then proves nothing.
+    bool complete() const { return m_complete; }
 
 private:
     QList<QPair<QString, ProcessInfo>> m_openDevices;
+    // Pseudo-terminals by the slave path whose master each process holds: that process is the
+    // line's other end (a simulated writer), not a program in the way.
+    QList<QPair<QString, ProcessInfo>> m_ptyMasters;
+    bool m_complete = true;
 };
 
 // Where QSerialPort may keep its lock files, in the order it looks.

@@ -1,7 +1,5 @@
 #include "link/openfailurereason.h"
 
-#include "link/portlisting.h"
-#include "link/portmap.h"
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 
@@ -9,80 +7,84 @@ namespace Vorquell {
 
 namespace {
 
-PortDiagnosis searched(PortDiagnosis diagnosis)
+// Lower is more telling: what the operator can fix comes before silence.
+int weight(PortFault fault)
 {
-    diagnosis.text = QStringLiteral("自动搜索 COM1–COM12 没有找到读卡器：") + diagnosis.text;
-    return diagnosis;
+    switch (fault) {
+    case PortFault::NoAnswer:
+        return 2;
+    case PortFault::NoSuchPort:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+// The attempt ended by an error of its own, not by the line: that error is the reason.
+PortDiagnosis attemptError(int port, const QString& path, const QString& error)
+{
+    PortDiagnosis d;
+    d.text = (port > 0 ? QStringLiteral("COM%1").arg(port) : path) + QStringLiteral("：") + error;
+    return d;
 }
 
 } // namespace
 
-PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& map,
-                                    const std::optional<PortOpenFailure>& lastOpenFailure,
+PortDiagnosis diagnoseSearchFailure(const QString& programDir, const QList<PortAttempt>& attempts,
                                     const DiagnosisSources& sources)
 {
-    ListingSources listing;
-    listing.lockDirs = sources.lockDirs;
-    listing.procRoot = sources.procRoot;
-    bool anyPresent = false;
-    for (const PortListingEntry& port : surveyPorts(programDir, map, {}, listing)) {
-        if (port.device.isEmpty())
-            continue;
-        PortOpenFailure failure{static_cast<quint16>(port.number), port.device, QSerialPort::NoError,
-                                QString()};
-        if (!port.node.exists) {
-            // An entry the operator made that leads nowhere is worth naming; a vanished
-            // system port is not.
-            if (port.entry.isEmpty())
+    QStringList lines;
+    PortDiagnosis telling;
+    telling.fault = PortFault::NoSuchPort;
+    for (const PortAttempt& attempt : attempts) {
+        PortDiagnosis d;
+        if (!attempt.openFailure) {
+            d = diagnoseNoAnswer(attempt.port, attempt.path, attempt.probeReply);
+        } else {
+            const PortOpenFailure& failure = *attempt.openFailure;
+            // Nothing has that number: not worth a line.
+            if (failure.path.isEmpty())
                 continue;
-            failure.error = QSerialPort::DeviceNotFoundError;
-            return searched(diagnoseOpenFailure(failure, programDir, sources));
+            d = diagnoseOpenFailure(failure, programDir, sources);
         }
-        anyPresent = true;
-        if (port.node.accessDenied || !port.heldBy.isEmpty()) {
-            failure.error = QSerialPort::PermissionError;
-            return searched(diagnoseOpenFailure(failure, programDir, sources));
-        }
+        lines.append(d.text);
+        if (weight(d.fault) < weight(telling.fault))
+            telling = d;
     }
-    if (lastOpenFailure) {
-        const PortDiagnosis last = diagnoseOpenFailure(*lastOpenFailure, programDir, sources);
-        if (last.fault == PortFault::RefusesSettings || last.fault == PortFault::Other)
-            return searched(last);
+    if (lines.isEmpty()) {
+        telling.text = QStringLiteral("没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
+                                      "ln -s /dev/serial/by-id/<设备名> %1COM1")
+                           .arg(programDir);
+        lines.append(telling.text);
     }
-    PortDiagnosis d;
-    if (anyPresent) {
-        d.fault = PortFault::NoAnswer;
-        d.text =
-            QStringLiteral("能打开的端口上都没有读卡器应答握手 %1。请检查读卡器的电源和接线（RS-485 A/B）；"
-                           "Form_Com_Prg --list-ports 列出各端口。")
-                .arg(BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte))));
-    } else {
-        d.fault = PortFault::NoSuchPort;
-        d.text = QStringLiteral("没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
-                                "ln -s /dev/serial/by-id/<设备名> %1COM1")
-                     .arg(programDir);
-    }
-    return searched(d);
+    // One line a port, so each can be read and fixed on its own.
+    telling.text = QStringLiteral("自动搜索 COM1–COM12 没有找到读卡器：") +
+                   (lines.size() == 1 ? lines.first() : QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    return telling;
 }
 
-PortDiagnosis openFailureReason(int choice, const QString& programDir, const PortMap& map,
-                                const std::optional<PortOpenFailure>& lastOpenFailure,
-                                const QByteArray& probeReply, const DiagnosisSources& sources)
+PortDiagnosis openFailureReason(int choice, const QString& programDir, const ConnectResult& result,
+                                const DiagnosisSources& sources)
 {
     if (choice < 1)
-        return diagnoseSearchFailure(programDir, map, lastOpenFailure, sources);
-    if (lastOpenFailure && lastOpenFailure->port == choice)
-        return diagnoseOpenFailure(*lastOpenFailure, programDir, sources);
-    return diagnoseNoAnswer(choice, map.pathFor(choice), probeReply);
+        return diagnoseSearchFailure(programDir, result.attempts, sources);
+    const PortAttempt attempt = result.attempts.value(0, PortAttempt{choice, {}, {}, {}});
+    if (!result.error.isEmpty())
+        return attemptError(choice, attempt.path, result.error);
+    if (attempt.openFailure)
+        return diagnoseOpenFailure(*attempt.openFailure, programDir, sources);
+    return diagnoseNoAnswer(choice, attempt.path, attempt.probeReply);
 }
 
-PortDiagnosis deviceOpenFailureReason(const QString& path,
-                                      const std::optional<PortOpenFailure>& lastOpenFailure,
-                                      const QByteArray& probeReply, const DiagnosisSources& sources)
+PortDiagnosis deviceOpenFailureReason(const QString& path, const ConnectResult& result,
+                                      const DiagnosisSources& sources)
 {
-    if (!lastOpenFailure)
-        return diagnoseNoAnswer(0, path, probeReply);
-    PortOpenFailure failure = *lastOpenFailure;
+    if (!result.error.isEmpty())
+        return attemptError(0, path, result.error);
+    const PortAttempt attempt = result.attempts.value(0);
+    if (!attempt.openFailure)
+        return diagnoseNoAnswer(0, path, attempt.probeReply);
+    PortOpenFailure failure = *attempt.openFailure;
     failure.port = 0;
     failure.path = path;
     return diagnoseOpenFailure(failure, QString(), sources);

@@ -4,6 +4,7 @@
 #include "protocol/protocolconstants.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace Vorquell {
 
@@ -46,6 +47,34 @@ QString remedyFor(const QList<ProcessInfo>& holders)
     if (remedies.size() < holders.size())
         remedies.append(QStringLiteral("请先关闭占用它的程序，再打开端口。"));
     return remedies.join(QString());
+}
+
+// A folder or a file stands where the device should: say what it is and how to point the entry.
+PortDiagnosis notADevice(const PortOpenFailure& failure, const QString& programDir, DeviceNode node)
+{
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("directory"), QStringLiteral("一个文件夹")},
+        {QStringLiteral("regular file"), QStringLiteral("一个普通文件")},
+        {QStringLiteral("named pipe"), QStringLiteral("一个命名管道")},
+        {QStringLiteral("socket"), QStringLiteral("一个套接字")},
+        {QStringLiteral("block device"), QStringLiteral("一个块设备")}};
+    PortDiagnosis d;
+    d.fault = PortFault::NotADevice;
+    d.node = std::move(node);
+    const QString what = kinds.value(d.node.kind, QStringLiteral("一个特殊文件"));
+    const QString label = portLabel(failure.port, failure.path);
+    if (failure.port > 0) {
+        const QString entry = programDir + QStringLiteral("COM%1").arg(failure.port);
+        d.text = QStringLiteral("%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
+                                "ln -sfn /dev/serial/by-id/<设备名> %4")
+                     .arg(label, what)
+                     .arg(failure.port)
+                     .arg(entry);
+    } else {
+        d.text = QStringLiteral("%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。")
+                     .arg(label, what);
+    }
+    return d;
 }
 
 PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSources& sources)
@@ -140,6 +169,8 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
         return permissionOrBusy(failure, sources);
 
     d.node = inspectDeviceNode(failure.path);
+    if (d.node.exists && !d.node.terminal && d.node.kind != QLatin1String("character device"))
+        return notADevice(failure, programDir, d.node);
     const QString label = portLabel(failure.port, failure.path);
     if (failure.error == QSerialPort::UnsupportedOperationError) {
         d.fault = PortFault::RefusesSettings;

@@ -20,6 +20,7 @@ enum class PortFault
     HeldByProcess,   // a process has the device open
     Busy,            // refused as busy, but no holder is visible to this user
     RefusesSettings, // opens, but not as a serial line
+    NotADevice,      // a folder or a plain file where a device should be
     NoAnswer,        // opened, but the card writer did not answer the probe
     Other
 };

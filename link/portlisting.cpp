@@ -46,8 +46,12 @@ PortListingEntry describe(int number, const QString& entry, const QString& devic
     port.node = inspectDeviceNode(device);
     if (!port.node.exists)
         return port;
+    // Whatever holds a file that is no serial line (/dev/null, a folder) is not in the way.
+    if (!port.node.terminal)
+        return port;
     port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
     port.heldBy = heldBy(device, table, sources);
+    port.heldByKnown = !port.heldBy.isEmpty() || table.complete();
     return port;
 }
 
@@ -72,11 +76,15 @@ QString accessColumn(const PortListingEntry& port)
 {
     if (!port.node.exists)
         return QStringLiteral("-");
+    if (!port.node.terminal)
+        return QStringLiteral("no (%1, not a serial port)").arg(port.node.kind);
     return port.node.accessible ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
 QString heldByColumn(const PortListingEntry& port)
 {
+    if (!port.heldByKnown)
+        return QStringLiteral("unknown (other users' processes are not visible)");
     QStringList names;
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
@@ -147,8 +155,10 @@ QJsonObject toJson(const PortListingEntry& port)
         {"owner", textOrNull(port.node.owner)},
         {"group", textOrNull(port.node.group)},
         {"mode", textOrNull(port.node.mode)},
-        {"access", port.node.accessible},
-        {"heldBy", holders},
+        {"kind", textOrNull(port.node.kind)},
+        {"serialPort", port.node.terminal},
+        {"access", port.node.accessible && port.node.terminal},
+        {"heldBy", port.heldByKnown ? QJsonValue(holders) : QJsonValue()},
     };
 }
 

@@ -21,6 +21,7 @@ struct PortListingEntry
     DeviceNode node;
     AdapterFacts adapter;
     QList<ProcessInfo> heldBy; // lock file holder and processes with the device open
+    bool heldByKnown = true;   // false: no holder seen, but other users' processes are hidden
 };
 
 // Where the listing looks; tests point it elsewhere.

@@ -1,18 +1,33 @@
 #include "link/writerconnection.h"
 
+#include "link/linkerror.h"
+#include "link/timedexchange.h"
 #include "link/writerprobe.h"
 
 namespace Vorquell {
 
 namespace {
 
-// Opens port n, noting a failure in `result`.
+// Opens port n, noting the attempt and any failure in `result`.
 bool openNoting(TApdComPort& port, quint16 n, ConnectResult& result)
 {
-    if (tryOpenPort(port, n))
-        return true;
-    result.lastOpenFailure = port.lastOpenFailure();
-    return false;
+    PortAttempt attempt;
+    attempt.port = n;
+    const bool opened = tryOpenPort(port, n);
+    if (opened) {
+        attempt.path = port.devicePath();
+    } else {
+        attempt.openFailure = port.lastOpenFailure();
+        result.lastOpenFailure = attempt.openFailure;
+    }
+    result.attempts.append(attempt);
+    return opened;
+}
+
+// What a probe that was not answered got instead, kept for the reason.
+void noteProbeReply(const TimedExchange& exchange, ConnectResult& result)
+{
+    result.attempts.last().probeReply = exchange.receiveBuffer();
 }
 
 } // namespace
@@ -40,9 +55,15 @@ ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choi
             const ProbeEnd end = probeWriter(exchange);
             if (end == ProbeEnd::Answered)
                 result.port = choice;
+            else
+                noteProbeReply(exchange, result);
             result.closing = end == ProbeEnd::Closing;
+        } catch (const LinkError& e) {
+            // The chosen port's whole attempt is guarded: any error is a failed opening, and
+            // its own text is the reason, not the line's.
+            result.error = e.text();
         } catch (...) {
-            // The chosen port's whole attempt is guarded: any error is a failed opening.
+            result.error = QStringLiteral("未知错误");
         }
         return result;
     }
@@ -63,6 +84,7 @@ ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choi
             result.closing = true;
             return result;
         }
+        noteProbeReply(exchange, result);
     }
     return result;
 }

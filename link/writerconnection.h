@@ -2,6 +2,9 @@
 
 #include "link/apdcomport.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -13,12 +16,25 @@ class TimedExchange;
 constexpr int AutoPortChoice = 0;
 constexpr int HighestPortNumber = 12;
 
+// One port the attempt tried.
+struct PortAttempt
+{
+    int port = 0;
+    std::optional<PortOpenFailure> openFailure; // set: it did not open
+    QString path;                               // opened: the device it opened
+    QByteArray probeReply;                      // opened: what the probe got instead of the ack
+};
+
 struct ConnectResult
 {
     int port = 0;         // the port whose writer answered; 0 when none did
     bool closing = false; // the program closed during the attempt
     // The last port that could not be opened, and why.
     std::optional<PortOpenFailure> lastOpenFailure;
+    QList<PortAttempt> attempts; // every port tried, in order
+    // The chosen port's attempt was ended by an error of its own (the log could not be written,
+    // say) rather than by the line: its text.
+    QString error;
 
     bool connected() const { return port != 0; }
 };

@@ -24,6 +24,10 @@ PseudoTerminal::PseudoTerminal()
     m_serial = FileDescriptor(serial);
     m_serialEnd = QString::fromLocal8Bit(name);
     ::fcntl(device, F_SETFL, ::fcntl(device, F_GETFL) | O_NONBLOCK);
+    // Programs started meanwhile get neither end: a child holding the line would be taken for a
+    // program in the port's way, and would keep the line alive after this end closed it.
+    ::fcntl(device, F_SETFD, FD_CLOEXEC);
+    ::fcntl(serial, F_SETFD, FD_CLOEXEC);
 }
 
 void PseudoTerminal::close()

@@ -39,10 +39,9 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
         return {};
     }
     m_port.setOpen(false);
-    const QByteArray probeReply = m_exchange.receiveBuffer();
     if (!choice.path.isEmpty())
-        return deviceOpenFailureReason(choice.path, result.lastOpenFailure, probeReply).text;
-    return openFailureReason(number, m_programDir, map, result.lastOpenFailure, probeReply).text;
+        return deviceOpenFailureReason(choice.path, result).text;
+    return openFailureReason(number, m_programDir, result).text;
 }
 
 CardSession::Card CardSession::writeCard(const ConfigChoices& choices)

@@ -1,6 +1,7 @@
 #include "tests/support/programrun.h"
 #include "tests/support/ptypair.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,8 @@ void TestListPorts::init()
     QVERIFY(QFile::link(m_free->slavePath(), m_dir->filePath("COM1")));
     QVERIFY(QFile::link(m_held->slavePath(), m_dir->filePath("COM2")));
     QVERIFY(QFile::link(m_dir->filePath("unplugged"), m_dir->filePath("COM3")));
+    QVERIFY(QFile::link("/dev/null", m_dir->filePath("COM4")));
+    QVERIFY(QDir(m_dir->path()).mkdir("COM5"));
     m_holder = std::make_unique<QSerialPort>(m_held->slavePath());
     QVERIFY(m_holder->open(QIODevice::ReadWrite));
 }
@@ -100,11 +103,9 @@ void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()
     QCOMPARE(com1.value("access").toBool(), true);
     QCOMPARE(com1.value("mode").toString(), QString("crw-------"));
     QVERIFY(com1.value("group").isString());
-    // This test holds every pty slave open, and the listing inherits the descriptors: it does
-    // not count itself.
-    const QJsonArray com1Holders = com1.value("heldBy").toArray();
-    QCOMPARE(com1Holders.size(), 1);
-    QCOMPARE(com1Holders.first().toObject().value("pid").toInteger(), QCoreApplication::applicationPid());
+    QCOMPARE(com1.value("serialPort").toBool(), true);
+    // This test holds the pty's master side: it is the device on the line, not in its way.
+    QCOMPARE(com1.value("heldBy").toArray(), QJsonArray());
 
     const QJsonArray holders = numbered.at(1).value("heldBy").toArray();
     QCOMPARE(holders.size(), 1); // through its lock file and its descriptor, named once
@@ -116,6 +117,17 @@ void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()
     QCOMPARE(com3.value("device").toString(), m_dir->filePath("unplugged"));
     QCOMPARE(com3.value("present").toBool(), false);
     QCOMPARE(com3.value("access").toBool(), false);
+
+    // Only a terminal device is a port: whatever else holds /dev/null is in nobody's way.
+    const QJsonObject com4 = numbered.at(3);
+    QCOMPARE(com4.value("kind").toString(), QString("character device"));
+    QCOMPARE(com4.value("serialPort").toBool(), false);
+    QCOMPARE(com4.value("access").toBool(), false);
+    QCOMPARE(com4.value("heldBy").toArray(), QJsonArray());
+    const QJsonObject com5 = numbered.at(4);
+    QCOMPARE(com5.value("kind").toString(), QString("directory"));
+    QCOMPARE(com5.value("serialPort").toBool(), false);
+    QCOMPARE(com5.value("access").toBool(), false);
 }
 
 void TestListPorts::tableForPeopleShowsTheSameWithoutADisplay()
@@ -130,6 +142,8 @@ void TestListPorts::tableForPeopleShowsTheSameWithoutADisplay()
     QVERIFY2(lines.at(2).contains(QString("tst_listports(%1)").arg(QCoreApplication::applicationPid())),
              qPrintable(lines.at(2)));
     QVERIFY2(lines.at(3).contains(m_dir->filePath("unplugged") + " (missing)"), qPrintable(lines.at(3)));
+    QVERIFY2(lines.at(4).contains("no (character device, not a serial port)  -"), qPrintable(lines.at(4)));
+    QVERIFY2(lines.at(5).contains("no (directory, not a serial port)"), qPrintable(lines.at(5)));
     // Columns line up: every row has its device where the header has DEVICE.
     const int deviceColumn = lines.at(0).indexOf("DEVICE");
     QCOMPARE(com1.indexOf(m_dir->filePath("COM1")), deviceColumn);

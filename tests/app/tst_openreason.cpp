@@ -1,6 +1,8 @@
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSerialPort>
 #include <memory>
 
@@ -18,6 +20,7 @@ private slots:
     void failedOpeningTellsWhyInTheTooltipAndOnStandardError_data();
     void failedOpeningTellsWhyInTheTooltipAndOnStandardError();
     void connectingClearsTheReason();
+    void searchNamesEveryUnusableEntry();
 
 private:
     static void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
@@ -64,7 +67,7 @@ void TestOpenReason::failedOpeningTellsWhyInTheTooltipAndOnStandardError_data()
         << 0 << QString() << QByteArray() << "自动搜索 COM1–COM12 没有找到读卡器：没有可用的串口";
     QTest::newRow("search over a silent port")
         << 0 << "writer" << QByteArray()
-        << "自动搜索 COM1–COM12 没有找到读卡器：能打开的端口上都没有读卡器应答握手 02";
+        << "自动搜索 COM1–COM12 没有找到读卡器：COM1（%DEV）已打开，但读卡器对握手 02 没有应答";
 }
 
 void TestOpenReason::failedOpeningTellsWhyInTheTooltipAndOnStandardError()
@@ -117,6 +120,30 @@ void TestOpenReason::connectingClearsTheReason()
     f.clickOpen();
     QCOMPARE(f.panel(1), QString("打开串口COM1"));
     QVERIFY(f.form->StatusBar1->panelToolTip(1).isEmpty());
+}
+
+// Fixing the one entry named would still leave the others: each gets its line.
+void TestOpenReason::searchNamesEveryUnusableEntry()
+{
+    FormFixture f;
+    QVERIFY(QFile::link(f.dir.filePath("unplugged"), f.dir.filePath("COM2")));
+    f.attach(3, "/dev/null");
+    QVERIFY(QDir(f.dir.path()).mkdir("COM4"));
+
+    f.choosePort(0);
+    f.clickOpen();
+
+    const QStringList tip = f.form->StatusBar1->panelToolTip(1).split('\n');
+    QCOMPARE(tip.size(), 4);
+    QCOMPARE(tip.at(0), QString("自动搜索 COM1–COM12 没有找到读卡器："));
+    QVERIFY2(tip.at(1).startsWith("COM2 条目"), qPrintable(tip.at(1)));
+    QVERIFY2(tip.at(2).startsWith("COM3（/dev/null）不接受串口参数"), qPrintable(tip.at(2)));
+    QVERIFY2(
+        tip.at(3).startsWith(QString("COM4（%1）是一个文件夹，不是串口设备。").arg(f.dir.filePath("COM4"))),
+        qPrintable(tip.at(3)));
+    const QStringList lines = s_messages.filter("串口打开失败");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith("串口打开失败：" + tip.join('\n')), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestOpenReason)

@@ -106,6 +106,10 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
 {
     PtyPair device;
     QVERIFY(device.isValid());
+    QProcess other; // opens the line before the port's exclusive open shuts others out
+    other.setStandardInputFile(device.slavePath());
+    other.start("sleep", {"30"});
+    QVERIFY(other.waitForStarted());
     QSerialPort holder(device.slavePath());
     QVERIFY(holder.open(QIODevice::ReadWrite));
     QTemporaryDir dir;
@@ -128,8 +132,14 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     QVERIFY2(diagnosis.text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')),
              qPrintable(diagnosis.text));
 
-    // The same holder is seen through its open descriptor.
-    QVERIFY(OpenDeviceTable::scan().holders(programDir + "COM2").contains(ProcessInfo{pid, name}));
+    // Through descriptors, a process with the line open is seen; this test, at the master
+    // side, is the line's device and is not.
+    const qint64 otherPid = other.processId();
+    const QList<ProcessInfo> holders = OpenDeviceTable::scan().holders(programDir + "COM2");
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(holders.contains(ProcessInfo{otherPid, QString("sleep")}));
+    QVERIFY(!holders.contains(ProcessInfo{pid, name}));
 }
 
 void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy_data()
@@ -249,35 +259,45 @@ void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
 
 void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause_data()
 {
-    // COMn entries: "pty" a free pseudo-terminal, "held" one that ModemManager holds,
-    // "gone" a dangling link, "null" /dev/null, which was also the last opening to fail.
+    // COMn entries: "pty" a pseudo-terminal that opened and stayed silent, "held" the same while
+    // ModemManager holds it too, "gone" a dangling link, "null" /dev/null, "folder" a folder.
     QTest::addColumn<QStringList>("entries"); // entry n-1 is COMn; empty for none
     QTest::addColumn<PortFault>("fault");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("no port at all") << QStringList{} << PortFault::NoSuchPort << "没有可用的串口";
+    QTest::addColumn<QStringList>("lines"); // a piece of each line, one line a port
+    QTest::newRow("no port at all") << QStringList{} << PortFault::NoSuchPort
+                                    << QStringList{"没有可用的串口"};
     QTest::newRow("ports that open stay silent")
-        << QStringList{"pty", "pty"} << PortFault::NoAnswer << "能打开的端口上都没有读卡器应答握手 02";
+        << QStringList{"pty", "pty"} << PortFault::NoAnswer
+        << QStringList{"COM1（%1）已打开，但读卡器对握手 02 没有应答",
+                       "COM2（%2）已打开，但读卡器对握手 02 没有应答"};
     QTest::newRow("an entry that leads nowhere beats silence")
-        << QStringList{"pty", "", "gone"} << PortFault::DanglingEntry << "COM3 条目";
-    QTest::newRow("a held port beats silence")
-        << QStringList{"pty", "held"} << PortFault::HeldByProcess << "sudo systemctl stop ModemManager";
-    QTest::newRow("the last failure when it says more than silence")
-        << QStringList{"pty", "null"} << PortFault::RefusesSettings << "COM2（/dev/null）不接受串口参数";
+        << QStringList{"pty", "", "gone"} << PortFault::DanglingEntry
+        << QStringList{"COM1（%1）已打开", "COM3 条目"};
+    // What holds the other end of a line that opened and was probed is the device, not a rival.
+    QTest::newRow("a port that opened is never held")
+        << QStringList{"pty", "held"} << PortFault::NoAnswer
+        << QStringList{"COM1（%1）已打开", "COM2（%2）已打开，但读卡器对握手 02 没有应答"};
+    QTest::newRow("every unusable entry is named")
+        << QStringList{"", "gone", "null", "folder"} << PortFault::DanglingEntry
+        << QStringList{"COM2 条目", "COM3（/dev/null）不接受串口参数",
+                       "COM4（%4）是一个文件夹，不是串口设备"};
 }
 
 void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
 {
     QFETCH(QStringList, entries);
     QFETCH(PortFault, fault);
-    QFETCH(QString, told);
+    QFETCH(QStringList, lines);
     QTemporaryDir dir;
     const QString programDir = dir.path() + '/';
     const QString proc = dir.filePath("proc");
     QVERIFY(QDir().mkpath(proc));
     std::vector<std::unique_ptr<PtyPair>> ptys;
-    std::optional<PortOpenFailure> last;
+    QList<PortAttempt> attempts;
+    QStringList targets;
     for (int i = 0; i < entries.size(); ++i) {
-        const QString entry = programDir + QString("COM%1").arg(i + 1);
+        const int n = i + 1;
+        const QString entry = programDir + QString("COM%1").arg(n);
         QString target;
         if (entries.at(i) == "pty" || entries.at(i) == "held") {
             ptys.push_back(std::make_unique<PtyPair>());
@@ -286,7 +306,11 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
             target = programDir + "unplugged";
         } else if (entries.at(i) == "null") {
             target = "/dev/null";
+        } else if (entries.at(i) == "folder") {
+            target = programDir + "folder";
+            QVERIFY(QDir().mkpath(target));
         }
+        targets << target;
         if (!target.isEmpty())
             QVERIFY(QFile::link(target, entry));
         if (entries.at(i) == "held") {
@@ -294,19 +318,31 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
             QVERIFY(QDir().mkpath(proc + "/812/fd"));
             QVERIFY(QFile::link(target, proc + "/812/fd/9"));
         }
-        if (entries.at(i) == "null")
-            last = failToOpen(i + 1, PortMap(programDir, {}));
+        // As the search leaves them: a pseudo-terminal opens and its probe goes unanswered.
+        if (entries.at(i) == "pty" || entries.at(i) == "held")
+            attempts.append(PortAttempt{n, std::nullopt, target, {}});
+        else
+            attempts.append(PortAttempt{n, failToOpen(n, PortMap(programDir, {})), {}, {}});
     }
     DiagnosisSources sources;
     sources.procRoot = proc;
     sources.lockDirs = {dir.filePath("lock")};
 
-    const PortDiagnosis diagnosis =
-        openFailureReason(0, programDir, PortMap(programDir, {}), last, {}, sources);
+    ConnectResult search;
+    search.attempts = attempts;
+    const PortDiagnosis diagnosis = openFailureReason(0, programDir, search, sources);
 
     QCOMPARE(diagnosis.fault, fault);
     QVERIFY2(diagnosis.text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(diagnosis.text));
-    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
+    QVERIFY2(!diagnosis.text.contains("ModemManager"), qPrintable(diagnosis.text));
+    const QStringList told = diagnosis.text.split('\n');
+    QCOMPARE(told.size(), lines.size() == 1 ? 1 : lines.size() + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        for (int t = 0; t < targets.size(); ++t)
+            line.replace(QString("%%1").arg(t + 1), targets.at(t));
+        QVERIFY2(told.at(lines.size() == 1 ? 0 : i + 1).contains(line), qPrintable(diagnosis.text));
+    }
 }
 
 void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart_data()

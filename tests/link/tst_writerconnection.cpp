@@ -1,10 +1,14 @@
 #include "link/linkerror.h"
+#include "link/openfailurereason.h"
 #include "link/writerconnection.h"
 #include "link/writerprobe.h"
 #include "system/pseudoterminal.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <poll.h>
 #include <sys/wait.h>
@@ -39,6 +43,7 @@ private slots:
     void searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDidNotOpen();
     void failedSearchLeavesNoPortOpenAndNamesTheLastFailure();
     void chosenPortSwallowsErrorsWhileASearchPassesThemOn();
+    void chosenPortNamesTheErrorThatEndedIt();
     void closingStopsTheSearch();
     void writerGoneBeforeALateLookIsNotConnected();
 };
@@ -157,6 +162,28 @@ void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
     }
     QVERIFY(line.port.Open()); // the port it happened on stays open
     QCOMPARE(writer.probes, 0);
+}
+
+// A log that cannot be written ends the chosen port's attempt: that is the reason, not the
+// writer's wiring.
+void TestWriterConnection::chosenPortNamesTheErrorThatEndedIt()
+{
+    ExchangeLine line;
+    line.exchange.setLimits(RoomyLimits);
+    FakeWriter writer;
+    pointPortsAt(line, {writer.slavePath()});
+    {
+        QTemporaryDir logDir;
+        QFile marker(logDir.filePath("writelog.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        line.log.setUp(logDir.path() + '/', QDateTime::currentDateTime());
+    } // the log's folder is gone
+
+    const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(!chosen.connected());
+    QVERIFY2(chosen.error.startsWith("无法写入日志文件"), qPrintable(chosen.error));
+    const QString reason = openFailureReason(1, "/nonexistent/", chosen).text;
+    QCOMPARE(reason, "COM1：" + chosen.error);
 }
 
 void TestWriterConnection::closingStopsTheSearch()

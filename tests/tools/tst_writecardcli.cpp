@@ -328,9 +328,10 @@ void TestWriteCardCli::noWriterExitsThree()
     const QString csv = rig.dir.filePath("issued.csv");
     QVERIFY(rig.run({"--profile", rig.profile, "--port", port, "--issued", csv}));
     QCOMPARE(rig.process.exitCode(), 3);
-    // One line, in the window's words.
+    // In the window's words: one line, or for a search one line a port it tried.
+    const int lines = port == "AUTO" ? 1 + 12 : 1;
     QVERIFY2(rig.err.startsWith("vorquell-write-card: 串口打开失败：") && rig.err.contains(reason) &&
-                 rig.err.count('\n') == 1,
+                 rig.err.count('\n') == lines,
              qPrintable(rig.err));
     QCOMPARE(rig.out, QString());
     QCOMPARE(readFile(csv), QByteArray());
