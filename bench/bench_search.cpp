@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     FakeWriter writer;
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits); // the writer's own waits
     f.attach(12, writer.slavePath());
     std::vector<double> runs;
     for (int i = 0; i < 10; ++i) {

@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     double instant = 0;
     {
         FakeWriter writer;
-        FormFixture f;
+        FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
         f.attach(1, writer.slavePath());
         instant = medianWrite(f, "write");
     }
@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     WriterBehaviour paced;
     paced.baud = Baud;
     SimulatedLine line(paced);
-    FormFixture f;
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits); // the writer's own waits
     f.attach(1, line.serialEnd());
     const double atBaud = medianWrite(f, "write at 9600 baud");
     if (atBaud < 0)

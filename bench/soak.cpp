@@ -343,7 +343,7 @@ private:
     const int m_baud;
     const quint32 m_seed;
     QRandomGenerator m_random;
-    FormFixture m_f;
+    FormFixture m_f{FormFixture::Marker::None, FormFixture::RealLimits}; // the waits the window runs
     std::unique_ptr<SimulatedLine> m_line;
     int m_done = 0;
     int m_replugs = 0;
