@@ -1,6 +1,7 @@
 #include "mastercard/writetransaction.h"
 
 #include "link/exchangelog.h"
+#include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 #include "protocol/configframe.h"
@@ -29,10 +30,22 @@ WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure
         report.outcome = failure;
         const QByteArray late = m_exchange.waitQuiet(QuietLine, QuietLineCap);
         if (!late.isEmpty())
-            m_log.WriteLogLine(BytesToHex(late), LogReceiveDirection,
-                               ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+            logLine(BytesToHex(late), LogReceiveDirection, m_exchange.lastReceiveTime());
     }
+    report.logError = m_logError;
     return report;
+}
+
+void WriteTransaction::logLine(const QString& data, const QString& direction, const QDateTime& at)
+{
+    try {
+        m_log.WriteLogLine(data, direction, ExchangeLog::timeText(at));
+    } catch (const LinkError& error) {
+        if (!m_finishDespiteLog || m_stage < WriteStage::AwaitingStartByte)
+            throw;
+        if (m_logError.isEmpty())
+            m_logError = error.text();
+    }
 }
 
 WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
@@ -67,30 +80,28 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     report.stage = m_stage = WriteStage::AwaitingStartByte;
     m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
-    m_log.WriteLogLine(maskedFrameText(frame.hex), LogSendDirection,
-                       ExchangeLog::timeText(m_exchange.sendTime()));
+    logLine(maskedFrameText(frame.hex), LogSendDirection, m_exchange.sendTime());
     const QByteArray startByte(1, char(Protocol::StartByte));
     WaitEnd end = m_exchange.waitFor([&startByte](const QByteArray& buffer) { return buffer == startByte; });
     if (end != WaitEnd::Reply)
         return waitFailed(report, CardOutcome::NoStartByte, end);
-    m_log.WriteLogLine(BytesToHex(startByte), LogReceiveDirection,
-                       ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    logLine(BytesToHex(startByte), LogReceiveDirection, m_exchange.lastReceiveTime());
 
     const QByteArray ack(1, char(Protocol::AckByte));
     report.stage = m_stage = WriteStage::AwaitingResult;
     m_exchange.send(ack);
-    m_log.WriteLogLine(BytesToHex(ack), LogSendDirection, ExchangeLog::timeText(m_exchange.sendTime()));
+    logLine(BytesToHex(ack), LogSendDirection, m_exchange.sendTime());
     end = m_exchange.waitFor(
         [](const QByteArray& buffer) { return buffer.size() >= Protocol::ResultReplyLength; });
     if (end != WaitEnd::Reply)
         return waitFailed(report, CardOutcome::NoResult, end);
 
     const QByteArray reply = m_exchange.receiveBuffer();
-    m_log.WriteLogLine(BytesToHex(reply), LogReceiveDirection,
-                       ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    logLine(BytesToHex(reply), LogReceiveDirection, m_exchange.lastReceiveTime());
     const quint8 result = static_cast<quint8>(reply.at(Protocol::ResultReplyResultOffset));
     report.result = result;
     report.outcome = cardOutcomeOfResult(result);
+    report.logError = m_logError;
     return report;
 }
 

@@ -31,6 +31,9 @@ struct WriteReport
     std::optional<quint8> result; // the writer's result code, when a reply came
     QByteArray frame;             // the frame sent; empty when none went out
     QString rejection;            // Checking: the record builder's message
+    // The log failed once the frame was out and the write went on to its end (see
+    // WriteTransaction::finishDespiteLog): the log's error.
+    QString logError;
 
     bool rejected() const { return stage == WriteStage::Checking; }
     bool closing() const { return !rejected() && !outcome; }
@@ -46,6 +49,11 @@ public:
     // Errors raised while sending or logging pass to the caller.
     WriteReport run(const ConfigChoices& choices);
 
+    // Once the frame is out the writer may be writing the card: a log that fails from then on
+    // no longer ends the write, whose outcome would be lost with it; the error comes back in
+    // WriteReport::logError. Before the frame it still ends the write, with nothing on the card.
+    void finishDespiteLog() { m_finishDespiteLog = true; }
+
     // The step the running write is in; from AwaitingStartByte on the writer may be writing
     // the card, so whoever stops the program lets the write end first.
     WriteStage stage() const { return m_stage; }
@@ -54,10 +62,13 @@ private:
     // A wait that found no reply: its own failure, unless the port went away or the program is
     // closing. A failure waits for a quiet line and logs what came late.
     WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end);
+    void logLine(const QString& data, const QString& direction, const QDateTime& at);
 
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
     WriteStage m_stage = WriteStage::Checking;
+    bool m_finishDespiteLog = false;
+    QString m_logError;
 };
 
 } // namespace Vorquell

@@ -47,6 +47,7 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
 CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
 {
     WriteTransaction transaction(m_exchange, m_log);
+    transaction.finishDespiteLog();
     WriteReport report;
     try {
         report = transaction.run(choices);
@@ -57,8 +58,8 @@ CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
         m_portLost = true;
     }
     if (m_portLost)
-        return {CardOutcome::PortLost, {}};
-    return {report.outcome.value_or(CardOutcome::ProbeFailed), report.result};
+        return {CardOutcome::PortLost, {}, report.logError};
+    return {report.outcome.value_or(CardOutcome::ProbeFailed), report.result, report.logError};
 }
 
 } // namespace Vorquell

@@ -37,8 +37,10 @@ public:
     {
         CardOutcome outcome = CardOutcome::ProbeFailed;
         std::optional<quint8> result;
+        QString logError; // the log failed after the frame went out; the card was finished
     };
-    // One write of the window's transaction. Raises LinkError when the log cannot be written.
+    // One write of the window's transaction. Raises LinkError when the log cannot be written
+    // before the frame goes out; after that the card is finished and the error comes with it.
     Card writeCard(const ConfigChoices& choices);
 
 private:

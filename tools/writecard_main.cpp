@@ -263,15 +263,22 @@ int run(const Options& options)
                                   .arg(card)
                                   .arg(options.count)
                                   .arg(outcomeLine(written.outcome)));
+        const QString cardWas =
+            QStringLiteral("card %1 %2")
+                .arg(card)
+                .arg(written.outcome == CardOutcome::Written ? QStringLiteral("was written")
+                                                             : QStringLiteral("was attempted"));
         if (issued.isOpen()) {
             if (const QString problem = issued.append(entry); !problem.isEmpty()) {
-                printError(QStringLiteral("card %1 %2 but could not be recorded: %3: %4")
-                               .arg(card)
-                               .arg(written.outcome == CardOutcome::Written ? QStringLiteral("was written")
-                                                                            : QStringLiteral("was attempted"))
-                               .arg(options.issued, problem));
+                printError(cardWas +
+                           QStringLiteral(" but could not be recorded: %1: %2").arg(options.issued, problem));
                 return LineTrouble;
             }
+        }
+        if (!written.logError.isEmpty()) {
+            printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") +
+                       written.logError);
+            return LineTrouble;
         }
         if (written.outcome == CardOutcome::Written)
             ++writtenCards;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,8 @@ private slots:
     void badArgumentsSendNothing();
     void noWriterExitsThree_data();
     void noWriterExitsThree();
+    void cardWhoseRowOrLogFailsIsStillReported_data();
+    void cardWhoseRowOrLogFailsIsStillReported();
     void probeFailedOnACardAfterTheWriterWasFound();
     void jsonLinesCarryTheDocumentedFields();
     void signalDuringACardFinishesItThenExits128PlusItsNumber_data();
@@ -335,6 +338,50 @@ void TestWriteCardCli::noWriterExitsThree()
              qPrintable(rig.err));
     QCOMPARE(rig.out, QString());
     QCOMPARE(readFile(csv), QByteArray());
+}
+
+void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported_data()
+{
+    // The file size limit stands in for a full file system: the port's lock file and what comes
+    // before the failing card fit, the next row or log line does not.
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("failingCard");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("record full at card 2")
+        << false << true << 250 << 2 << "card 2 was written but could not be recorded: ";
+    QTest::newRow("log full once the frame is out")
+        << true << false << 140 << 1
+        << "card 1 was written but its exchange could not be logged: 无法写入日志文件";
+}
+
+// Whoever reads the output must learn that the card carries the configuration, then why the run
+// stopped.
+void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported()
+{
+    QFETCH(bool, log);
+    QFETCH(bool, record);
+    QFETCH(int, bytes);
+    QFETCH(int, failingCard);
+    QFETCH(QString, told);
+    WriteCardRig rig(log);
+    QVERIFY(rig.startSimulator());
+    rig.process.setChildProcessModifier([bytes] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    QStringList args{"--profile", rig.profile, "--port", "1", "--count", "3"};
+    if (record)
+        args << "--issued" << rig.dir.filePath("issued.csv");
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QStringList expected;
+    for (int card = 1; card <= failingCard; ++card)
+        expected << QString("card %1 of 3: ").arg(card) + Written;
+    QCOMPARE(lines(rig.out), expected);
+    QVERIFY2(rig.err.contains(told), qPrintable(rig.err));
 }
 
 void TestWriteCardCli::probeFailedOnACardAfterTheWriterWasFound()
