@@ -25,11 +25,11 @@ PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& ma
     listing.lockDirs = sources.lockDirs;
     listing.procRoot = sources.procRoot;
     bool anyPresent = false;
-    for (const PortListingEntry& port : surveyPorts(programDir, map, {}, listing)) {
+    for (const PortListingEntry& port : surveyPorts(map, {}, listing)) {
         if (port.device.isEmpty())
             continue;
         PortOpenFailure failure{static_cast<quint16>(port.number), port.device, QSerialPort::NoError,
-                                QString()};
+                                QString(), port.entry};
         if (!port.node.exists) {
             // An entry the operator made that leads nowhere is worth naming; a vanished
             // system port is not.
