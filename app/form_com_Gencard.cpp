@@ -27,6 +27,7 @@ FormEnvironment defaultFormEnvironment()
     FormEnvironment environment;
     // The program's own directory, wherever it was started from.
     environment.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    environment.userFolders = UserFolders::current();
     return environment;
 }
 
@@ -38,8 +39,9 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         m_environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
     if (!m_environment.portMap) {
         const QString programDir = m_environment.programDir;
-        m_environment.portMap = [programDir] {
-            return PortMap::current(programDir);
+        const QString userDir = m_environment.userFolders.config;
+        m_environment.portMap = [programDir, userDir] {
+            return PortMap::current(programDir, userDir);
         };
     }
     if (!m_environment.chooseProfileToLoad)

@@ -2,6 +2,7 @@
 
 #include "app/messageboxes.h"
 #include "link/timedexchange.h"
+#include "link/userfolders.h"
 #include "protocol/configrecord.h"
 
 #include <QByteArray>
@@ -46,6 +47,7 @@ struct ProfileSaveChoice
 struct FormEnvironment
 {
     QString programDir;                         // ends in '/'; marker, COMn entries and log live here
+    UserFolders userFolders;                    // the same for a user; empty: none
     std::function<PortMap()> portMap;           // number-to-device map, taken once per command
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes
     // File choosers for the profile commands; an empty path means cancelled.
@@ -55,7 +57,7 @@ struct FormEnvironment
     WaitLimits waitLimits;    // the card writer's own unless a test shortens them
 };
 
-// The program's own directory; the rest as the window fills it in.
+// The program's own directory and the user's folders; the rest as the window fills it in.
 FormEnvironment defaultFormEnvironment();
 
 class TForm_Com : public QWidget

@@ -17,7 +17,7 @@ void TForm_Com::FormCreate()
     FillPortList();
     PortReady = false;
     Button_genMcard->setEnabled(false);
-    m_log->setUp(m_environment.programDir, QDateTime::currentDateTime());
+    m_log->setUp(m_environment.programDir, QDateTime::currentDateTime(), m_environment.userFolders);
 
     fillNumberList(ComboBox_SectorNum, cardLayouts().front().lastSector(), 0);
     fillNumberList(ComboBox_BlockStartAdr, BlockBytes - 1, 0);

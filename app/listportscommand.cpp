@@ -1,6 +1,7 @@
 #include "app/listportscommand.h"
 
 #include "link/portlisting.h"
+#include "link/userfolders.h"
 #include "vorquellversion.h"
 
 #include <QCommandLineParser>
@@ -30,10 +31,11 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists COM1 to COM12 as this program numbers them: a COMn entry next to the program owns\n"
-        "port n, otherwise port n is the n-th serial port of the system (the kernel console's\n"
-        "ports are listed as excluded). For each: the device, its /dev/serial/by-id name, USB\n"
-        "vendor:product, product and driver, owning group and mode, whether this user may open\n"
-        "it, and which process holds it.\n\n"
+        "port n, else one in $XDG_CONFIG_HOME/Vorquell/ (~/.config/Vorquell/), otherwise port n is\n"
+        "the n-th serial port of the system (the kernel console's ports are listed as excluded).\n"
+        "For each: where the number comes from (program, user or system), the device, its\n"
+        "/dev/serial/by-id name, USB vendor:product, product and driver, owning group and mode,\n"
+        "whether this user may open it, and which process holds it.\n\n"
         "Exit status: 0 listed; 2 bad arguments."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -52,7 +54,8 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
         parser.showVersion();
 
     QTextStream out(stdout);
-    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, parser.isSet(json));
+    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config, out,
+              parser.isSet(json));
     return 0;
 }
 

@@ -79,7 +79,9 @@ void TApdComPort::openPort()
 void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
                              const QString& errorString, const QString& text)
 {
-    m_openFailure = PortOpenFailure{m_comNumber, path, error, errorString};
+    const QString folder = m_portMap.entryFolderFor(m_comNumber);
+    const QString entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(m_comNumber);
+    m_openFailure = PortOpenFailure{m_comNumber, path, error, errorString, entry};
     throw LinkError(text);
 }
 

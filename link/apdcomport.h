@@ -17,6 +17,7 @@ struct PortOpenFailure
     QString path; // empty when nothing has that number
     QSerialPort::SerialPortError error = QSerialPort::NoError;
     QString errorString;
+    QString entry; // the COMn entry that owns the number, empty for a system port
 };
 
 // "vorquell.port": the port's and its opening's warnings on standard error.

@@ -3,6 +3,7 @@
 #include "link/linkerror.h"
 #include "system/fileaccess.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Vorquell {
@@ -42,14 +43,33 @@ void appendTo(const QString& fileName, QByteArray& bytes)
         raiseSaveFailed(fileName, systemErrorText(result.error));
 }
 
+// The folder the run logs into, empty when no marker asks for a log. The per-user state folder
+// is made owner-only, as the logs may tell what was written to which card; if it cannot be
+// made, the first save says so.
+QString logFolder(const QString& programDir, const UserFolders& user)
+{
+    if (ExchangeLog::markerPresent(programDir))
+        return programDir;
+    if (user.config.isEmpty() || !ExchangeLog::markerPresent(user.config))
+        return {};
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(user.state); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    for (const QString& folder : missing)
+        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return user.state;
+}
+
 } // namespace
 
-void ExchangeLog::setUp(const QString& programDir, const QDateTime& created)
+void ExchangeLog::setUp(const QString& programDir, const QDateTime& created, const UserFolders& user)
 {
     m_lines.clear();
     m_pending.clear();
-    m_fileName = fileNameFor(programDir, created);
-    m_enabled = markerPresent(programDir);
+    const QString folder = logFolder(programDir, user);
+    m_enabled = !folder.isEmpty();
+    m_fileName = fileNameFor(m_enabled ? folder : programDir, created);
 }
 
 QString ExchangeLog::timeText(const QDateTime& moment)

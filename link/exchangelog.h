@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/userfolders.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -13,8 +15,9 @@ class ExchangeLog
 {
 public:
     // Starts the run's log for a window created at `created`: no lines yet, the file name
-    // after that moment, the file on when the marker is there now.
-    void setUp(const QString& programDir, const QDateTime& created);
+    // after that moment, the file on when the marker is there now. The marker beside the program
+    // keeps the log there; one only in the per-user folder puts it in the per-user state folder.
+    void setUp(const QString& programDir, const QDateTime& created, const UserFolders& user = {});
 
     // Appends "time;direction; data;" and saves; a failed save raises LinkError naming the
     // file, with the line kept so the next successful save writes it.

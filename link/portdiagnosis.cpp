@@ -64,7 +64,8 @@ PortDiagnosis notADevice(const PortOpenFailure& failure, const QString& programD
     const QString what = kinds.value(d.node.kind, QStringLiteral("一个特殊文件"));
     const QString label = portLabel(failure.port, failure.path);
     if (failure.port > 0) {
-        const QString entry = programDir + QStringLiteral("COM%1").arg(failure.port);
+        const QString entry =
+            failure.entry.isEmpty() ? programDir + QStringLiteral("COM%1").arg(failure.port) : failure.entry;
         d.text = QStringLiteral("%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
                                 "ln -sfn /dev/serial/by-id/<设备名> %4")
                      .arg(label, what)
@@ -123,22 +124,21 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
 {
     PortDiagnosis d;
     const int n = failure.port;
-    const QString entry = programDir + QStringLiteral("COM%1").arg(n);
-    const QFileInfo entryInfo(entry);
     if (n > 0 && failure.path.isEmpty()) {
         d.fault = PortFault::NoSuchPort;
         d.text = QStringLiteral("没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
                                 "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
                      .arg(n)
-                     .arg(programDir, entry);
+                     .arg(programDir, programDir + QStringLiteral("COM%1").arg(n));
         return d;
     }
+    const QFileInfo entryInfo(failure.entry);
     if (n > 0 && entryInfo.isSymLink() && !entryInfo.exists()) {
         d.fault = PortFault::DanglingEntry;
         d.text = QStringLiteral("COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
                                 "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
                      .arg(n)
-                     .arg(entry, entryInfo.symLinkTarget());
+                     .arg(failure.entry, entryInfo.symLinkTarget());
         return d;
     }
     d.node = inspectDeviceNode(failure.path);

@@ -41,8 +41,8 @@ struct DiagnosisSources
     QString procRoot = QStringLiteral("/proc");
 };
 
-// programDir is where COMn entries live, ending in '/'. A failure on port 0 is a device given by
-// its path, with no number and no entry.
+// programDir is the program's own folder, ending in '/', which a missing port's remedy names. A
+// failure on port 0 is a device given by its path, with no number and no entry.
 PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
                                   const DiagnosisSources& sources = {});
 

@@ -72,6 +72,15 @@ QString deviceColumn(const PortListingEntry& port)
     return text;
 }
 
+// Where the number came from: an entry beside the program, one in the per-user folder, or the
+// system's numbering.
+QString origin(const PortListingEntry& port)
+{
+    if (!port.folder.isEmpty())
+        return port.besideProgram ? QStringLiteral("program") : QStringLiteral("user");
+    return port.device.isEmpty() ? QString() : QStringLiteral("system");
+}
+
 QString accessColumn(const PortListingEntry& port)
 {
     if (!port.node.exists)
@@ -107,14 +116,15 @@ int displayWidth(const QString& text)
 
 void writeTable(QTextStream& out, const QList<PortListingEntry>& ports)
 {
-    QList<QStringList> rows{
-        {"PORT", "DEVICE", "BY-ID", "USB", "PRODUCT", "DRIVER", "GROUP", "MODE", "ACCESS", "HELD BY"}};
+    QList<QStringList> rows{{"PORT", "FROM", "DEVICE", "BY-ID", "USB", "PRODUCT", "DRIVER", "GROUP", "MODE",
+                             "ACCESS", "HELD BY"}};
     for (const PortListingEntry& port : ports) {
         const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number)
                                              : QStringLiteral("excluded (%1)").arg(port.excludedBecause);
-        rows.append({name, deviceColumn(port), orDash(port.adapter.byId), orDash(port.adapter.usbId),
-                     orDash(port.adapter.product), orDash(port.adapter.driver), orDash(port.node.group),
-                     orDash(port.node.mode), accessColumn(port), heldByColumn(port)});
+        rows.append({name, orDash(origin(port)), deviceColumn(port), orDash(port.adapter.byId),
+                     orDash(port.adapter.usbId), orDash(port.adapter.product), orDash(port.adapter.driver),
+                     orDash(port.node.group), orDash(port.node.mode), accessColumn(port),
+                     heldByColumn(port)});
     }
     QList<int> widths(rows.first().size(), 0);
     for (const QStringList& row : rows) {
@@ -145,6 +155,8 @@ QJsonObject toJson(const PortListingEntry& port)
     return QJsonObject{
         {"port", port.number > 0 ? QJsonValue(port.number) : QJsonValue()},
         {"entry", textOrNull(port.entry)},
+        {"from", textOrNull(origin(port))},
+        {"folder", textOrNull(port.folder)},
         {"device", textOrNull(port.device)},
         {"present", port.node.exists},
         {"excluded", textOrNull(port.excludedBecause)},
@@ -164,20 +176,23 @@ QJsonObject toJson(const PortListingEntry& port)
 
 } // namespace
 
-QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& map,
-                                    const QStringList& consolePorts, const ListingSources& sources)
+QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
+                                    const ListingSources& sources)
 {
     const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
     QList<PortListingEntry> ports;
     for (int n = 1; n <= HighestPortNumber; ++n) {
-        const QString entry = programDir + QStringLiteral("COM%1").arg(n);
+        const QString folder = map.entryFolderFor(n);
+        const QString entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(n);
         const QFileInfo entryInfo(entry);
-        const bool ownsNumber = entryInfo.exists() || entryInfo.isSymLink();
         // A dangling entry names where it leads, which is what the operator has to fix.
         QString device = map.pathFor(n);
-        if (ownsNumber && entryInfo.isSymLink() && !entryInfo.exists())
+        if (entryInfo.isSymLink() && !entryInfo.exists())
             device = entryInfo.symLinkTarget();
-        ports.append(describe(n, ownsNumber ? entry : QString(), device, table, sources));
+        PortListingEntry port = describe(n, entry, device, table, sources);
+        port.folder = folder;
+        port.besideProgram = !folder.isEmpty() && folder == map.programDir();
+        ports.append(port);
     }
     for (const QString& console : consolePorts) {
         PortListingEntry port = describe(0, QString(), console, table, sources);
@@ -212,9 +227,9 @@ void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bo
         out << QJsonDocument(toJson(port)).toJson(QJsonDocument::Compact) << '\n';
 }
 
-void listPorts(const QString& programDir, QTextStream& out, bool json)
+void listPorts(const QString& programDir, const QString& userDir, QTextStream& out, bool json)
 {
-    writePortListing(out, surveyPorts(programDir, PortMap::current(programDir), consoleSerialPorts()), json);
+    writePortListing(out, surveyPorts(PortMap::current(programDir, userDir), consoleSerialPorts()), json);
 }
 
 } // namespace Vorquell

@@ -14,10 +14,12 @@ class PortMap;
 // One numbered port as the program would open it, or a system port that gets no number.
 struct PortListingEntry
 {
-    int number = 0;          // 1..12; 0 for a port left out of the numbering
-    QString entry;           // the COMn entry that owns the number, empty for a system port
-    QString device;          // the path that would be opened; empty when nothing has the number
-    QString excludedBecause; // why a system port has no number
+    int number = 0;             // 1..12; 0 for a port left out of the numbering
+    QString entry;              // the COMn entry that owns the number, empty for a system port
+    QString folder;             // the folder holding that entry, ending in '/'
+    bool besideProgram = false; // the entry is in the program's own folder, not the per-user one
+    QString device;             // the path that would be opened; empty when nothing has the number
+    QString excludedBecause;    // why a system port has no number
     DeviceNode node;
     AdapterFacts adapter;
     QList<ProcessInfo> heldBy; // lock file holder and processes with the device open
@@ -34,8 +36,8 @@ struct ListingSources
 };
 
 // COM1..COM12 under the window's numbering, then the system ports the console uses.
-QList<PortListingEntry> surveyPorts(const QString& programDir, const PortMap& map,
-                                    const QStringList& consolePorts, const ListingSources& sources = {});
+QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
+                                    const ListingSources& sources = {});
 
 // System serial ports that are the active kernel console, e.g. "/dev/ttyS0".
 QStringList consoleSerialPorts();
@@ -43,7 +45,7 @@ QStringList consoleSerialPorts();
 // A table for people, or with `json` one object per port on a line of its own.
 void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json);
 
-// The whole listing for a program whose COMn entries live in programDir.
-void listPorts(const QString& programDir, QTextStream& out, bool json);
+// The whole listing for a program whose COMn entries live in programDir, else in userDir.
+void listPorts(const QString& programDir, const QString& userDir, QTextStream& out, bool json);
 
 } // namespace Vorquell

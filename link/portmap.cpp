@@ -8,8 +8,9 @@
 
 namespace Vorquell {
 
-PortMap::PortMap(QString programDir, QStringList systemPorts)
-    : m_programDir(std::move(programDir)), m_systemPorts(std::move(systemPorts))
+PortMap::PortMap(QString programDir, QStringList systemPorts, QString userDir)
+    : m_programDir(std::move(programDir)), m_userDir(std::move(userDir)),
+      m_systemPorts(std::move(systemPorts))
 {
 }
 
@@ -40,9 +41,9 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
     return ports;
 }
 
-PortMap PortMap::current(const QString& programDir)
+PortMap PortMap::current(const QString& programDir, const QString& userDir)
 {
-    PortMap map(programDir, {});
+    PortMap map(programDir, {}, userDir);
 #ifndef Q_OS_WIN
     map.m_listPending = true;
 #endif
@@ -83,15 +84,33 @@ QString PortMap::pathFor(int n) const
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(n);
 #else
-    const QString entry = m_programDir + QStringLiteral("COM%1").arg(n);
-    const QFileInfo info(entry);
-    if (info.exists() || info.isSymLink())
-        return canonical(entry);
+    if (const QString folder = entryFolderFor(n); !folder.isEmpty())
+        return canonical(folder + QStringLiteral("COM%1").arg(n));
     if (m_listPending) {
         m_systemPorts = listSystemPorts();
         m_listPending = false;
     }
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
+#endif
+}
+
+QString PortMap::entryFolderFor(int n) const
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(n);
+    return {};
+#else
+    if (n < 1)
+        return {};
+    for (const QString& folder : {m_programDir, m_userDir}) {
+        // An empty folder would make the entry a path relative to wherever the program started.
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo entry(folder + QStringLiteral("COM%1").arg(n));
+        if (entry.exists() || entry.isSymLink())
+            return folder;
+    }
+    return {};
 #endif
 }
 

@@ -8,9 +8,10 @@
 
 namespace Vorquell {
 
-CardSession::CardSession(const QString& programDir) : m_programDir(programDir), m_exchange(m_port, m_log)
+CardSession::CardSession(const QString& programDir, const UserFolders& userFolders)
+    : m_programDir(programDir), m_userDir(userFolders.config), m_exchange(m_port, m_log)
 {
-    m_log.setUp(programDir, QDateTime::currentDateTime());
+    m_log.setUp(programDir, QDateTime::currentDateTime(), userFolders);
     QObject::connect(
         &m_port, &TApdComPort::OnTrigger, &m_exchange,
         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
@@ -28,7 +29,7 @@ QString CardSession::portName() const
 QString CardSession::connect(const PortChoice& choice, const std::function<bool()>& stop)
 {
     const PortMap map =
-        choice.path.isEmpty() ? PortMap::current(m_programDir) : PortMap::forDevice(choice.path);
+        choice.path.isEmpty() ? PortMap::current(m_programDir, m_userDir) : PortMap::forDevice(choice.path);
     m_port.setPortMap(map);
     // A device path is port 1 of a map that holds nothing else.
     const int number = choice.path.isEmpty() ? choice.number : 1;

@@ -3,6 +3,7 @@
 #include "link/apdcomport.h"
 #include "link/exchangelog.h"
 #include "link/timedexchange.h"
+#include "link/userfolders.h"
 #include "protocol/cardoutcome.h"
 #include "protocol/configrecord.h"
 
@@ -23,8 +24,9 @@ struct PortChoice
 class CardSession
 {
 public:
-    // The log follows the window's rule: marker and log file in programDir (ending in '/').
-    explicit CardSession(const QString& programDir);
+    // The log and the port numbers follow the window's rules: marker, COMn entries and log file
+    // in programDir (ending in '/'), else in the user's folders.
+    CardSession(const QString& programDir, const UserFolders& userFolders);
 
     // Opens and probes as the window's open command does; `stop` is asked before each port of
     // a search. Returns the window's reason why no writer answered, empty when one did.
@@ -45,6 +47,7 @@ public:
 
 private:
     QString m_programDir;
+    QString m_userDir;
     TApdComPort m_port;
     ExchangeLog m_log;
     TimedExchange m_exchange;

@@ -1,6 +1,7 @@
 #include "app/outcometexts.h"
 #include "link/linkerror.h"
 #include "link/portlisting.h"
+#include "link/userfolders.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/profile.h"
@@ -179,7 +180,8 @@ int run(const Options& options)
 {
     if (options.listPorts) {
         QTextStream out(stdout);
-        listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), out, options.json);
+        listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config,
+                  out, options.json);
         return AllWritten;
     }
     const std::optional<Job> job = readJob(options);
@@ -205,7 +207,7 @@ int run(const Options& options)
     };
     if (!interrupt.error().isEmpty())
         qFatal("cannot make the signal pipe");
-    CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current());
     try {
         if (const QString problem = session.connect(options.port, [&] { return interrupt.raised(); });
             !problem.isEmpty()) {

@@ -13,8 +13,9 @@
 using namespace Vorquell;
 
 // Form_Com_Prg --list-ports and vorquell-write-card --list-ports, each run as a real process
-// from a program directory of its own, whose COMn entries lead to this test's pseudo-terminals.
-// Both give the one listing, so every case runs against each.
+// from a program directory of its own, whose COMn entries lead to this test's pseudo-terminals,
+// and with a user folder of its own holding more entries. Both give the one listing, so every
+// case runs against each.
 class TestListPorts : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
     QString run(const QStringList& args, int* exitCode = nullptr);
 
     QString m_program; // the copy in the program directory
+    QString m_userDir; // $XDG_CONFIG_HOME/Vorquell/ of the runs
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PtyPair> m_free;
@@ -60,15 +62,22 @@ void TestListPorts::init()
     QVERIFY(QFile::link(m_free->slavePath(), m_dir->filePath("COM1")));
     QVERIFY(QFile::link(m_held->slavePath(), m_dir->filePath("COM2")));
     QVERIFY(QFile::link(m_dir->filePath("unplugged"), m_dir->filePath("COM3")));
-    QVERIFY(QFile::link("/dev/null", m_dir->filePath("COM4")));
-    QVERIFY(QDir(m_dir->path()).mkdir("COM5"));
+    QVERIFY(QFile::link("/dev/null", m_dir->filePath("COM5")));
+    QVERIFY(QDir(m_dir->path()).mkdir("COM6"));
     m_holder = std::make_unique<QSerialPort>(m_held->slavePath());
     QVERIFY(m_holder->open(QIODevice::ReadWrite));
+    // COM2 is the program folder's; the user's COM2 is left unused, the user's COM4 is taken.
+    m_userDir = m_dir->filePath("config/Vorquell/");
+    QVERIFY(QDir().mkpath(m_userDir));
+    QVERIFY(QFile::link("/dev/null", m_userDir + "COM2"));
+    QVERIFY(QFile::link(m_free->slavePath(), m_userDir + "COM4"));
 }
 
 QString TestListPorts::run(const QStringList& args, int* exitCode)
 {
-    const ProgramRun r = runProgram(m_program, args, {}, environmentWithoutDisplay(), 30000);
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    const ProgramRun r = runProgram(m_program, args, {}, environment, 30000);
     if (!r.finished)
         qWarning("%s did not finish", qPrintable(m_program));
     if (exitCode)
@@ -118,16 +127,33 @@ void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()
     QCOMPARE(com3.value("present").toBool(), false);
     QCOMPARE(com3.value("access").toBool(), false);
 
-    // Only a terminal device is a port: whatever else holds /dev/null is in nobody's way.
+    // Each entry names its folder; a number without one is the system's.
+    const QString programDir = m_dir->path() + '/';
+    for (int n : {0, 1, 2, 4, 5}) {
+        QCOMPARE(numbered.at(n).value("from").toString(), QString("program"));
+        QCOMPARE(numbered.at(n).value("folder").toString(), programDir);
+    }
     const QJsonObject com4 = numbered.at(3);
-    QCOMPARE(com4.value("kind").toString(), QString("character device"));
-    QCOMPARE(com4.value("serialPort").toBool(), false);
-    QCOMPARE(com4.value("access").toBool(), false);
-    QCOMPARE(com4.value("heldBy").toArray(), QJsonArray());
+    QCOMPARE(com4.value("from").toString(), QString("user"));
+    QCOMPARE(com4.value("folder").toString(), m_userDir);
+    QCOMPARE(com4.value("entry").toString(), m_userDir + "COM4");
+    QCOMPARE(com4.value("device").toString(), m_free->slavePath());
+    for (int n = 7; n <= 12; ++n) {
+        const QJsonObject port = numbered.at(n - 1);
+        QVERIFY(port.value("folder").isNull() && port.value("entry").isNull());
+        QCOMPARE(port.value("from"), port.value("device").isNull() ? QJsonValue() : QJsonValue("system"));
+    }
+
+    // Only a terminal device is a port: whatever else holds /dev/null is in nobody's way.
     const QJsonObject com5 = numbered.at(4);
-    QCOMPARE(com5.value("kind").toString(), QString("directory"));
+    QCOMPARE(com5.value("kind").toString(), QString("character device"));
     QCOMPARE(com5.value("serialPort").toBool(), false);
     QCOMPARE(com5.value("access").toBool(), false);
+    QCOMPARE(com5.value("heldBy").toArray(), QJsonArray());
+    const QJsonObject com6 = numbered.at(5);
+    QCOMPARE(com6.value("kind").toString(), QString("directory"));
+    QCOMPARE(com6.value("serialPort").toBool(), false);
+    QCOMPARE(com6.value("access").toBool(), false);
 }
 
 void TestListPorts::tableForPeopleShowsTheSameWithoutADisplay()
@@ -142,11 +168,18 @@ void TestListPorts::tableForPeopleShowsTheSameWithoutADisplay()
     QVERIFY2(lines.at(2).contains(QString("tst_listports(%1)").arg(QCoreApplication::applicationPid())),
              qPrintable(lines.at(2)));
     QVERIFY2(lines.at(3).contains(m_dir->filePath("unplugged") + " (missing)"), qPrintable(lines.at(3)));
-    QVERIFY2(lines.at(4).contains("no (character device, not a serial port)  -"), qPrintable(lines.at(4)));
-    QVERIFY2(lines.at(5).contains("no (directory, not a serial port)"), qPrintable(lines.at(5)));
-    // Columns line up: every row has its device where the header has DEVICE.
+    QVERIFY2(lines.at(5).contains("no (character device, not a serial port)  -"), qPrintable(lines.at(5)));
+    QVERIFY2(lines.at(6).contains("no (directory, not a serial port)"), qPrintable(lines.at(6)));
+    // Columns line up: every row has its device where the header has DEVICE, and where its
+    // number comes from under FROM.
     const int deviceColumn = lines.at(0).indexOf("DEVICE");
     QCOMPARE(com1.indexOf(m_dir->filePath("COM1")), deviceColumn);
+    const int fromColumn = lines.at(0).indexOf("FROM");
+    QVERIFY(fromColumn > 0 && fromColumn < deviceColumn);
+    QCOMPARE(com1.mid(fromColumn, 8), QString("program "));
+    const QString com4 = lines.at(4);
+    QCOMPARE(com4.mid(fromColumn, 5), QString("user "));
+    QVERIFY2(com4.indexOf(m_userDir + "COM4 -> " + m_free->slavePath()) == deviceColumn, qPrintable(com4));
 }
 
 void TestListPorts::unknownOptionIsAUsageError()

@@ -3,6 +3,7 @@
 #include "link/writerconnection.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
+#include "tests/support/testfiles.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -40,6 +41,7 @@ private slots:
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
     void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
+    void userFoldersGiveThePortAndTakeTheLog();
 };
 
 void TestPortConnection::searchSkipsMissingPortsAtOnce()
@@ -325,6 +327,37 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     f.clickOpen();
     QVERIFY(f.form->PortReady);
     QCOMPARE(f.form->StatusBar1->panelToolTip(1), QString());
+}
+
+// An installed program's folder holds nothing: the port's entry and the marker are the user's.
+// The window takes them through its own port map, which the fixture would otherwise replace.
+void TestPortConnection::userFoldersGiveThePortAndTakeTheLog()
+{
+    QTemporaryDir root;
+    FakeWriter writer;
+    FormEnvironment env;
+    env.programDir = root.filePath("program/");
+    env.userFolders = {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/")};
+    QVERIFY(QDir().mkpath(env.programDir) && QDir().mkpath(env.userFolders.config));
+    QVERIFY(QFile::link(writer.slavePath(), env.userFolders.config + "COM2"));
+    writeFile(env.userFolders.config + "writelog.txt", {});
+    auto boxes = std::make_shared<RecordingBoxes>();
+    env.messageBoxes = boxes;
+    env.waitLimits = FormFixture::QuickLimits;
+    TForm_Com form(env);
+    form.show();
+
+    form.ComboBox_ComNum->setCurrentIndex(2);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    QVERIFY(form.PortReady);
+    QCOMPARE(form.ApdComPort1->devicePath(), writer.slavePath());
+    QVERIFY(form.LogEnabled());
+    QVERIFY2(form.LogFileName().startsWith(env.userFolders.state), qPrintable(form.LogFileName()));
+    QCOMPARE(modeOf(env.userFolders.state), 0700);
+    QCOMPARE(QString::fromLatin1(readFile(form.LogFileName())).count("\r\n"), 2); // the probe and its answer
+    QVERIFY(QDir(env.programDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(boxes->shown.isEmpty());
 }
 
 QTEST_MAIN(TestPortConnection)

@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const PortOpenFailure failure{static_cast<quint16>(args.at(3).toUInt()), args.at(1), port.error(),
-                                  port.errorString()};
+                                  port.errorString(), QString()};
     const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, args.at(2));
     std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault), diagnosis.text.toUtf8().constData());
     return 0;

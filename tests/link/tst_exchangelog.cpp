@@ -1,5 +1,6 @@
 #include "link/exchangelog.h"
 #include "link/linkerror.h"
+#include "link/userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,48 @@ QProcess* startWriter(QObject* parent, const QString& programDir, int count, con
     return process;
 }
 
+// Permission bits of the path, -1 when it is not there.
+int modeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// A program folder and a user's folders, none of them made yet but the program's.
+struct InstalledLayout
+{
+    InstalledLayout() { QDir().mkpath(programDir()); }
+    QString programDir() const { return root.filePath("program") + '/'; }
+    UserFolders user() const { return {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/")}; }
+    QTemporaryDir root;
+};
+
+// Sets an environment variable for one test (nullptr unsets it) and puts back what was there.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name), m_old(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_wasSet;
+};
+
 } // namespace
 
 class TestExchangeLog : public QObject
@@ -72,6 +115,11 @@ private slots:
     void failedSavesKeepTheirLinesForTheNextSave();
     void anythingButARegularFileIsAFailedSaveThatNeverBlocks_data();
     void anythingButARegularFileIsAFailedSaveThatNeverBlocks();
+    void markerChoosesTheLogFolder_data();
+    void markerChoosesTheLogFolder();
+    void stateFolderThatCannotBeMadeIsAFailedSave();
+    void userFoldersFollowTheBaseDirectoryVariables_data();
+    void userFoldersFollowTheBaseDirectoryVariables();
 };
 
 void TestExchangeLog::lineFormatAndTimeText()
@@ -273,6 +321,114 @@ void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks()
         QVERIFY(::read(reader, &byte, 1) <= 0); // nothing went into the FIFO
         ::close(reader);
     }
+}
+
+void TestExchangeLog::markerChoosesTheLogFolder_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("inUserFolder");
+    QTest::addColumn<QString>("logsTo"); // "program", "state" or "" for no log
+
+    QTest::newRow("no marker") << false << false << "";
+    QTest::newRow("marker beside the program") << true << false << "program";
+    QTest::newRow("marker in the user folder") << false << true << "state";
+    QTest::newRow("both: the program's folder as before") << true << true << "program";
+}
+
+void TestExchangeLog::markerChoosesTheLogFolder()
+{
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, inUserFolder);
+    QFETCH(QString, logsTo);
+    InstalledLayout layout;
+    const UserFolders user = layout.user();
+    if (besideProgram)
+        touch(layout.programDir() + "writelog.txt");
+    if (inUserFolder) {
+        QVERIFY(QDir().mkpath(user.config));
+        touch(user.config + "writelog.txt");
+    }
+
+    ExchangeLog log;
+    log.setUp(layout.programDir(), SharedMinute, user);
+    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+
+    QCOMPARE(log.enabled(), !logsTo.isEmpty());
+    // Without a log the name stays the one beside the program, as it always was.
+    const QString folder = logsTo == "state" ? user.state : layout.programDir();
+    QCOMPARE(log.fileName(), ExchangeLog::fileNameFor(folder, SharedMinute));
+    QCOMPARE(QFileInfo::exists(log.fileName()), log.enabled());
+    if (log.enabled())
+        QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
+    // The state folder and its missing parent are made only for a log, and owner-only.
+    const QString stateParent = layout.root.filePath("state");
+    if (logsTo == "state") {
+        QCOMPARE(modeOf(user.state), 0700);
+        QCOMPARE(modeOf(stateParent), 0700);
+        QVERIFY(QDir(layout.programDir()).entryList({"*.Log"}).isEmpty());
+    } else {
+        QCOMPARE(modeOf(stateParent), -1);
+    }
+}
+
+void TestExchangeLog::stateFolderThatCannotBeMadeIsAFailedSave()
+{
+    InstalledLayout layout;
+    const UserFolders user = layout.user();
+    QVERIFY(QDir().mkpath(user.config));
+    touch(user.config + "writelog.txt");
+    // Root makes folders anywhere: a file where the state folder's parent belongs stops it.
+    touch(layout.root.filePath("state"));
+
+    ExchangeLog log;
+    log.setUp(layout.programDir(), SharedMinute, user);
+    QVERIFY(log.enabled());
+    try {
+        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+        QFAIL("the failed save was not raised");
+    } catch (const LinkError& error) {
+        QVERIFY2(error.text().contains(ExchangeLog::fileNameFor(user.state, SharedMinute)),
+                 qPrintable(error.text()));
+    }
+    QCOMPARE(log.lines().size(), 1);
+}
+
+void TestExchangeLog::userFoldersFollowTheBaseDirectoryVariables_data()
+{
+    QTest::addColumn<QByteArray>("configHome"); // "-" for not set
+    QTest::addColumn<QByteArray>("stateHome");
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("state");
+
+    const QString defaultConfig = "/home/ann/.config/Vorquell/";
+    const QString defaultState = "/home/ann/.local/state/Vorquell/";
+    QTest::newRow("set") << QByteArray("/srv/cfg") << QByteArray("/srv/st") << "/srv/cfg/Vorquell/"
+                         << "/srv/st/Vorquell/";
+    QTest::newRow("set with trailing slashes")
+        << QByteArray("/srv/cfg/") << QByteArray("/srv/st//") << "/srv/cfg/Vorquell/"
+        << "/srv/st/Vorquell/";
+    QTest::newRow("not set") << QByteArray("-") << QByteArray("-") << defaultConfig << defaultState;
+    QTest::newRow("empty") << QByteArray("") << QByteArray("") << defaultConfig << defaultState;
+    QTest::newRow("relative, which does not count")
+        << QByteArray("cfg") << QByteArray("./st") << defaultConfig << defaultState;
+}
+
+void TestExchangeLog::userFoldersFollowTheBaseDirectoryVariables()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, config);
+    QFETCH(QString, state);
+    const auto valueOf = [](const QByteArray& v) {
+        return v == "-" ? nullptr : v.constData();
+    };
+    const ScopedVariable home("HOME", "/home/ann");
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", valueOf(configHome));
+    const ScopedVariable stateVariable("XDG_STATE_HOME", valueOf(stateHome));
+
+    const UserFolders folders = UserFolders::current();
+    QCOMPARE(folders.config, config);
+    QCOMPARE(folders.state, state);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeLog)

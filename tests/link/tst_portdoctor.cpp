@@ -64,41 +64,55 @@ private slots:
 void TestPortDoctor::eachCauseIsToldWithItsFix_data()
 {
     QTest::addColumn<QString>("entryTarget"); // what COM1 leads to; empty for no entry
+    QTest::addColumn<QString>("entryFolder"); // %D or %U
     QTest::addColumn<QStringList>("systemPorts");
     QTest::addColumn<PortFault>("fault");
-    QTest::addColumn<QStringList>("told"); // %D is the program directory
+    QTest::addColumn<QStringList>("told"); // %D is the program directory, %U the user folder
     QTest::newRow("no entry and no system port")
-        << QString() << QStringList() << PortFault::NoSuchPort
+        << QString() << "%D" << QStringList() << PortFault::NoSuchPort
         << QStringList{"没有 COM1", "%DCOM1", "ln -s /dev/serial/by-id/"};
     QTest::newRow("system port unplugged")
-        << QString() << QStringList{"%Dgone/ttyUSB0"} << PortFault::DeviceMissing
+        << QString() << "%D" << QStringList{"%Dgone/ttyUSB0"} << PortFault::DeviceMissing
         << QStringList{"COM1（%Dgone/ttyUSB0）不存在", "插好设备"};
     QTest::newRow("entry leads nowhere")
-        << "%Dgone/ttyUSB0" << QStringList{"/dev/ttyS1"} << PortFault::DanglingEntry
+        << "%Dgone/ttyUSB0"
+        << "%D" << QStringList{"/dev/ttyS1"} << PortFault::DanglingEntry
         << QStringList{"COM1 条目 %DCOM1 指向的 %Dgone/ttyUSB0 不存在", "ln -sfn"};
+    QTest::newRow("user folder's entry leads nowhere")
+        << "%Dgone/ttyUSB0"
+        << "%U" << QStringList{"/dev/ttyS1"} << PortFault::DanglingEntry
+        << QStringList{"COM1 条目 %UCOM1 指向的 %Dgone/ttyUSB0 不存在",
+                       "ln -sfn /dev/serial/by-id/<设备名> %UCOM1"};
     QTest::newRow("device that is no serial line")
-        << "/dev/null" << QStringList() << PortFault::RefusesSettings
+        << "/dev/null"
+        << "%D" << QStringList() << PortFault::RefusesSettings
         << QStringList{"COM1（/dev/null）不接受串口参数", "检查 COM1"};
 }
 
 void TestPortDoctor::eachCauseIsToldWithItsFix()
 {
     QFETCH(QString, entryTarget);
+    QFETCH(QString, entryFolder);
     QFETCH(QStringList, systemPorts);
     QFETCH(PortFault, fault);
     QFETCH(QStringList, told);
     QTemporaryDir dir;
     const QString programDir = dir.path() + '/';
+    const QString userDir = dir.filePath("user/");
+    QVERIFY(QDir().mkpath(userDir));
+    const auto place = [&](QString text) {
+        return text.replace("%D", programDir).replace("%U", userDir);
+    };
     if (!entryTarget.isEmpty())
-        QVERIFY(QFile::link(entryTarget.replace("%D", programDir), programDir + "COM1"));
+        QVERIFY(QFile::link(place(entryTarget), place(entryFolder) + "COM1"));
     systemPorts.replaceInStrings("%D", programDir);
 
     const PortDiagnosis diagnosis =
-        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts)), programDir);
+        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts, userDir)), programDir);
 
     QCOMPARE(diagnosis.fault, fault);
-    for (QString fragment : told)
-        QVERIFY2(diagnosis.text.contains(fragment.replace("%D", programDir)), qPrintable(diagnosis.text));
+    for (const QString& fragment : told)
+        QVERIFY2(diagnosis.text.contains(place(fragment)), qPrintable(diagnosis.text));
     QVERIFY(!diagnosis.text.contains('\n'));
 }
 
@@ -187,7 +201,7 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
     sources.lockDirs = {root.filePath("lock")};
 
     const PortOpenFailure failure{3, device.slavePath(), QSerialPort::PermissionError,
-                                  "Device or resource busy"};
+                                  "Device or resource busy", QString()};
     const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
 
     QCOMPARE(diagnosis.fault, fault);

@@ -3,6 +3,7 @@
 #include "link/portmap.h"
 #include "tests/support/ptypair.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ private slots:
     void systemPortsInNumberOrder_data();
     void systemPortsInNumberOrder();
     void entryInProgramDirectoryOwnsItsNumber();
+    void entryInTheUserFolderOwnsANumberTheProgramsFolderLeaves();
     void opensAPtyAndCarriesEveryByteValue();
     void failedOpeningsRaiseAndLeaveThePortClosed_data();
     void failedOpeningsRaiseAndLeaveThePortClosed();
@@ -59,6 +61,37 @@ void TestSerialPort::entryInProgramDirectoryOwnsItsNumber()
     QCOMPARE(map.pathFor(1), QString("/dev/ttyUSB0"));
     QCOMPARE(map.pathFor(2), device.slavePath());   // the device's own name, not the link's
     QCOMPARE(map.pathFor(3), dir.filePath("COM3")); // a dangling entry still owns its number
+}
+
+void TestSerialPort::entryInTheUserFolderOwnsANumberTheProgramsFolderLeaves()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath("program/");
+    const QString userDir = dir.filePath("user/");
+    QVERIFY(QDir().mkpath(programDir) && QDir().mkpath(userDir));
+    PtyPair programs;
+    PtyPair users;
+    QVERIFY(QFile::link(programs.slavePath(), programDir + "COM2"));
+    QVERIFY(QFile::link(users.slavePath(), userDir + "COM2"));
+    QVERIFY(QFile::link(users.slavePath(), userDir + "COM3"));
+    QVERIFY(QFile::link(dir.filePath("gone"), userDir + "COM4"));
+    const PortMap map(programDir, {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"}, userDir);
+
+    QCOMPARE(map.pathFor(1), QString("/dev/ttyUSB0"));
+    QCOMPARE(map.entryFolderFor(1), QString());
+    QCOMPARE(map.pathFor(2), programs.slavePath()); // the entry beside the program wins
+    QCOMPARE(map.entryFolderFor(2), programDir);
+    QCOMPARE(map.pathFor(3), users.slavePath());
+    QCOMPARE(map.entryFolderFor(3), userDir);
+    QCOMPARE(map.pathFor(4), userDir + "COM4"); // dangling, and still the owner
+
+    // Without a user folder nothing is looked for where the program happens to be started.
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(userDir));
+    const PortMap withoutUser(programDir, {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"});
+    const QString third = withoutUser.pathFor(3);
+    QVERIFY(QDir::setCurrent(started));
+    QCOMPARE(third, QString("/dev/ttyUSB2"));
 }
 
 void TestSerialPort::opensAPtyAndCarriesEveryByteValue()

@@ -68,6 +68,7 @@ private slots:
     void writerLostDuringACardExitsThree();
     void promptWaitsForEnterOnlyOnATerminal();
     void enterTypedAheadIsDiscardedAndQStops();
+    void portEntryAndMarkerInTheUserFolderLogToTheStateFolder();
 };
 
 void TestWriteCardCli::profilesGiveTheWindowsFrame_data()
@@ -594,6 +595,33 @@ void TestWriteCardCli::enterTypedAheadIsDiscardedAndQStops()
     QCOMPARE(rig.process.exitCode(), 1);
     QVERIFY2(rig.err.contains("1 of 3 cards written"), qPrintable(rig.err));
     QCOMPARE(writer.frames.size(), 1);
+}
+
+// An installed program's folder holds nothing: the port's entry and the marker are the user's,
+// and so is the log.
+void TestWriteCardCli::portEntryAndMarkerInTheUserFolderLogToTheStateFolder()
+{
+    WriteCardRig rig(false);
+    FakeWriter writer;
+    const QString userDir = rig.dir.filePath("config/Vorquell/");
+    const QString stateDir = rig.dir.filePath("state/Vorquell/");
+    QVERIFY(QDir().mkpath(userDir));
+    QVERIFY(QFile::link(writer.slavePath(), userDir + "COM3"));
+    writeFile(userDir + "writelog.txt", {});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", rig.dir.filePath("config"));
+    environment.insert("XDG_STATE_HOME", rig.dir.filePath("state"));
+    rig.process.setProcessEnvironment(environment);
+
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", "3"}));
+    QCOMPARE(rig.process.exitCode(), 0);
+    QCOMPARE(writer.frames.size(), 1);
+
+    QCOMPARE(modeOf(stateDir), 0700);
+    const QFileInfoList logs = QDir(stateDir).entryInfoList({"*.Log"}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(readFile(logs.first().filePath()).count("\r\n"), 2 + 6); // the probe, then the card
+    QVERIFY(QDir(rig.dir.path()).entryList({"*.Log"}, QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWriteCardCli)
