@@ -15,15 +15,15 @@ namespace Vorquell {
 namespace {
 
 const char* const HelpText = R"(Usage: vorquell-decode-frame [--profile] [HEX...]
-       vorquell-decode-frame --log FILE [FILE...]
+       vorquell-decode-frame --log FILE...
 
 Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
 bare configuration record (21 bytes) carries, with the frame's start, command, length, end
 and checksum checked. The hex text is taken as the log shows it: digit pairs spaced or not,
-the key and password digits masked with '*', or the whole log line. The arguments are joined
-into one text; without arguments every non-empty line of standard input is decoded on its
-own. Unlike the log and the writer simulator, this shows the card key and the password when
-the text holds them.
+the key, password and checksum digits masked with '*', or the whole log line. The arguments
+are joined into one text; without arguments every non-empty line of standard input is
+decoded on its own. Unlike the log and the writer simulator, this shows the card key and the
+password when the text holds them.
 
 Options:
   --profile   Print instead the profile that makes the same card again, for
@@ -45,9 +45,10 @@ Options:
   -h, --help  Print this help.
   --version   Print the program's version.
 
-Exit status: 0 decoded, and a frame is correct as far as can be checked (masked digits keep
-the checksum from being checked); 1 decoded, but the frame has a fault, or (--profile) no
-profile can make the record; 2 the text is neither a frame nor a record, or bad options.
+Exit status: 0 decoded, and a frame is correct as far as can be checked (the log masks the
+checksum, and masked digits keep it from being checked); 1 decoded, but the frame has a
+fault, or (--profile) no profile can make the record; 2 the text is neither a frame nor a
+record, or bad options.
 
 Examples:
   vorquell-decode-frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03

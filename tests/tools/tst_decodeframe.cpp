@@ -13,7 +13,7 @@ namespace {
 const QString FrameHex = QStringLiteral("AA2015FE04051501A1B2C3D4E5F6620128085A135724680173"
                                         "03");
 const QString MaskedLogLine =
-    QStringLiteral("14:05:09 047;Sendhex ; AA2015FE04051501************620128085A********017303;");
+    QStringLiteral("14:05:09 047;Sendhex ; AA2015FE04051501************620128085A********01**03;");
 
 QStringList pairs(const QString& hex)
 {
@@ -31,7 +31,7 @@ ProgramRun decode(const QStringList& args, const QByteArray& input)
 // A failed write, then an unanswered probe, as the lister prints them.
 const QByteArray FailedWrite = "10:00:00 000;Sendhex ; 02;\r\n10:00:00 031;Recevhex ; 06;\r\n"
                                "10:00:00 032;Sendhex ; "
-                               "AA2015FE04051501************620128085A********017303;\r\n"
+                               "AA2015FE04051501************620128085A********01**03;\r\n"
                                "10:00:00 300;Recevhex ; 02;\r\n10:00:00 301;Sendhex ; 06;\r\n"
                                "10:00:00 500;Recevhex ; 02 FF 20 DD 03;\r\n";
 const QString FailedWriteListed = "10:00:00 000  write-failed (FF)   Wiegand 34, sector 5 block 21 key B "
@@ -87,7 +87,8 @@ void TestDecodeFrame::command_data()
     QTest::newRow("log lines on standard input, one with a wrong checksum")
         << QStringList{}
         << (MaskedLogLine + "\n\n" + QString(FrameHex).replace(48, 2, "00") + "\n").toLatin1() << 1
-        << QStringList{"== line 1 ==", "checksum: 0x73, cannot check: masked digits hide the key or password",
+        << QStringList{"== line 1 ==",
+                       "checksum: **, masked in the log, as it would give away the key and password",
                        "card key: ************ (masked in the log)",
                        "\n== line 2 ==", "checksum: 0x00, wrong, expected 0x73"}
         << "";
