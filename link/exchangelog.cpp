@@ -10,6 +10,8 @@ namespace Vorquell {
 
 namespace {
 
+const QString LogSuffix = QStringLiteral(".Log");
+
 [[noreturn]] void raiseSaveFailed(const QString& fileName, const QString& reason)
 {
     throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(fileName, reason));
@@ -29,14 +31,9 @@ QString openFailure(const FileError& error)
     }
 }
 
-// Appends as much of `bytes` as the file takes and drops that much from it. One write() on an
-// O_APPEND descriptor lands whole, after anything another run appended.
-void appendTo(const QString& fileName, QByteArray& bytes)
+// Writes as much of `bytes` as the file takes and drops that much from it.
+void writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
 {
-    // Neither a link nor a FIFO is a log file; neither is followed or waited for.
-    const OpenedFile file = openRegularFile(fileName, {FileAccess::Append, false, -1});
-    if (file.error.isError())
-        raiseSaveFailed(fileName, openFailure(file.error));
     const WriteResult result = writeAll(file.descriptor.get(), bytes);
     bytes.remove(0, result.written);
     if (result.error != 0)
@@ -70,6 +67,8 @@ void ExchangeLog::setUp(const QString& programDir, const QDateTime& created, con
     const QString folder = logFolder(programDir, user);
     m_enabled = !folder.isEmpty();
     m_fileName = fileNameFor(m_enabled ? folder : programDir, created);
+    m_firstName = m_fileName;
+    m_fileMade = false;
 }
 
 QString ExchangeLog::timeText(const QDateTime& moment)
@@ -79,7 +78,7 @@ QString ExchangeLog::timeText(const QDateTime& moment)
 
 QString ExchangeLog::fileNameFor(const QString& programDir, const QDateTime& created)
 {
-    return programDir + created.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".Log");
+    return programDir + created.toString(QStringLiteral("yyyyMMddHHmm")) + LogSuffix;
 }
 
 bool ExchangeLog::markerPresent(const QString& programDir)
@@ -94,7 +93,35 @@ void ExchangeLog::WriteLogLine(const QString& data, const QString& direction, co
     m_lines.append(line);
     if (m_enabled) {
         m_pending += line.toLatin1() + "\r\n";
-        appendTo(m_fileName, m_pending);
+        save();
+    }
+}
+
+void ExchangeLog::save()
+{
+    if (m_fileMade) {
+        // The run's own file again, made anew if it went away; neither a link nor a FIFO put
+        // in its place is followed or waited for.
+        const OpenedFile file = openRegularFile(m_fileName, {FileAccess::Append, false, -1});
+        if (file.error.isError())
+            raiseSaveFailed(m_fileName, openFailure(file.error));
+        writeTo(file, m_fileName, m_pending);
+        return;
+    }
+    // Made exclusively, so two runs of one minute, even at the same moment, never share a file.
+    for (int run = 1;; ++run) {
+        const QString name =
+            run == 1 ? m_firstName
+                     : m_firstName.chopped(LogSuffix.size()) + QStringLiteral("_%1").arg(run) + LogSuffix;
+        const OpenedFile file = openRegularFile(name, {FileAccess::CreateExclusive, false, -1});
+        if (file.error.fault == FileFault::Exists)
+            continue;
+        if (file.error.isError())
+            raiseSaveFailed(name, openFailure(file.error));
+        m_fileName = name;
+        m_fileMade = true;
+        writeTo(file, m_fileName, m_pending);
+        return;
     }
 }
 

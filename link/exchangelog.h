@@ -10,13 +10,15 @@
 namespace Vorquell {
 
 // The exchange log of one run: every line kept in memory and, when the marker file was there
-// at start, appended to the log file. A file already there keeps what other runs wrote.
+// at start, saved to a file of the run's own. The run's first save makes that file new under
+// the name of its minute, or, when a file or anything else already has that name, under the
+// next free "_2", "_3", ...; every later save appends to the same file.
 class ExchangeLog
 {
 public:
-    // Starts the run's log for a window created at `created`: no lines yet, the file name
-    // after that moment, the file on when the marker is there now. The marker beside the program
-    // keeps the log there; one only in the per-user folder puts it in the per-user state folder.
+    // Starts the run's log for a window created at `created`: no lines yet, no file chosen,
+    // the file on when the marker is there now. The marker beside the program keeps the log
+    // there; one only in the per-user folder puts it in the per-user state folder.
     void setUp(const QString& programDir, const QDateTime& created, const UserFolders& user = {});
 
     // Appends "time;direction; data;" and saves; a failed save raises LinkError naming the
@@ -24,6 +26,7 @@ public:
     void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
 
     const QStringList& lines() const { return m_lines; }
+    // The run's file once its first save made it; before, the minute's first name.
     QString fileName() const { return m_fileName; }
     bool enabled() const { return m_enabled; }
 
@@ -32,8 +35,12 @@ public:
     static bool markerPresent(const QString& programDir);
 
 private:
+    void save();
+
     QStringList m_lines;
+    QString m_firstName; // the minute's first name
     QString m_fileName;
+    bool m_fileMade = false;
     bool m_enabled = false;
     // Bytes of lines not yet in the file, oldest first.
     QByteArray m_pending;

@@ -86,6 +86,16 @@ const CardLayout& largestCard()
     return cardLayouts().back();
 }
 
+// A value as an error shows it: a short one in quotes, a longer one not at all, since it may be
+// a secret typed into the wrong key.
+QString shownValue(const QString& value)
+{
+    constexpr int LongestShown = 4;
+    if (value.size() > LongestShown)
+        return QStringLiteral("the value given");
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 enum class FileKind
 {
     Profile,
@@ -106,9 +116,11 @@ public:
         for (const IniGroup& group : m_document.groups) {
             const GroupKeys* known = findGroup(group.name);
             if (!known) {
-                return QStringLiteral("%1: [%2]: unknown group; the groups are [profile], [output], [data], "
-                                      "[protection] and [secrets]")
-                    .arg(m_file, group.name.left(40));
+                // Not named: "[secrets A1B2...]" would show a secret.
+                return QStringLiteral(
+                           "%1: line %2: unknown group; the groups are [profile], [output], [data], "
+                           "[protection] and [secrets]")
+                    .arg(m_file, QString::number(group.line));
             }
             if (m_kind == FileKind::Secrets && group.name != SecretsGroup)
                 return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]")
@@ -125,6 +137,9 @@ public:
                 return place + QStringLiteral("unknown key; [%1] knows %2")
                                    .arg(entry.group, known->keys.join(QStringLiteral(", ")));
             }
+            if (!entry.valueError.isEmpty())
+                return QStringLiteral("%1: line %2: [%3] %4: %5")
+                    .arg(m_file, QString::number(entry.line), entry.group, entry.key, entry.valueError);
             const QString id = entry.group + QLatin1Char('/') + entry.key;
             if (m_seen.contains(id)) {
                 return where(entry) + QStringLiteral("given twice, on lines %1 and %2")
@@ -149,8 +164,8 @@ public:
             return true;
         index = values.indexOf(entry->value);
         if (index < 0) {
-            m_error = where(*entry) + QStringLiteral("\"%1\" is not one of %2")
-                                          .arg(entry->value.left(40), values.join(QLatin1Char('|')));
+            m_error = where(*entry) + QStringLiteral("%1 is not one of %2")
+                                          .arg(shownValue(entry->value), values.join(QLatin1Char('|')));
             return false;
         }
         return true;
@@ -168,7 +183,7 @@ public:
         if (n < low || n > high) {
             m_error =
                 where(*entry) +
-                QStringLiteral("\"%1\" is not %2 %3..%4").arg(entry->value.left(40), what).arg(low).arg(high);
+                QStringLiteral("%1 is not %2 %3..%4").arg(shownValue(entry->value), what).arg(low).arg(high);
             return false;
         }
         value = n;

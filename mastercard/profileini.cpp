@@ -115,9 +115,7 @@ IniDocument parseIni(const QByteArray& bytes)
         if (group.isEmpty())
             return fail(QStringLiteral("a key before any [group]"));
         const ValueRead value = readValue(line.mid(equals + 1));
-        if (!value.error.isEmpty())
-            return fail(QStringLiteral("[%1] %2: %3").arg(group.left(40), key.left(40), value.error));
-        document.entries.append({group, key, value.value, number});
+        document.entries.append({group, key, value.value, number, value.error});
     }
     return document;
 }

@@ -14,6 +14,9 @@ struct IniEntry
     QString key;
     QString value;
     int line = 0;
+    // Why the value could not be read (value empty then). Left to the reader, who knows which
+    // group and key names may be shown: an unknown one may be a mistyped secret.
+    QString valueError;
 };
 
 struct IniGroup

@@ -165,6 +165,11 @@ QByteArray ConfigImage::record() const
     return isFrame ? bytes.mid(FrameRecordOffset, Protocol::ConfigRecordSize) : bytes;
 }
 
+bool ConfigImage::checksumMasked() const
+{
+    return isFrame && digits.mid(2 * FrameChecksumOffset, 2).contains(Masked);
+}
+
 ConfigTextResult parseConfigText(const QString& text)
 {
     const StrictHex hex = parseStrictHex(dataPiece(text), HexSeparators::Blanks, Masked);
@@ -185,10 +190,11 @@ ConfigTextResult parseConfigText(const QString& text)
     image.bytes = hex.bytes;
     const int recordStart = image.isFrame ? FrameRecordOffset : 0;
     for (int i = 0; i < count; ++i) {
-        if (hex.digits.mid(2 * i, 2).contains(Masked) && !inSecret(i - recordStart)) {
+        const bool maskable = inSecret(i - recordStart) || (image.isFrame && i == FrameChecksumOffset);
+        if (hex.digits.mid(2 * i, 2).contains(Masked) && !maskable) {
             return {{},
-                    QStringLiteral("masked digits in byte %1: the log masks only the card key and "
-                                   "the password")
+                    QStringLiteral("masked digits in byte %1: the log masks only the card key, the "
+                                   "password and the checksum")
                         .arg(i)};
         }
     }
@@ -212,7 +218,11 @@ QStringList describeConfigImage(const ConfigImage& image)
 
         const auto sent = static_cast<quint8>(image.bytes.at(FrameChecksumOffset));
         const quint8 expected = frameBytesChecksum(image.bytes);
-        if (image.masked()) {
+        if (image.checksumMasked()) {
+            lines << QStringLiteral("checksum: %1, masked in the log, as it would give away the key and "
+                                    "password")
+                         .arg(image.digits.mid(2 * FrameChecksumOffset, 2));
+        } else if (image.masked()) {
             lines << QStringLiteral("checksum: %1, cannot check: masked digits hide the key or password")
                          .arg(byteText(sent));
         } else if (sent == expected) {

@@ -6,8 +6,9 @@
 
 namespace Vorquell {
 
-// A frame or record read back from hex text. The log hides the card key and the password
-// behind '*' digits; those digits read as zero in the bytes and stay '*' in the digits.
+// A frame or record read back from hex text. The log hides the card key, the password and the
+// frame's checksum behind '*' digits; those digits read as zero in the bytes and stay '*' in
+// the digits.
 struct ConfigImage
 {
     bool isFrame = false;
@@ -16,6 +17,7 @@ struct ConfigImage
 
     QByteArray record() const;
     bool masked() const { return digits.contains(QLatin1Char('*')); }
+    bool checksumMasked() const;
 };
 
 struct ConfigTextResult
@@ -35,7 +37,8 @@ ConfigTextResult parseConfigText(const QString& text);
 QStringList describeConfig(const QByteArray& record);
 
 // Frame checks and every field, the card key and the password included, masked digits shown as
-// masked. The checksum cannot be checked while digits are masked, and the text says so.
+// masked. The checksum cannot be checked while digits are masked, and the text says so; a
+// masked checksum is told as masked, not as wrong.
 QStringList describeConfigImage(const ConfigImage& image);
 
 // What is wrong with the frame's start, command, length, checksum or end; empty for a record,

@@ -35,6 +35,7 @@ QString maskedFrameText(const QString& frameHex)
                    QString(CardKeyDigits, QLatin1Char('*')));
     masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, ConfigPasswordDigits,
                    QString(ConfigPasswordDigits, QLatin1Char('*')));
+    masked.replace(2 * FrameChecksumOffset, 2, QString(2, QLatin1Char('*')));
     return masked;
 }
 

@@ -20,8 +20,9 @@ ConfigFrame BuildConfigFrame(const QByteArray& record);
 // does not also count as a wrong sum); of as many as there are in a shorter piece.
 quint8 frameBytesChecksum(const QByteArray& frame);
 
-// The frame's hex text with the card key and the configuration password replaced by '*',
-// digit for digit, so a log shows the frame's shape and checksum but not the secrets.
+// The frame's hex text with the card key, the configuration password and the checksum replaced
+// by '*', digit for digit, so a log shows the frame's shape but not the secrets. The checksum
+// goes too: XORed with the bytes shown, it gives the XOR of the secret bytes.
 QString maskedFrameText(const QString& frameHex);
 
 } // namespace Vorquell

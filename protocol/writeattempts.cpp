@@ -7,6 +7,7 @@
 #include "protocol/protocolconstants.h"
 
 #include <optional>
+#include <utility>
 
 namespace Vorquell {
 
@@ -110,53 +111,81 @@ std::optional<QByteArray> frameRecord(const QString& data)
 
 } // namespace
 
-QList<WriteAttempt> findWriteAttempts(const QStringList& lines)
+struct WriteAttemptFinder::State
 {
-    QList<WriteAttempt> attempts;
+    QList<WriteAttempt> found;
     std::optional<Probe> probe;
     std::optional<Attempt> write;
 
-    const auto endProbe = [&] {
+    void endProbe()
+    {
         if (probe && probe->answer != logByte(AckByte))
-            attempts.append({probe->time, CardOutcome::ProbeFailed, {}, {}});
+            found.append({probe->time, CardOutcome::ProbeFailed, {}, {}});
         probe.reset();
-    };
-    const auto endWrite = [&] {
-        if (write)
-            attempts.append(write->result());
-        write.reset();
-    };
-
-    for (const QString& text : lines) {
-        const std::optional<ExchangeLogLine> line = parseExchangeLogLine(text);
-        if (!line)
-            continue;
-        if (write && write->take(*line)) {
-            if (write->complete())
-                endWrite();
-            continue;
-        }
-        if (line->sent && isSingleByte(line->data, ProbeByte)) {
-            endWrite();
-            endProbe();
-            probe = Probe{line->time, std::nullopt};
-            continue;
-        }
-        if (!line->sent) {
-            if (probe && !probe->answer)
-                probe->answer = line->data.trimmed();
-            continue;
-        }
-        if (const std::optional<QByteArray> record = frameRecord(line->data)) {
-            endWrite();
-            const bool probed = probe && probe->answer == logByte(AckByte);
-            write.emplace(probed ? probe->time : line->time, *record);
-            probe.reset();
-        }
     }
-    endWrite();
-    endProbe();
-    return attempts;
+
+    void endWrite()
+    {
+        if (write)
+            found.append(write->result());
+        write.reset();
+    }
+};
+
+WriteAttemptFinder::WriteAttemptFinder() : m_state(std::make_unique<State>())
+{
+}
+
+WriteAttemptFinder::~WriteAttemptFinder() = default;
+
+void WriteAttemptFinder::take(const QString& text)
+{
+    State& s = *m_state;
+    const std::optional<ExchangeLogLine> line = parseExchangeLogLine(text);
+    if (!line)
+        return;
+    if (s.write && s.write->take(*line)) {
+        if (s.write->complete())
+            s.endWrite();
+        return;
+    }
+    if (line->sent && isSingleByte(line->data, ProbeByte)) {
+        s.endWrite();
+        s.endProbe();
+        s.probe = Probe{line->time, std::nullopt};
+        return;
+    }
+    if (!line->sent) {
+        if (s.probe && !s.probe->answer)
+            s.probe->answer = line->data.trimmed();
+        return;
+    }
+    if (const std::optional<QByteArray> record = frameRecord(line->data)) {
+        s.endWrite();
+        const bool probed = s.probe && s.probe->answer == logByte(AckByte);
+        s.write.emplace(probed ? s.probe->time : line->time, *record);
+        s.probe.reset();
+    }
+}
+
+void WriteAttemptFinder::finish()
+{
+    m_state->endWrite();
+    m_state->endProbe();
+}
+
+QList<WriteAttempt> WriteAttemptFinder::takeFound()
+{
+    return std::exchange(m_state->found, {});
+}
+
+QList<WriteAttempt> findWriteAttempts(const QStringList& lines)
+{
+    WriteAttemptFinder finder;
+    for (const QString& line : lines)
+        finder.take(line);
+    finder.finish();
+    return finder.takeFound();
 }
 
 QString summarizeConfig(const QByteArray& record)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace Vorquell {
 
@@ -19,10 +20,31 @@ struct WriteAttempt
                        // when no frame was sent
 };
 
-// Every write attempt in the lines of one or more runs' logs, oldest first. A write begins with
-// the probe 02 and sends its frame after the answer 06; a probe without the answer cannot be told
-// from a port search and is listed as probe-failed. A probe answered 06 and followed by no frame
-// opened a port and is left out. Lines that are not log lines are passed over.
+// Finds the write attempts of a log one line at a time, so a log of any length is read in
+// bounded memory. A write begins with the probe 02 and sends its frame after the answer 06; a
+// probe without the answer cannot be told from a port search and is listed as probe-failed. A
+// probe answered 06 and followed by no frame opened a port and is left out. Lines that are not
+// log lines are passed over.
+class WriteAttemptFinder
+{
+public:
+    WriteAttemptFinder();
+    ~WriteAttemptFinder();
+    WriteAttemptFinder(const WriteAttemptFinder&) = delete;
+    WriteAttemptFinder& operator=(const WriteAttemptFinder&) = delete;
+
+    void take(const QString& line);
+    // The log has ended: a write or probe still open is as complete as the log shows it.
+    void finish();
+    // The attempts that ended since the last call, oldest first.
+    QList<WriteAttempt> takeFound();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Every write attempt in the lines of a log, oldest first.
 QList<WriteAttempt> findWriteAttempts(const QStringList& lines);
 
 // The configuration of a record in one line, without the key or password.

@@ -93,6 +93,9 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
     case FileAccess::ReadAppend:
         flags |= O_RDWR | O_APPEND | O_CREAT;
         break;
+    case FileAccess::CreateExclusive:
+        flags |= O_WRONLY | O_APPEND | O_CREAT | O_EXCL;
+        break;
     }
     if (!rules.followLinks)
         flags |= O_NOFOLLOW;
@@ -101,6 +104,8 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
         const int code = errno;
         if (code == ELOOP && !rules.followLinks)
             file.error = {FileFault::SymbolicLink, code};
+        else if (code == EEXIST)
+            file.error = {FileFault::Exists, code};
         else if (code == EISDIR)
             file.error = {FileFault::Directory, code};
         else if (code == ENXIO) // a FIFO without a reader, a device node without its device

@@ -42,6 +42,7 @@ enum class FileFault
     Directory,    // a folder
     NotRegular,   // a FIFO, a device, a socket: nothing that holds a file's bytes
     TooLarge,     // larger than the caller's bound
+    Exists,       // a file that was to be made new: the name is taken, by anything at all
     System,       // anything else; the error number says what
 };
 
@@ -77,6 +78,9 @@ enum class FileAccess
     Read,
     Append,     // writes land at the end; a missing file is made, mode 0644 before the umask
     ReadAppend, // as Append, and the file can be read too
+    // As Append, but the file is made here and now: a name already there, of any kind, even a
+    // dangling link, is refused (FileFault::Exists) and never followed.
+    CreateExclusive,
 };
 
 struct FileRules

@@ -15,40 +15,47 @@ namespace Vorquell {
 namespace {
 
 const char* const HelpText = R"(Usage: vorquell-decode-frame [--profile] [HEX...]
-       vorquell-decode-frame --log FILE
+       vorquell-decode-frame --log FILE...
 
 Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
 bare configuration record (21 bytes) carries, with the frame's start, command, length, end
 and checksum checked. The hex text is taken as the log shows it: digit pairs spaced or not,
-the key and password digits masked with '*', or the whole log line. The arguments are joined
-into one text; without arguments every non-empty line of standard input is decoded on its
-own. Unlike the log and the writer simulator, this shows the card key and the password when
-the text holds them.
+the key, password and checksum digits masked with '*', or the whole log line. The arguments
+are joined into one text; without arguments every non-empty line of standard input is
+decoded on its own. Unlike the log and the writer simulator, this shows the card key and the
+password when the text holds them.
 
 Options:
   --profile   Print instead the profile that makes the same card again, for
               Form_Com_Prg --profile FILE. It never holds a [secrets] group: give the card
               key and the password in an owner-only file of their own (--secrets FILE).
               A frame with a fault gives no profile.
-  --log FILE  List instead every write attempt of the exchange log FILE, one line each: the
+  --log FILE...
+              List instead every write attempt of each exchange log FILE, one line each: the
               time of the write's probe, the outcome as far as the log shows it (written,
               write-failed, unknown-result, no-start-byte, no-result, probe-failed) with the
               writer's result code, and the configuration sent. A probe without the answer
               06 is listed as probe-failed: the log cannot tell a write's probe from a port
-              search's. Exit status 0 when listed, 2 when the file cannot be read or holds no
-              log line.
+              search's. Every further argument (or --log again) is one more log, each run's
+              own file (YYYYMMDDhhmm.Log, YYYYMMDDhhmm_2.Log, ...), listed under a heading
+              "== FILE ==" when there are several. Only a regular file is read, never one
+              of /proc or /sys, a FIFO or a device; a line longer than 64 KB is reported and
+              passed over. Exit status 0 when listed, 2 when a file cannot be read or holds
+              no log line (the others are still listed).
   -h, --help  Print this help.
   --version   Print the program's version.
 
-Exit status: 0 decoded, and a frame is correct as far as can be checked (masked digits keep
-the checksum from being checked); 1 decoded, but the frame has a fault, or (--profile) no
-profile can make the record; 2 the text is neither a frame nor a record, or bad options.
+Exit status: 0 decoded, and a frame is correct as far as can be checked (the log masks the
+checksum, and masked digits keep it from being checked); 1 decoded, but the frame has a
+fault, or (--profile) no profile can make the record; 2 the text is neither a frame nor a
+record, or bad options.
 
 Examples:
   vorquell-decode-frame AA20150102000000FFFFFFFFFFFF40002808AA6B1E4D9200FC03
   grep AA2015 201612151030.Log | vorquell-decode-frame
   grep AA2015 201612151030.Log | tail -n 1 | vorquell-decode-frame --profile > site.ini
   vorquell-decode-frame --log 201612151030.Log
+  vorquell-decode-frame --log 201612151030*.Log
 )";
 
 enum Status
@@ -126,11 +133,12 @@ int main(int argc, char* argv[])
     const bool profile = parser.isSet(profileOption);
     const QStringList args = parser.positionalArguments();
     if (parser.isSet(logOption)) {
-        if (profile || !args.isEmpty()) {
-            printError(QStringLiteral("--log FILE takes no hex text and no --profile; see --help"));
+        if (profile) {
+            printError(QStringLiteral("--log FILE takes no --profile; see --help"));
             return Unreadable;
         }
-        return listLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), parser.value(logOption));
+        // After --log every argument is a log, so "--log 202612151030*.Log" lists a minute's runs.
+        return listLogWriteAttempts(QStringLiteral("vorquell-decode-frame"), parser.values(logOption) + args);
     }
     if (!args.isEmpty())
         return decode(args.join(QLatin1Char(' ')), profile);

@@ -4,18 +4,85 @@
 #include "protocol/writeattempts.h"
 #include "system/fileaccess.h"
 
-#include <QStringList>
-#include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <utility>
 
 namespace Vorquell {
 
-int listLogWriteAttempts(const QString& program, const QString& path)
+namespace {
+
+constexpr qint64 ReadChunk = 64 * 1024;
+
+struct LogRead
+{
+    enum Kind
+    {
+        Line,
+        TooLong, // passed over up to its line feed
+        End,
+        Failed,
+    };
+    Kind kind = End;
+    QByteArray line; // without its line feed
+    int error = 0;
+};
+
+// Splits a file into lines while holding at most one line and one chunk in memory.
+class LineReader
+{
+public:
+    explicit LineReader(int descriptor) : m_descriptor(descriptor) {}
+
+    LogRead next()
+    {
+        bool tooLong = false;
+        for (;;) {
+            const qsizetype feed = m_buffer.indexOf('\n', m_scanned);
+            if (feed >= 0) {
+                const qsizetype start = m_start;
+                m_start = m_scanned = feed + 1;
+                if (tooLong || feed - start > MaxLogLineBytes)
+                    return {LogRead::TooLong, {}, 0};
+                return {LogRead::Line, m_buffer.mid(start, feed - start), 0};
+            }
+            if (m_buffer.size() - m_start > MaxLogLineBytes) {
+                tooLong = true;
+                m_start = m_buffer.size();
+            }
+            m_buffer.remove(0, m_start);
+            m_start = 0;
+            m_scanned = m_buffer.size();
+            if (m_atEnd) {
+                if (tooLong)
+                    return {LogRead::TooLong, {}, 0};
+                if (m_buffer.isEmpty())
+                    return {LogRead::End, {}, 0};
+                // A last line without its line feed.
+                m_scanned = 0;
+                return {LogRead::Line, std::exchange(m_buffer, {}), 0};
+            }
+            const ReadResult read = readAtMost(m_descriptor, ReadChunk);
+            if (read.error != 0)
+                return {LogRead::Failed, {}, read.error};
+            m_atEnd = read.bytes.isEmpty();
+            m_buffer += read.bytes;
+        }
+    }
+
+private:
+    int m_descriptor;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;   // where the next line begins
+    qsizetype m_scanned = 0; // bytes before this hold no line feed of the next line
+    bool m_atEnd = false;
+};
+
+// Lists one log; false when it cannot be read or holds no log line.
+bool listLog(const QString& program, const QString& path)
 {
     const auto fail = [&](const QString& message) {
         std::fprintf(stderr, "%s: %s: %s\n", qPrintable(program), qPrintable(path), qPrintable(message));
-        return 2;
+        return false;
     };
     // A log given by a link is read where the link leads.
     const OpenedFile file = openRegularFile(path, {FileAccess::Read, true, -1});
@@ -29,17 +96,54 @@ int listLogWriteAttempts(const QString& program, const QString& path)
     default:
         return fail(systemErrorText(file.error.code));
     }
-    const ReadResult read = readAtMost(file.descriptor.get(), std::numeric_limits<qint64>::max());
-    if (read.error != 0)
-        return fail(systemErrorText(read.error));
-    // Log lines are plain ASCII; Latin-1 keeps any other byte one character.
-    const QStringList lines = QString::fromLatin1(read.bytes).split(QLatin1Char('\n'));
-    if (std::none_of(lines.begin(), lines.end(),
-                     [](const QString& line) { return parseExchangeLogLine(line).has_value(); }))
+    if (onKernelFileSystem(file.descriptor.get()))
+        return fail(QStringLiteral("not a regular file (a file of the kernel's /proc or /sys)"));
+
+    LineReader reader(file.descriptor.get());
+    WriteAttemptFinder finder;
+    const auto print = [&finder] {
+        for (const WriteAttempt& attempt : finder.takeFound())
+            std::printf("%s\n", describeWriteAttempt(attempt).toLocal8Bit().constData());
+    };
+    bool anyLogLine = false;
+    for (qint64 number = 1;; ++number) {
+        const LogRead read = reader.next();
+        if (read.kind == LogRead::End)
+            break;
+        if (read.kind == LogRead::Failed)
+            return fail(systemErrorText(read.error));
+        if (read.kind == LogRead::TooLong) {
+            std::fprintf(stderr, "%s: %s: line %lld is longer than %lld bytes, passed over\n",
+                         qPrintable(program), qPrintable(path), number, MaxLogLineBytes);
+            continue;
+        }
+        // Log lines are plain ASCII; Latin-1 keeps any other byte one character.
+        const QString line = QString::fromLatin1(read.line);
+        anyLogLine = anyLogLine || parseExchangeLogLine(line).has_value();
+        finder.take(line);
+        print();
+    }
+    finder.finish();
+    print();
+    if (!anyLogLine)
         return fail(QStringLiteral("no exchange log line (\"hh:mm:ss zzz;Sendhex ; DATA;\") in it"));
-    for (const WriteAttempt& attempt : findWriteAttempts(lines))
-        std::printf("%s\n", describeWriteAttempt(attempt).toLocal8Bit().constData());
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int listLogWriteAttempts(const QString& program, const QStringList& paths)
+{
+    bool allListed = true;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (paths.size() > 1) {
+            std::printf("%s== %s ==\n", i > 0 ? "\n" : "", qPrintable(paths[i]));
+            std::fflush(stdout);
+        }
+        allListed = listLog(program, paths[i]) && allListed;
+        std::fflush(stdout);
+    }
+    return allListed ? 0 : 2;
 }
 
 } // namespace Vorquell

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Vorquell {
 
-// Prints every write attempt of the exchange log FILE, one line each; returns the exit status:
-// 0 listed (perhaps none), 2 the file cannot be read or holds no log line.
-int listLogWriteAttempts(const QString& program, const QString& path);
+// The longest line a log may hold; a longer one is reported and passed over, never read whole.
+constexpr qint64 MaxLogLineBytes = 64 * 1024;
+
+// Prints every write attempt of each exchange log, one line each, the logs in the order given,
+// each under a "== FILE ==" heading when there are several. Reads only regular files, never
+// waits on one, and reads line by line. Returns the exit status: 0 listed (perhaps none), 2 a
+// file cannot be read or holds no log line (the others are still listed).
+int listLogWriteAttempts(const QString& program, const QStringList& paths);
 
 } // namespace Vorquell

@@ -80,8 +80,8 @@ public:
         FormEnvironment env;
         env.programDir = dir.path() + '/';
         const QString programDir = env.programDir;
-        env.portMap = [programDir] {
-            return PortMap(programDir, {});
+        env.portMap = [this, programDir] {
+            return PortMap(programDir, systemPorts);
         };
         env.messageBoxes = boxes;
         // The profile commands get the test's answers, never a modal file dialog.
@@ -124,6 +124,8 @@ public:
     QString loadChoice;
     ProfileSaveChoice saveChoice;
     int profileChoices = 0; // how often a profile command asked for a file
+    // The system's serial ports, for numbers without a COMn entry; none unless a test sets them.
+    QStringList systemPorts;
 
     QTemporaryDir dir;
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();

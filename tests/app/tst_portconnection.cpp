@@ -210,24 +210,27 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
 
 void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort_data()
 {
-    QTest::addColumn<bool>("link"); // the log's name is taken by a link rather than a folder
-    QTest::newRow("a folder") << false;
-    QTest::newRow("a symbolic link") << true;
+    QTest::addColumn<bool>("becomesFile"); // a file takes the log folder's place
+    QTest::newRow("the log folder vanishes") << false;
+    QTest::newRow("the log folder becomes a file") << true;
 }
 
 void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort()
 {
-    QFETCH(bool, link);
+    QFETCH(bool, becomesFile);
     FormFixture f(FormFixture::Marker::File);
-    // The log file's place is taken, so the probe's log line cannot be saved.
-    if (link)
-        QVERIFY(QFile::link(f.dir.filePath("elsewhere.Log"), f.form->LogFileName()));
-    else
-        QVERIFY(QDir().mkdir(f.form->LogFileName()));
+    // The writers are system ports, as no COMn entry outlives the folder.
     FakeWriter writer;
-    f.attach(1, writer.slavePath());
     FakeWriter other;
-    f.attach(2, other.slavePath());
+    f.systemPorts = {writer.slavePath(), other.slavePath()};
+    // The log's folder is gone, so the probe's log line cannot be saved. Root writes into
+    // read-only folders, so the folder moves away.
+    const QString home = f.dir.path();
+    QVERIFY(QDir().rename(home, home + ".away"));
+    if (becomesFile) {
+        QFile file(home);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     f.clickOpen();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
@@ -239,8 +242,12 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort(
 
     // Nothing of the window holds the port any more: another program gets it.
     TApdComPort another;
-    another.setPortMap(PortMap(f.dir.path() + '/', {}));
+    another.setPortMap(PortMap(home + '/', f.systemPorts));
     QVERIFY(tryOpenPort(another, 1));
+
+    if (becomesFile)
+        QVERIFY(QFile::remove(home));
+    QVERIFY(QDir().rename(home + ".away", home));
 }
 
 void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data()

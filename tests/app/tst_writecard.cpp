@@ -142,7 +142,7 @@ void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
     QCOMPARE(log.size(), 6);
     const QStringList tails = {";Sendhex ; 02;",
                                ";Recevhex ; 06;",
-                               ";Sendhex ; AA20150102000000************40002808AA********00FC03;",
+                               ";Sendhex ; AA20150102000000************40002808AA********00**03;",
                                ";Recevhex ; 02;",
                                ";Sendhex ; 06;",
                                ";Recevhex ; 02 00 00 00 03;"};

@@ -43,15 +43,24 @@ struct LoggingDir
 {
     LoggingDir() { touch(dir.filePath("writelog.txt")); }
     QString programDir() const { return dir.path() + '/'; }
-    QString logFile() const { return ExchangeLog::fileNameFor(programDir(), SharedMinute); }
+    // The minute's first log name, or the one with `suffix` ("_2") before ".Log".
+    QString logFile(const QString& suffix = {}) const
+    {
+        return ExchangeLog::fileNameFor(programDir(), SharedMinute).chopped(4) + suffix + ".Log";
+    }
     QTemporaryDir dir;
 };
 
-// A second run of the log in its own process: the helper writes `count` lines "<tag><i>".
-QProcess* startWriter(QObject* parent, const QString& programDir, int count, const QString& tag)
+// A second run of the log in its own process: the helper writes `count` lines "<tag><i>";
+// with `pause`, it prints its file's name after the first and waits for a line on its input.
+QProcess* startWriter(QObject* parent, const QString& programDir, int count, const QString& tag,
+                      bool pause = false)
 {
     auto* process = new QProcess(parent);
-    process->start(QStringLiteral(EXCHANGELOG_WRITER), {programDir, QString::number(count), tag});
+    QStringList args{programDir, QString::number(count), tag};
+    if (pause)
+        args << "pause";
+    process->start(QStringLiteral(EXCHANGELOG_WRITER), args);
     return process;
 }
 
@@ -109,12 +118,15 @@ private slots:
     void withoutMarkerNothingIsWritten();
     void markerMustBeAFile();
     void fileHoldsExactlyTheRunsLinesAfterEveryLine();
-    void laterRunInTheSameMinuteAppendsAfterTheEarlierRun();
+    void laterRunsInTheSameMinuteTakeTheNextFreeNames();
+    void aNameTakenByAnythingIsPassedOverUntouched_data();
+    void aNameTakenByAnythingIsPassedOverUntouched();
     void linesAddedBehindTheLogAreKept();
-    void twoProcessesLoggingAtOnceLoseNoLine();
+    void twoProcessesLoggingAtOnceEachKeepAFileOfTheirOwn();
+    void failedSavesKeepTheirLinesForTheNextSave_data();
     void failedSavesKeepTheirLinesForTheNextSave();
-    void anythingButARegularFileIsAFailedSaveThatNeverBlocks_data();
-    void anythingButARegularFileIsAFailedSaveThatNeverBlocks();
+    void anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks_data();
+    void anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks();
     void markerChoosesTheLogFolder_data();
     void markerChoosesTheLogFolder();
     void stateFolderThatCannotBeMadeIsAFailedSave();
@@ -183,18 +195,100 @@ void TestExchangeLog::fileHoldsExactlyTheRunsLinesAfterEveryLine()
     }
 }
 
-void TestExchangeLog::laterRunInTheSameMinuteAppendsAfterTheEarlierRun()
+void TestExchangeLog::laterRunsInTheSameMinuteTakeTheNextFreeNames()
 {
     LoggingDir dir;
     ExchangeLog first;
     first.setUp(dir.programDir(), SharedMinute);
-    for (int i = 0; i < 3; ++i)
-        first.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    first.WriteLogLine("02", "Sendhex ", "10:00:00 000");
     ExchangeLog second;
     second.setUp(dir.programDir(), SharedMinute.addSecs(30));
-    QCOMPARE(second.fileName(), first.fileName());
     second.WriteLogLine("06", "Recevhex ", "10:00:30 000");
-    QCOMPARE(fileBytes(dir.logFile()), expectedFile(first.lines() + second.lines()));
+    ExchangeLog third;
+    third.setUp(dir.programDir(), SharedMinute.addSecs(59));
+    third.WriteLogLine("AA", "Sendhex ", "10:00:59 000");
+    // The first run keeps its file although later runs made theirs since.
+    first.WriteLogLine("06", "Recevhex ", "10:01:00 000");
+
+    QCOMPARE(first.fileName(), dir.logFile());
+    QCOMPARE(second.fileName(), dir.logFile("_2"));
+    QCOMPARE(third.fileName(), dir.logFile("_3"));
+    for (const ExchangeLog* log : {&first, &second, &third})
+        QCOMPARE(fileBytes(log->fileName()), expectedFile(log->lines()));
+}
+
+void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("taken"); // how many names, from the first on, hold one of these
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("a file") << "file" << 1 << "_2";
+    QTest::newRow("symbolic link to a file") << "link" << 1 << "_2";
+    QTest::newRow("dangling symbolic link") << "dangling" << 1 << "_2";
+    QTest::newRow("directory") << "directory" << 1 << "_2";
+    QTest::newRow("FIFO nobody reads") << "fifo" << 1 << "_2";
+    QTest::newRow("FIFO with a reader") << "fifo with reader" << 1 << "_2";
+    QTest::newRow("the first two names, files") << "file" << 2 << "_3";
+    QTest::newRow("the first two names, dangling links") << "dangling" << 2 << "_3";
+}
+
+void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, taken);
+    QFETCH(QString, suffix);
+
+    LoggingDir dir;
+    const QByteArray someonesText = "someone's file\n";
+    QList<int> readers;
+    for (int n = 1; n <= taken; ++n) {
+        const QString name = dir.logFile(n == 1 ? QString() : QString("_%1").arg(n));
+        const QString target = dir.dir.filePath(QString("target%1").arg(n));
+        if (kind == "file") {
+            touch(name, someonesText);
+        } else if (kind == "link") {
+            touch(target, someonesText);
+            QVERIFY(QFile::link(target, name));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(target, name));
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkdir(name));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0644), 0);
+            if (kind == "fifo with reader") {
+                readers << ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK);
+                QVERIFY(readers.last() >= 0);
+            }
+        }
+    }
+
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    try {
+        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+        log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
+    } catch (const LinkError& error) {
+        QFAIL(qPrintable(error.text()));
+    }
+    QCOMPARE(log.fileName(), dir.logFile(suffix));
+    QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
+
+    for (int n = 1; n <= taken; ++n) {
+        const QString name = dir.logFile(n == 1 ? QString() : QString("_%1").arg(n));
+        const QString target = dir.dir.filePath(QString("target%1").arg(n));
+        if (kind == "file" || kind == "link")
+            QCOMPARE(fileBytes(name), someonesText);
+        if (kind == "link")
+            QCOMPARE(fileBytes(target), someonesText);
+        if (kind == "dangling")
+            QVERIFY(!QFileInfo::exists(target));
+    }
+    for (int reader : readers) {
+        char byte;
+        QVERIFY(::read(reader, &byte, 1) <= 0); // nothing went into the FIFO
+        ::close(reader);
+    }
 }
 
 void TestExchangeLog::linesAddedBehindTheLogAreKept()
@@ -214,7 +308,7 @@ void TestExchangeLog::linesAddedBehindTheLogAreKept()
                                         "10:00:00 030;Recevhex ; 06;\r\n");
 }
 
-void TestExchangeLog::twoProcessesLoggingAtOnceLoseNoLine()
+void TestExchangeLog::twoProcessesLoggingAtOnceEachKeepAFileOfTheirOwn()
 {
     LoggingDir dir;
     const int count = 5000;
@@ -226,46 +320,70 @@ void TestExchangeLog::twoProcessesLoggingAtOnceLoseNoLine()
         QCOMPARE(p->exitCode(), 0);
     }
 
-    QStringList lines = QString::fromLatin1(fileBytes(dir.logFile())).split("\r\n");
-    QCOMPARE(lines.takeLast(), QString()); // the last line ends in CRLF too
-    QCOMPARE(lines.size(), 2 * count);
-    // Each run's lines are all there, whole and in their order.
-    int next[2] = {0, 0};
-    for (const QString& line : lines) {
-        QVERIFY2(line.indexOf(";Sendhex ; ") == 12 && line.endsWith(';'), qPrintable(line));
-        const QString data = line.mid(23).chopped(1);
-        const int writer = data.startsWith('A') ? 0 : 1;
-        QCOMPARE(data, QString(writer == 0 ? "A%1" : "B%1").arg(next[writer]));
-        ++next[writer];
+    QCOMPARE(QDir(dir.dir.path()).entryList({"*.Log"}, QDir::Files, QDir::Name),
+             QStringList({QFileInfo(dir.logFile()).fileName(), QFileInfo(dir.logFile("_2")).fileName()}));
+    QStringList tags;
+    for (const QString& file : {dir.logFile(), dir.logFile("_2")}) {
+        QStringList lines = QString::fromLatin1(fileBytes(file)).split("\r\n");
+        QCOMPARE(lines.takeLast(), QString()); // the last line ends in CRLF too
+        QCOMPARE(lines.size(), count);
+        // One run's lines alone, whole and in their order.
+        const QString tag = lines.first().mid(23, 1);
+        tags << tag;
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(lines[i].indexOf(";Sendhex ; ") == 12, qPrintable(lines[i]));
+            QCOMPARE(lines[i].mid(23), tag + QString::number(i) + ';');
+        }
     }
-    QCOMPARE(next[0], count);
-    QCOMPARE(next[1], count);
+    tags.sort();
+    QCOMPARE(tags, QStringList({"A", "B"}));
+}
+
+void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave_data()
+{
+    QTest::addColumn<bool>("firstSave"); // the fault meets the run's first save, else a later one
+
+    QTest::newRow("the folder gone at the first save") << true;
+    QTest::newRow("a folder in place of the run's file") << false;
 }
 
 void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave()
 {
+    QFETCH(bool, firstSave);
+
     LoggingDir dir;
     ExchangeLog log;
     log.setUp(dir.programDir(), SharedMinute);
-    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-    // Root writes into read-only folders, so take the file's place with a folder instead.
-    QVERIFY(QFile::remove(log.fileName()));
-    QVERIFY(QDir().mkdir(log.fileName()));
+    const QString home = dir.dir.path();
+    // Root writes into read-only folders, so the folder moves away, or a folder takes the
+    // file's place.
+    if (firstSave) {
+        QVERIFY(QDir().rename(home, home + ".away"));
+    } else {
+        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+        QVERIFY(QFile::remove(log.fileName()));
+        QVERIFY(QDir().mkdir(log.fileName()));
+    }
     for (const char* data : {"06", "AA"}) {
         try {
             log.WriteLogLine(data, "Recevhex ", "10:00:00 030");
             QFAIL("the failed save was not raised");
         } catch (const LinkError& error) {
-            QVERIFY2(error.text().contains(log.fileName()), qPrintable(error.text()));
+            QVERIFY2(error.text().contains(dir.logFile()), qPrintable(error.text()));
         }
     }
-    QCOMPARE(log.lines().size(), 3);
-    QVERIFY(QDir().rmdir(log.fileName()));
+    if (firstSave)
+        QVERIFY(QDir().rename(home + ".away", home));
+    else
+        QVERIFY(QDir().rmdir(log.fileName()));
     log.WriteLogLine("02", "Sendhex ", "10:00:01 000");
-    QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines().mid(1)));
+    // The same name as before: still the run's first file, and no other made.
+    QCOMPARE(log.fileName(), dir.logFile());
+    QCOMPARE(QDir(home).entryList({"*.Log"}), QStringList(QFileInfo(dir.logFile()).fileName()));
+    QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines().mid(firstSave ? 0 : 1)));
 }
 
-void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks_data()
+void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -277,13 +395,20 @@ void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks_data()
     QTest::newRow("FIFO with a reader") << "fifo with reader" << QString::fromUtf8("不是普通文件");
 }
 
-void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks()
+void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
 
     LoggingDir dir;
-    const QString name = dir.logFile();
+    // In a process of its own, so a save that blocks fails the test instead of hanging it.
+    QProcess* writer = startWriter(this, dir.programDir(), 2, "0", true);
+    QVERIFY(writer->waitForReadyRead(10000));
+    const QString name = QString::fromLocal8Bit(writer->readLine()).trimmed();
+    QCOMPARE(name, dir.logFile());
+
+    // Something else takes the run's file's place before its second save.
+    QVERIFY(QFile::remove(name));
     const QString target = dir.dir.filePath("target");
     const QByteArray targetText = "someone's file\n";
     int reader = -1;
@@ -301,9 +426,8 @@ void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks()
             QVERIFY(reader >= 0);
         }
     }
+    writer->write("\n");
 
-    // In a process of its own, so a save that blocks fails the test instead of hanging it.
-    QProcess* writer = startWriter(this, dir.programDir(), 1, "02");
     const bool finished = writer->waitForFinished(10000);
     if (!finished)
         writer->kill();
@@ -311,6 +435,9 @@ void TestExchangeLog::anythingButARegularFileIsAFailedSaveThatNeverBlocks()
     const QString error = QString::fromUtf8(writer->readAllStandardError());
     QCOMPARE(writer->exitCode(), 1);
     QVERIFY2(error.contains(name) && error.contains(reason), qPrintable(error));
+    // The run stays with its file: it made no other.
+    QCOMPARE(QDir(dir.dir.path()).entryList({"*.Log"}, QDir::AllEntries | QDir::System),
+             QStringList(QFileInfo(name).fileName()));
 
     if (kind == "link")
         QCOMPARE(fileBytes(target), targetText);

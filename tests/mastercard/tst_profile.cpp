@@ -122,16 +122,34 @@ void TestProfile::badProfileNamesFileKeyAndReason_data()
     QTest::addColumn<QString>("error"); // after "FILE: "
 
     QTest::newRow("unknown group") << QByteArray("[outputs]\nformat=wiegand26\n")
-                                   << "[outputs]: unknown group";
+                                   << "line 1: unknown group; the groups are [profile], [output]";
     QTest::newRow("unknown key") << QByteArray("[output]\nformats=wiegand26\n")
                                  << "[output] formats: unknown key; [output] knows format, byte-order";
     QTest::newRow("key given twice") << QByteArray("[data]\ncard=S50\n[output]\n[data]\ncard=S70\n")
                                      << "[data] card: given twice, on lines 2 and 5";
     QTest::newRow("value out of its set")
         << QByteArray("[output]\nformat=wiegand32\n")
-        << "[output] format: \"wiegand32\" is not one of wiegand26|wiegand34|wiegand42|aba-6h8d";
+        << "[output] format: the value given is not one of wiegand26|wiegand34|wiegand42|aba-6h8d";
     QTest::newRow("values are case-sensitive")
         << QByteArray("[data]\ncard=s70\n") << "[data] card: \"s70\" is not one of S50|S70";
+    QTest::newRow("a value of four characters is shown")
+        << QByteArray("[data]\ncard=S500\n") << "[data] card: \"S500\" is not one of S50|S70";
+    QTest::newRow("a value of five is not")
+        << QByteArray("[data]\ncard=S5000\n") << "[data] card: the value given is not one of S50|S70";
+    QTest::newRow("a password in a choice's key")
+        << QByteArray("[protection]\nlock=13572468\n")
+        << "[protection] lock: the value given is not one of false|true";
+    QTest::newRow("a card key in a number's key")
+        << QByteArray("[output]\npulse=custom\npulse-width=A1B2C3D4E5F6\n")
+        << "[output] pulse-width: the value given is not a width in 1..255";
+    QTest::newRow("a secret in a group's name")
+        << QByteArray("[profile]\nname=Gate\n[secrets A1B2C3D4E5F6]\npassword=13572468\n")
+        << "line 3: unknown group; the groups are";
+    QTest::newRow("a secret in a group's name, and a value that cannot be read")
+        << QByteArray("[secrets A1B2C3D4E5F6]\nkey=\"A1B2C3D4E5F6\n") << "line 1: unknown group";
+    QTest::newRow("a secret as a key in [secrets], and a value that cannot be read")
+        << QByteArray("[secrets]\nA1B2C3D4E5F6=\"x\n")
+        << "[secrets] line 2: unknown key; [secrets] knows key, password";
     QTest::newRow("pulse width with the default pulse")
         << QByteArray("[output]\npulse-width=20\n") << "[output] pulse-width: applies only with pulse=custom";
     QTest::newRow("pulse width 0") << QByteArray("[output]\npulse=custom\npulse-width=0\n")

@@ -19,12 +19,13 @@ QString frameHex(const QByteArray& record)
     return BuildConfigFrame(record).hex;
 }
 
-// As the log writes a frame: the key and password digits hidden.
+// As the log writes a frame: the key, password and checksum digits hidden.
 QString maskedFrameHex(const QByteArray& record)
 {
     QString hex = frameHex(record);
     hex.replace(2 * (3 + 5), 12, QString(12, QLatin1Char('*')));
     hex.replace(2 * (3 + 16), 8, QString(8, QLatin1Char('*')));
+    hex.replace(2 * 24, 2, QString(2, QLatin1Char('*')));
     return hex;
 }
 
@@ -133,7 +134,6 @@ void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord_data()
     QTest::newRow("odd digit count") << hex.left(51) << "odd number of digits";
     QTest::newRow("masked output format")
         << QString(hex).replace(8, 2, "**") << "masked digits in byte 4: the log masks only";
-    QTest::newRow("masked checksum") << QString(hex).replace(48, 2, "**") << "masked digits in byte 24";
 }
 
 void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord()
@@ -261,13 +261,15 @@ void TestConfigDecoder::frameChecks_data()
     QTest::newRow("wrong checksum") << QString(hex).replace(48, 2, "00")
                                     << "checksum: 0x00, wrong, expected 0x" + sum
                                     << QStringList{"checksum 0x00, expected 0x" + sum};
-    QTest::newRow("masked: cannot check")
-        << maskedFrameHex(Mode1Record)
+    const QString maskedSum = "checksum: **, masked in the log, as it would give away the key and password";
+    QTest::newRow("masked as logged") << maskedFrameHex(Mode1Record) << maskedSum << QStringList{};
+    QTest::newRow("masked, wrong end") << maskedFrameHex(Mode1Record).replace(50, 2, "AA") << maskedSum
+                                       << QStringList{"end byte 0xAA, expected 0x03"};
+    QTest::newRow("only the checksum masked")
+        << QString(hex).replace(48, 2, "**") << maskedSum << QStringList{};
+    QTest::newRow("an older log: secrets masked, checksum shown")
+        << maskedFrameHex(Mode1Record).replace(48, 2, sum)
         << "checksum: 0x" + sum + ", cannot check: masked digits hide the key or password" << QStringList{};
-    QTest::newRow("masked, wrong end")
-        << maskedFrameHex(Mode1Record).replace(50, 2, "AA")
-        << "checksum: 0x" + sum + ", cannot check: masked digits hide the key or password"
-        << QStringList{"end byte 0xAA, expected 0x03"};
     QTest::newRow("record has no checksum") << hex.mid(6, 42) << "" << QStringList{};
 }
 

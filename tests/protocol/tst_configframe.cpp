@@ -13,6 +13,7 @@ private slots:
     void knownFrames_data();
     void knownFrames();
     void recordIsMaskedAsTheFrameIs();
+    void maskedFrameHidesTheChecksumToo();
 };
 
 void TestConfigFrame::knownFrames_data()
@@ -51,6 +52,17 @@ void TestConfigFrame::recordIsMaskedAsTheFrameIs()
     const QString masked = Vorquell::maskedRecordText(record);
     QCOMPARE(masked, QStringLiteral("FE04051501************620128085A********01"));
     QCOMPARE(masked, maskedFrameText(BuildConfigFrame(record).hex).mid(6, 42));
+}
+
+void TestConfigFrame::maskedFrameHidesTheChecksumToo()
+{
+    // The checksum XORed with the bytes shown would give the XOR of the ten secret bytes.
+    const ConfigFrame frame =
+        BuildConfigFrame(QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801"));
+    QCOMPARE(maskedFrameText(frame.hex),
+             QStringLiteral("AA2015FE04051501************620128085A********01**03"));
+    // Only the text is masked: the frame's bytes are the ones sent.
+    QCOMPARE(frame.bytes, QByteArray::fromHex("AA2015FE04051501A1B2C3D4E5F6620128085A13572468017303"));
 }
 
 QTEST_GUILESS_MAIN(TestConfigFrame)

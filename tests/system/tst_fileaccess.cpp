@@ -47,6 +47,8 @@ class TestFileAccess : public QObject
 private slots:
     void openingTakesOnlyARegularFile_data();
     void openingTakesOnlyARegularFile();
+    void creatingExclusivelyTakesOnlyAFreeName_data();
+    void creatingExclusivelyTakesOnlyAFreeName();
     void readingStopsAtTheLimit();
     void writeAllGoesOnAfterInterruptingSignals();
     void writeAllTellsHowMuchWentOutBeforeTheFileWasFull();
@@ -137,6 +139,62 @@ void TestFileAccess::openingTakesOnlyARegularFile()
         QVERIFY(!QFileInfo::exists(target));
     if (kind == "link" && !followLinks)
         QCOMPARE(fileBytes(target), contents);
+}
+
+void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("followLinks");
+    QTest::addColumn<FileFault>("fault");
+
+    QTest::newRow("free name: made") << "missing" << false << FileFault::None;
+    QTest::newRow("regular file") << "file" << false << FileFault::Exists;
+    QTest::newRow("link to a file") << "link" << false << FileFault::Exists;
+    QTest::newRow("link to a file, links followed") << "link" << true << FileFault::Exists;
+    QTest::newRow("dangling link, links followed") << "dangling" << true << FileFault::Exists;
+    QTest::newRow("FIFO nobody reads") << "fifo" << false << FileFault::Exists;
+    QTest::newRow("directory") << "directory" << false << FileFault::Exists;
+    QTest::newRow("in a folder that is gone") << "no folder" << false << FileFault::System;
+}
+
+void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, followLinks);
+    QFETCH(FileFault, fault);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target");
+    const QByteArray contents = "0123456789";
+    QString path = dir.filePath("name");
+    if (kind == "file") {
+        writeFile(path, contents);
+    } else if (kind == "link") {
+        writeFile(target, contents);
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "no folder") {
+        path = dir.filePath("gone/name");
+    }
+
+    const OpenedFile file = openRegularFile(path, {FileAccess::CreateExclusive, followLinks, -1});
+    QCOMPARE(file.error.fault, fault);
+    QCOMPARE(file.descriptor.isValid(), fault == FileFault::None);
+    if (file.descriptor.isValid()) {
+        QCOMPARE(::fcntl(file.descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QCOMPARE(writeAll(file.descriptor.get(), "ab").error, 0);
+        QCOMPARE(fileBytes(path), QByteArray("ab"));
+    }
+    // Nothing already there is changed, nor anything a link leads to made.
+    if (kind == "file" || kind == "link")
+        QCOMPARE(fileBytes(path), contents);
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestFileAccess::readingStopsAtTheLimit()

@@ -118,8 +118,9 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
     QTest::addColumn<int>("mode");           // of the file that holds the secrets, else of the profile
     QTest::addColumn<QStringList>("errors"); // "%1" stands for that file's path
 
-    QTest::newRow("value out of its set") << QByteArray("[output]\nformat=wiegand99\n") << QByteArray()
-                                          << 0644 << QStringList{"%1", "format", "wiegand99"};
+    QTest::newRow("value out of its set")
+        << QByteArray("[output]\nformat=wiegand99\n") << QByteArray() << 0644
+        << QStringList{"%1", "format", "the value given is not one of"};
     QTest::newRow("key that does not apply") << QByteArray("[data]\nsource=serial-number\nsector=3\n")
                                              << QByteArray() << 0644 << QStringList{"%1", "sector"};
     QTest::newRow("secrets in a profile readable by the group")
@@ -192,7 +193,7 @@ void TestWriteCardCli::batchOfThreeIsWrittenLoggedAndRecordedMasked()
     // The window's log: the connection's probe, then six lines a card.
     const QStringList log = rig.logLines();
     QCOMPARE(log.size(), 2 + 3 * 6);
-    QVERIFY(log.at(4).endsWith(";Sendhex ; AA20150102000000************40002808AA********00FC03;"));
+    QVERIFY(log.at(4).endsWith(";Sendhex ; AA20150102000000************40002808AA********00**03;"));
     QVERIFY(log.at(7).endsWith(";Recevhex ; 02 00 20 22 03;"));
     QVERIFY(!showsSecrets(rig.out + rig.err + bytes + log.join('\n')));
 
