@@ -123,8 +123,8 @@ void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("bufferFull");
     QTest::addColumn<QString>("words"); // worded for the operator, as the rest of the window
-    QTest::newRow("missing device") << "/nonexistent/ttyUSB9" << 35748
-                                    << "串口COM1（/nonexistent/ttyUSB9）打开失败：";
+    QTest::newRow("missing device") << missingDevice("ttyUSB9") << 35748
+                                    << QString("串口COM1（%1）打开失败：").arg(missingDevice("ttyUSB9"));
     QTest::newRow("no number") << "" << 35748 << "串口COM1不存在";
     QTest::newRow("line settings rejected") << "/dev/null" << 35748 << "串口COM1（/dev/null）打开失败：";
     QTest::newRow("BufferFull above InSize") << "PTY" << 40961 << "串口缓冲区设置无效";

@@ -5,6 +5,7 @@
 #include "system/pseudoterminal.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
+#include "tests/support/ptypair.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -96,7 +97,8 @@ void TestWriterConnection::searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDi
     refusing.probeAnswer = {{0, QByteArray::fromHex("15")}};
     FakeWriter first;
     FakeWriter second;
-    pointPortsAt(line, {"/nonexistent/ttyUSB7", refusing.slavePath(), first.slavePath(), second.slavePath()});
+    const QString missing = missingDevice("ttyUSB7");
+    pointPortsAt(line, {missing, refusing.slavePath(), first.slavePath(), second.slavePath()});
 
     const ConnectResult result = connectWriter(line.port, line.exchange, AutoPortChoice, {});
     QVERIFY(result.connected());
@@ -110,7 +112,7 @@ void TestWriterConnection::searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDi
 
     QVERIFY(result.lastOpenFailure.has_value());
     QCOMPARE(result.lastOpenFailure->port, 1);
-    QCOMPARE(result.lastOpenFailure->path, QString("/nonexistent/ttyUSB7"));
+    QCOMPARE(result.lastOpenFailure->path, missing);
     QCOMPARE(result.lastOpenFailure->error, QSerialPort::DeviceNotFoundError);
 }
 
@@ -218,6 +220,7 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
 {
     PseudoTerminal pty;
     QVERIFY(pty.isValid());
+    awaitNoPortLock(pty.serialEnd());
     ExchangeLine line;
     pointPortsAt(line, {pty.serialEnd()});
     line.port.setOpen(true);

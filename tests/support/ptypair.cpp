@@ -1,16 +1,32 @@
 #include "tests/support/ptypair.h"
 
+#include "link/devicenode.h"
 #include "system/fileaccess.h"
 
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <unistd.h>
 
 namespace Vorquell {
+
+void awaitNoPortLock(const QString& device)
+{
+    const QDeadlineTimer deadline(1000);
+    while (portLock(device) && !deadline.hasExpired())
+        QThread::msleep(5);
+}
+
+QString missingDevice(const QString& name)
+{
+    return QStringLiteral("/nonexistent-%1/%2").arg(::getpid()).arg(name);
+}
 
 PtyPair::PtyPair(QObject* parent) : QObject(parent)
 {
     if (!m_line.isValid())
         return;
+    awaitNoPortLock(m_line.serialEnd());
     m_notifier = new QSocketNotifier(m_line.deviceEnd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPair::readMaster);
 }

@@ -42,4 +42,14 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
+// A new pseudo-terminal may get the number of one whose last user is still closing its port: the
+// serial-port lock of that user (LCK..pts_N) outlives the line for a moment. Waits, at most a
+// second, until no such lock names the device, so the open that follows is not refused.
+void awaitNoPortLock(const QString& device);
+
+// A device path that does not exist and is this process's own: the serial port makes its lock
+// file (named after the path) before it finds the device missing, so two test processes trying
+// one made-up path at once would refuse each other.
+QString missingDevice(const QString& name);
+
 } // namespace Vorquell

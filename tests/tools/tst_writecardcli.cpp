@@ -304,8 +304,8 @@ void TestWriteCardCli::noWriterExitsThree_data()
     QTest::newRow("search finds no writer") << QStringList{} << false << "AUTO"
                                             << "自动搜索 COM1–COM12 没有找到读卡器";
     // Named as itself, not as the COM1 entry that happens to lead nowhere too.
-    QTest::newRow("no such device path") << QStringList{} << false << "/nonexistent/ttyUSB9"
-                                         << "：/nonexistent/ttyUSB9不存在";
+    QTest::newRow("no such device path")
+        << QStringList{} << false << missingDevice("ttyUSB9") << "：" + missingDevice("ttyUSB9") + "不存在";
 }
 
 void TestWriteCardCli::noWriterExitsThree()
