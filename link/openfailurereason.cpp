@@ -5,13 +5,17 @@
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
 
 namespace {
 
 PortDiagnosis searched(PortDiagnosis diagnosis)
 {
-    diagnosis.text = QStringLiteral("自动搜索 COM1–COM12 没有找到读卡器：") + diagnosis.text;
+    diagnosis.text =
+        QCoreApplication::translate("Vorquell::PortDiagnosis", "自动搜索 COM1–COM12 没有找到读卡器：") +
+        diagnosis.text;
     return diagnosis;
 }
 
@@ -52,15 +56,18 @@ PortDiagnosis diagnoseSearchFailure(const QString& programDir, const PortMap& ma
     PortDiagnosis d;
     if (anyPresent) {
         d.fault = PortFault::NoAnswer;
-        d.text =
-            QStringLiteral("能打开的端口上都没有读卡器应答握手 %1。请检查读卡器的电源和接线（RS-485 A/B）；"
-                           "Form_Com_Prg --list-ports 列出各端口。")
-                .arg(BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte))));
+        d.text = QCoreApplication::translate(
+                     "Vorquell::PortDiagnosis",
+                     "能打开的端口上都没有读卡器应答握手 %1。请检查读卡器的电源和接线（RS-485 A/B）；"
+                     "Form_Com_Prg --list-ports 列出各端口。")
+                     .arg(BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte))));
     } else {
         d.fault = PortFault::NoSuchPort;
-        d.text = QStringLiteral("没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
-                                "ln -s /dev/serial/by-id/<设备名> %1COM1")
-                     .arg(programDir);
+        d.text =
+            QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                        "没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
+                                        "ln -s /dev/serial/by-id/<设备名> %1COM1")
+                .arg(programDir);
     }
     return searched(d);
 }
