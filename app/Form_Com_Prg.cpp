@@ -1,6 +1,7 @@
 #include "app/form_com_Gencard.h"
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"
+#include "app/windowlanguage.h"
 #include "system/signalpipe.h"
 #include "vorquellversion.h"
 
@@ -27,6 +28,8 @@ const char* const Description = R"(Writes master cards for the card readers thro
 With --profile the window starts with the profile's choices shown; a profile that cannot be
 used is shown in a message box and the window starts with its defaults. Ctrl+S saves the
 window's choices as a profile and Ctrl+O loads one (also in the context menu of the window).
+The window speaks Chinese; --lang en, or 界面语言 / Language in its context menu, shows it in
+English (the menu's choice is kept for later starts, --lang holds for one run).
 
 SIGTERM and SIGHUP close the window; a card being written is finished and recorded first.
 
@@ -47,6 +50,10 @@ struct Options
     QCommandLineOption issued{QStringLiteral("issued"),
                               QStringLiteral("Record every write attempt in the CSV file FILE."),
                               QStringLiteral("FILE")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("The window's language for this run: en for English; any other "
+                                           "value gives the Chinese window."),
+                            QStringLiteral("LANGUAGE")};
     // Handled before this parser; named here so the help shows it.
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
                                  QStringLiteral("List COM1 to COM12 as this program numbers them, and exit "
@@ -56,7 +63,7 @@ struct Options
         : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.setApplicationDescription(QString::fromUtf8(Description));
-        parser.addOptions({profile, secrets, issued, listPorts});
+        parser.addOptions({profile, secrets, issued, lang, listPorts});
     }
 };
 
@@ -111,6 +118,9 @@ int main(int argc, char* argv[])
 
     // The same look on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Before the window exists, so it is built in its language.
+    applyWindowLanguage(
+        startLanguage(parser.isSet(options.lang) ? std::optional(parser.value(options.lang)) : std::nullopt));
     FormEnvironment environment = defaultFormEnvironment();
     environment.issuedRecordPath = parser.value(options.issued);
     TForm_Com Form_Com(environment);

@@ -1,6 +1,5 @@
 #include "app/form_com_Gencard.h"
 
-#include "app/form_com_accessibility.h"
 #include "app/profiledialogs.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
@@ -55,11 +54,12 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     m_exchange->setLimits(m_environment.waitLimits);
 
     buildControls();
-    nameControlsByTheirLabels(*this);
     bindEvents();
     FormCreate();
     installUpdateRules();
     installProfileCommands();
+    installLanguageMenu();
+    retranslateUi();
 }
 
 TForm_Com::~TForm_Com() = default;
@@ -159,9 +159,10 @@ void TForm_Com::showInformation(const QString& caption, const QString& text)
     m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information);
 }
 
-void TForm_Com::setStatusPanel(int index, const QString& text)
+void TForm_Com::setStatusPanel(int index, std::function<QString()> text)
 {
-    StatusBar1->setPanelText(index, text);
+    StatusBar1->setPanelText(index, text ? text() : QString());
+    m_panelTexts[index] = std::move(text);
 }
 
 void TForm_Com::closeEvent(QCloseEvent* event)

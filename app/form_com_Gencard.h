@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messageboxes.h"
+#include "app/windowlanguage.h"
 #include "link/timedexchange.h"
 #include "link/userfolders.h"
 #include "protocol/configrecord.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -181,13 +183,18 @@ public:
     void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
     QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
+    // The free area's submenu "界面语言 / Language": its two choices, the window's language checked.
+    QAction* chineseAction = nullptr;
+    QAction* englishAction = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
+    void retranslateUi();
     void bindEvents();
     // Runs an action's command the way a button press does: update rules first, then the
     // command if its action is still enabled, with any error shown as the default report.
@@ -197,7 +204,8 @@ private:
     void showDefaultErrorReport(const QString& text);
     void showInformation(const QString& caption, const QString& text);
     void onPortLost(const QString& reason);
-    void setStatusPanel(int index, const QString& text);
+    // Made again in the new language when it changes; no text empties the panel.
+    void setStatusPanel(int index, std::function<QString()> text = {});
     void portConnected(int n);
     void portOpenFailed(const QString& reason);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
@@ -215,11 +223,14 @@ private:
     void installUpdateRules();
     void runUpdateRules();
     void installProfileCommands();
+    void installLanguageMenu();
+    void chooseLanguage(WindowLanguage language);
     void showProfileError(const QString& what, const QString& error);
     QByteArray chosenSettings() const; // everything chosen, to compare with the loaded profile
 
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;
+    std::map<int, std::function<QString()>> m_panelTexts; // the texts of panels 1 and 3
 
     FormEnvironment m_environment;
     std::unique_ptr<ExchangeLog> m_log;

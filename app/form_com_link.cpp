@@ -54,15 +54,15 @@ void TForm_Com::portConnected(int n)
 {
     PortReady = true;
     Button_genMcard->setEnabled(true);
-    setStatusPanel(PortPanel, QStringLiteral("打开串口COM%1").arg(n));
+    setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1").arg(n); });
     StatusBar1->setPanelToolTip(PortPanel, QString());
 }
 
 void TForm_Com::portOpenFailed(const QString& reason)
 {
-    setStatusPanel(PortPanel, QStringLiteral("串口打开失败"));
+    setStatusPanel(PortPanel, [] { return tr("串口打开失败"); });
     showOpenFailureReason(*StatusBar1, PortPanel, reason);
-    showInformation(QStringLiteral("错误提示"), QStringLiteral("串口通信错误 "));
+    showInformation(tr("错误提示"), tr("串口通信错误 "));
 }
 
 void TForm_Com::Action_OpenComExecute()
@@ -97,8 +97,8 @@ void TForm_Com::Action_CloseComExecute()
 {
     ApdComPort1->setOpen(false);
     PortReady = false;
-    setStatusPanel(PortPanel, QString());
-    setStatusPanel(ResultPanel, QString());
+    setStatusPanel(PortPanel);
+    setStatusPanel(ResultPanel);
     Button_genMcard->setEnabled(false);
 }
 
@@ -107,8 +107,8 @@ void TForm_Com::onPortLost(const QString& reason)
     // Standard error has it too; the panel keeps it for the operator who wonders why it is empty.
     StatusBar1->setPanelToolTip(PortPanel, reason);
     PortReady = false;
-    setStatusPanel(PortPanel, QString());
-    setStatusPanel(ResultPanel, QString());
+    setStatusPanel(PortPanel);
+    setStatusPanel(ResultPanel);
     Button_genMcard->setEnabled(false);
     m_exchange->abortWait(WaitEnd::PortLost);
 }

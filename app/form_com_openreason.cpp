@@ -3,12 +3,15 @@
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
 
 void showOpenFailureReason(TStatusBar& bar, int panel, const QString& reason)
 {
     bar.setPanelToolTip(panel, reason);
-    qCWarning(lcPort).noquote() << QStringLiteral("串口打开失败：") + reason;
+    qCWarning(lcPort).noquote() << QCoreApplication::translate("Vorquell::TForm_Com", "串口打开失败：") +
+                                       reason;
 }
 
 } // namespace Vorquell

@@ -5,10 +5,12 @@
 #include "protocol/cardlayout.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -17,10 +19,10 @@ namespace Vorquell {
 void TForm_Com::installProfileCommands()
 {
     // Not in ActionList1: they are the window's own, reached by keys and the free area's menu.
-    saveProfileAction = new QAction(QStringLiteral("保存配置…"), this);
+    saveProfileAction = new QAction(this);
     saveProfileAction->setObjectName(QStringLiteral("saveProfileAction"));
     saveProfileAction->setShortcut(QKeySequence::Save);
-    loadProfileAction = new QAction(QStringLiteral("载入配置…"), this);
+    loadProfileAction = new QAction(this);
     loadProfileAction->setObjectName(QStringLiteral("loadProfileAction"));
     loadProfileAction->setShortcut(QKeySequence::Open);
     addAction(saveProfileAction);
@@ -41,9 +43,40 @@ void TForm_Com::installProfileCommands()
     });
 }
 
+void TForm_Com::installLanguageMenu()
+{
+    // The same words in both languages, so whoever faces the window finds the way back.
+    auto* menu = new QMenu(QStringLiteral("界面语言 / &Language"), this);
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    menu->setFont(font()); // a popup does not take its parent's font
+    auto* choices = new QActionGroup(menu);
+    chineseAction = menu->addAction(QStringLiteral("中文"));
+    englishAction = menu->addAction(QStringLiteral("&English"));
+    for (QAction* choice : {chineseAction, englishAction}) {
+        choice->setCheckable(true);
+        choices->addAction(choice);
+    }
+    connect(chineseAction, &QAction::triggered, this, [this] { chooseLanguage(WindowLanguage::Chinese); });
+    connect(englishAction, &QAction::triggered, this, [this] { chooseLanguage(WindowLanguage::English); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    addAction(menu->menuAction());
+}
+
+void TForm_Com::chooseLanguage(WindowLanguage language)
+{
+    // Kept first: the box below speaks the chosen language.
+    const QString problem = storeWindowLanguage(language);
+    applyWindowLanguage(language);
+    if (!problem.isEmpty())
+        showInformation(tr("错误提示"),
+                        tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
+}
+
 void TForm_Com::showProfileError(const QString& what, const QString& error)
 {
-    showInformation(QStringLiteral("错误提示"), what + QLatin1Char('\n') + error);
+    showInformation(tr("错误提示"), what + QLatin1Char('\n') + error);
 }
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
@@ -51,7 +84,7 @@ void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath
     const ProfileResult result = readProfile(path, secretsPath);
     if (!result.ok()) {
         // The window keeps its defaults.
-        showProfileError(QStringLiteral("载入配置失败："), result.error);
+        showProfileError(tr("载入配置失败："), result.error);
         return;
     }
     applyProfile(result.profile);
@@ -135,7 +168,7 @@ void TForm_Com::saveProfileCommand()
     const QString error = writeProfile(choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()),
                                        choice.withSecrets);
     if (!error.isEmpty())
-        showProfileError(QStringLiteral("保存配置失败："), error);
+        showProfileError(tr("保存配置失败："), error);
 }
 
 void TForm_Com::loadProfileCommand()
@@ -147,7 +180,7 @@ void TForm_Com::loadProfileCommand()
         return;
     const ProfileResult result = readProfile(path);
     if (!result.ok()) {
-        showProfileError(QStringLiteral("载入配置失败："), result.error);
+        showProfileError(tr("载入配置失败："), result.error);
         return;
     }
     applyProfile(result.profile);

@@ -81,7 +81,7 @@ void TForm_Com::Action_BuidCardUpdate()
     if (LockConfirmPending) {
         const MessageBoxes::Answer answer = m_environment.messageBoxes->confirm(
             this, QStringLiteral("Confirm"),
-            QStringLiteral("选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?"));
+            tr("选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?"));
         // Unticking raises the box's click event, which clears the pending flag as well.
         CheckBox_cardflagsave->setChecked(answer == MessageBoxes::Answer::Yes);
         LockConfirmPending = false;

@@ -7,12 +7,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 
 namespace Vorquell {
+
+namespace {
+
+// The outcome texts are shared with the headless writer, which prints them as they stand: they
+// are marked for translation there, and translated here.
+QString inWindowLanguage(const QString& outcomeText)
+{
+    return QCoreApplication::translate("Vorquell::WriteOutcome", outcomeText.toUtf8().constData());
+}
+
+} // namespace
 
 ConfigChoices TForm_Com::ReadConfigChoices() const
 {
@@ -126,8 +138,8 @@ void TForm_Com::showWriteOutcome(const WriteReport& report)
     if (!texts.buttonAfterMessage)
         restoreGenerateButton();
     if (!texts.panel.isNull())
-        setStatusPanel(ResultPanel, texts.panel);
-    showInformation(QStringLiteral("信息提示"), texts.message);
+        setStatusPanel(ResultPanel, [panel = texts.panel] { return inWindowLanguage(panel); });
+    showInformation(tr("信息提示"), inWindowLanguage(texts.message));
     if (texts.buttonAfterMessage)
         restoreGenerateButton();
 }

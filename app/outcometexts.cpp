@@ -2,17 +2,19 @@
 
 namespace Vorquell {
 
+// The window's messages stay as they are here, for the headless writer's output; the window
+// translates them where it shows them.
 QString outcomeMessage(CardOutcome outcome)
 {
     switch (outcome) {
     case CardOutcome::Written:
-        return QStringLiteral("生成母卡执行成功");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "生成母卡执行成功"));
     case CardOutcome::UnknownResult:
-        return QStringLiteral("生成母卡执行失败error");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "生成母卡执行失败error"));
     default:
         break;
     }
-    return QStringLiteral("生成母卡执行失败");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "生成母卡执行失败"));
 }
 
 QString outcomeLine(CardOutcome outcome)

@@ -55,6 +55,14 @@ QStringList TRadioGroup::Items() const
     return items;
 }
 
+void TRadioGroup::setTexts(const QString& caption, const QStringList& items)
+{
+    Q_ASSERT(items.size() == m_buttons.size());
+    setTitle(caption);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setText(items.at(i));
+}
+
 QRadioButton* TRadioGroup::button(int index) const
 {
     return m_buttons.value(index);

@@ -25,6 +25,8 @@ public:
     // Selects without raising Click; an index outside the items clears the selection.
     void setItemIndex(int index);
     QStringList Items() const;
+    // New words for the caption and the choices, in the same number.
+    void setTexts(const QString& caption, const QStringList& items);
     QRadioButton* button(int index) const;
 
 signals:

@@ -1,6 +1,7 @@
-// Started by bench_startup: shows either the real window or a bare one and prints a line
-// at its first paint, then ends.
+// Started by bench_startup: shows the real window ("form", or "form-en" in English as with
+// --lang en) or a bare one ("bare") and prints a line at its first paint, then ends.
 #include "app/form_com_Gencard.h"
+#include "app/windowlanguage.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -32,13 +33,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const bool bare = argc > 1 && qstrcmp(argv[1], "bare") == 0;
+    const QByteArray which = argc > 1 ? QByteArray(argv[1]) : QByteArray("form");
     FirstPaint probe;
     std::unique_ptr<QWidget> window;
-    if (bare)
+    if (which == "bare") {
         window = std::make_unique<QWidget>();
-    else
+    } else {
+        // The program's own start: the language first, from the option or the setting.
+        applyWindowLanguage(
+            startLanguage(which == "form-en" ? std::optional(QStringLiteral("en")) : std::nullopt));
         window = std::make_unique<TForm_Com>();
+    }
     window->installEventFilter(&probe);
     window->show();
     return app.exec();

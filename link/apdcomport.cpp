@@ -42,7 +42,7 @@ void TApdComPort::openPort()
 {
     m_openFailure.reset();
     if (!(BufferResume <= BufferFull && BufferFull <= InSize)) {
-        const QString text = QStringLiteral("串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3")
+        const QString text = tr("串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3")
                                  .arg(BufferResume)
                                  .arg(BufferFull)
                                  .arg(InSize);
@@ -50,7 +50,7 @@ void TApdComPort::openPort()
     }
     const QString path = m_portMap.pathFor(m_comNumber);
     if (path.isEmpty()) {
-        const QString text = QStringLiteral("串口COM%1不存在").arg(m_comNumber);
+        const QString text = tr("串口COM%1不存在").arg(m_comNumber);
         openFailed(path, QSerialPort::DeviceNotFoundError, text, text);
     }
 
@@ -71,7 +71,7 @@ void TApdComPort::openPort()
         const QString errorString = m_port.errorString();
         m_port.clearError();
         openFailed(path, error, errorString,
-                   QStringLiteral("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
+                   tr("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
     }
     applyLineSettings();
 }
@@ -118,21 +118,20 @@ void TApdComPort::enableRs485()
 void TApdComPort::PutString(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("串口未打开"));
+        throw LinkError(tr("串口未打开"));
     if (bytes.size() > OutSize - m_port.bytesToWrite())
-        throw LinkError(QStringLiteral("串口发送缓冲区已满"));
+        throw LinkError(tr("串口发送缓冲区已满"));
     if (m_port.write(bytes) != bytes.size())
-        throw LinkError(QStringLiteral("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
+        throw LinkError(tr("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
 }
 
 QByteArray TApdComPort::GetBlock(quint16 count)
 {
     if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("串口未打开"));
+        throw LinkError(tr("串口未打开"));
     const QByteArray block = m_port.read(count);
     if (block.size() != count)
-        throw LinkError(
-            QStringLiteral("串口待取的接收字节不足：需要%1，只有%2").arg(count).arg(block.size()));
+        throw LinkError(tr("串口待取的接收字节不足：需要%1，只有%2").arg(count).arg(block.size()));
     return block;
 }
 
@@ -157,8 +156,8 @@ QString TApdComPort::lossReason() const
     // A hung-up line reads as end of file, which sets no error number: the port's error text
     // then repeats whatever an earlier call (an ioctl the driver refused) left behind.
     if (lineHungUp())
-        return QStringLiteral("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
-    return QStringLiteral("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
+        return tr("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
+    return tr("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
 }
 
 void TApdComPort::onError(QSerialPort::SerialPortError error)

@@ -3,6 +3,7 @@
 #include "link/linkerror.h"
 #include "system/fileaccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,18 +15,19 @@ const QString LogSuffix = QStringLiteral(".Log");
 
 [[noreturn]] void raiseSaveFailed(const QString& fileName, const QString& reason)
 {
-    throw LinkError(QStringLiteral("无法写入日志文件 \"%1\"：%2").arg(fileName, reason));
+    throw LinkError(QCoreApplication::translate("Vorquell::ExchangeLog", "无法写入日志文件 \"%1\"：%2")
+                        .arg(fileName, reason));
 }
 
 QString openFailure(const FileError& error)
 {
     switch (error.fault) {
     case FileFault::SymbolicLink:
-        return QStringLiteral("这是一个符号链接");
+        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个符号链接");
     case FileFault::Directory:
-        return QStringLiteral("这是一个目录");
+        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个目录");
     case FileFault::NotRegular:
-        return QStringLiteral("这不是普通文件");
+        return QCoreApplication::translate("Vorquell::ExchangeLog", "这不是普通文件");
     default:
         return systemErrorText(error.code);
     }

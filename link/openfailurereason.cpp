@@ -3,6 +3,8 @@
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
 
 namespace {
@@ -24,7 +26,8 @@ int weight(PortFault fault)
 PortDiagnosis attemptError(int port, const QString& path, const QString& error)
 {
     PortDiagnosis d;
-    d.text = (port > 0 ? QStringLiteral("COM%1").arg(port) : path) + QStringLiteral("：") + error;
+    d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1：%2")
+                 .arg(port > 0 ? QStringLiteral("COM%1").arg(port) : path, error);
     return d;
 }
 
@@ -52,14 +55,17 @@ PortDiagnosis diagnoseSearchFailure(const QString& programDir, const QList<PortA
             telling = d;
     }
     if (lines.isEmpty()) {
-        telling.text = QStringLiteral("没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
-                                      "ln -s /dev/serial/by-id/<设备名> %1COM1")
-                           .arg(programDir);
+        telling.text =
+            QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                        "没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
+                                        "ln -s /dev/serial/by-id/<设备名> %1COM1")
+                .arg(programDir);
         lines.append(telling.text);
     }
     // One line a port, so each can be read and fixed on its own.
-    telling.text = QStringLiteral("自动搜索 COM1–COM12 没有找到读卡器：") +
-                   (lines.size() == 1 ? lines.first() : QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    telling.text =
+        QCoreApplication::translate("Vorquell::PortDiagnosis", "自动搜索 COM1–COM12 没有找到读卡器：") +
+        (lines.size() == 1 ? lines.first() : QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
     return telling;
 }
 

@@ -3,25 +3,31 @@
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 
 namespace Vorquell {
 
+// The reasons are the window's words: in its language where the window shows them, and as they
+// stand in the tools, which load no translation.
+
 namespace {
 
 QString portLabel(int n, const QString& path)
 {
-    return n > 0 ? QStringLiteral("COM%1（%2）").arg(n).arg(path) : path;
+    return n > 0 ? QCoreApplication::translate("Vorquell::PortDiagnosis", "COM%1（%2）").arg(n).arg(path)
+                 : path;
 }
 
 QString processList(const QList<ProcessInfo>& processes)
 {
     QStringList names;
     for (const ProcessInfo& p : processes)
-        names.append(
-            QStringLiteral("%1（pid %2）").arg(p.name.isEmpty() ? QStringLiteral("?") : p.name).arg(p.pid));
-    return names.join(QStringLiteral("、"));
+        names.append(QCoreApplication::translate("Vorquell::PortDiagnosis", "%1（pid %2）")
+                         .arg(p.name.isEmpty() ? QStringLiteral("?") : p.name)
+                         .arg(p.pid));
+    return names.join(QCoreApplication::translate("Vorquell::PortDiagnosis", "、"));
 }
 
 bool anyNamed(const QList<ProcessInfo>& processes, const QString& name)
@@ -38,42 +44,50 @@ QString remedyFor(const QList<ProcessInfo>& holders)
 {
     QStringList remedies;
     if (anyNamed(holders, QStringLiteral("ModemManager")))
-        remedies.append(
-            QStringLiteral("ModemManager 会抢占新插入的串口：请执行 sudo systemctl stop ModemManager"
-                           "（长期不用：sudo systemctl disable --now ModemManager）。"));
+        remedies.append(QCoreApplication::translate(
+            "Vorquell::PortDiagnosis",
+            "ModemManager 会抢占新插入的串口：请执行 sudo systemctl stop ModemManager"
+            "（长期不用：sudo systemctl disable --now ModemManager）。"));
     if (anyNamed(holders, QStringLiteral("brltty")))
-        remedies.append(QStringLiteral("brltty（盲文显示服务）会抢占 USB 串口：不用盲文显示器时请执行 "
+        remedies.append(QCoreApplication::translate(
+            "Vorquell::PortDiagnosis", "brltty（盲文显示服务）会抢占 USB 串口：不用盲文显示器时请执行 "
                                        "sudo apt remove brltty，然后重新插拔设备。"));
     if (remedies.size() < holders.size())
-        remedies.append(QStringLiteral("请先关闭占用它的程序，再打开端口。"));
+        remedies.append(
+            QCoreApplication::translate("Vorquell::PortDiagnosis", "请先关闭占用它的程序，再打开端口。"));
     return remedies.join(QString());
 }
 
 // A folder or a file stands where the device should: say what it is and how to point the entry.
 PortDiagnosis notADevice(const PortOpenFailure& failure, const QString& programDir, DeviceNode node)
 {
-    static const QHash<QString, QString> kinds{
-        {QStringLiteral("directory"), QStringLiteral("一个文件夹")},
-        {QStringLiteral("regular file"), QStringLiteral("一个普通文件")},
-        {QStringLiteral("named pipe"), QStringLiteral("一个命名管道")},
-        {QStringLiteral("socket"), QStringLiteral("一个套接字")},
-        {QStringLiteral("block device"), QStringLiteral("一个块设备")}};
+    static const QHash<QString, const char*> kinds{
+        {QStringLiteral("directory"), QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个文件夹")},
+        {QStringLiteral("regular file"), QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个普通文件")},
+        {QStringLiteral("named pipe"), QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个命名管道")},
+        {QStringLiteral("socket"), QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个套接字")},
+        {QStringLiteral("block device"), QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个块设备")}};
     PortDiagnosis d;
     d.fault = PortFault::NotADevice;
     d.node = std::move(node);
-    const QString what = kinds.value(d.node.kind, QStringLiteral("一个特殊文件"));
+    const QString what = QCoreApplication::translate(
+        "Vorquell::PortDiagnosis",
+        kinds.value(d.node.kind, QT_TRANSLATE_NOOP("Vorquell::PortDiagnosis", "一个特殊文件")));
     const QString label = portLabel(failure.port, failure.path);
     if (failure.port > 0) {
         const QString entry =
             failure.entry.isEmpty() ? programDir + QStringLiteral("COM%1").arg(failure.port) : failure.entry;
-        d.text = QStringLiteral("%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
-                                "ln -sfn /dev/serial/by-id/<设备名> %4")
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                             "%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
+                                             "ln -sfn /dev/serial/by-id/<设备名> %4")
                      .arg(label, what)
                      .arg(failure.port)
                      .arg(entry);
     } else {
-        d.text = QStringLiteral("%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。")
-                     .arg(label, what);
+        d.text =
+            QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                        "%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。")
+                .arg(label, what);
     }
     return d;
 }
@@ -87,13 +101,15 @@ PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSo
     if (d.node.accessDenied) {
         d.fault = PortFault::NoPermission;
         if (d.node.groupMayReadWrite) {
-            d.text =
-                QStringLiteral("没有权限打开 %1：设备属组 %2，权限 %3。请执行 sudo usermod -aG %2 $USER，"
-                               "然后注销并重新登录（新的登录才生效）。")
-                    .arg(label, d.node.group, d.node.mode);
+            d.text = QCoreApplication::translate(
+                         "Vorquell::PortDiagnosis",
+                         "没有权限打开 %1：设备属组 %2，权限 %3。请执行 sudo usermod -aG %2 $USER，"
+                         "然后注销并重新登录（新的登录才生效）。")
+                         .arg(label, d.node.group, d.node.mode);
         } else {
             d.text =
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "Vorquell::PortDiagnosis",
                     "没有权限打开 %1：设备属主 %2、属组 %3，权限 %4，只有属主能读写，加入用户组也没有用。"
                     "请让管理员放宽该设备的权限。")
                     .arg(label, d.node.owner, d.node.group, d.node.mode);
@@ -103,19 +119,22 @@ PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSo
     if (const std::optional<PortLock> lock = portLock(failure.path, sources.lockDirs, sources.procRoot)) {
         d.fault = PortFault::LockedByProcess;
         d.holders = {lock->process};
-        d.text = QStringLiteral("%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                             "%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
                      .arg(label, processList(d.holders), lock->file);
         return d;
     }
     d.holders = OpenDeviceTable::scan(sources.procRoot).holders(failure.path);
     if (!d.holders.isEmpty()) {
         d.fault = PortFault::HeldByProcess;
-        d.text =
-            QStringLiteral("%1正被进程 %2占用。").arg(label, processList(d.holders)) + remedyFor(d.holders);
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1正被进程 %2占用。")
+                     .arg(label, processList(d.holders)) +
+                 remedyFor(d.holders);
         return d;
     }
     d.fault = PortFault::Busy;
-    d.text = QStringLiteral("%1被占用（%2），但看不到占用它的进程。请关闭其他串口程序后重试。")
+    d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                         "%1被占用（%2），但看不到占用它的进程。请关闭其他串口程序后重试。")
                  .arg(label, failure.errorString);
     return d;
 }
@@ -126,8 +145,10 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
     const int n = failure.port;
     if (n > 0 && failure.path.isEmpty()) {
         d.fault = PortFault::NoSuchPort;
-        d.text = QStringLiteral("没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
-                                "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
+        d.text = QCoreApplication::translate(
+                     "Vorquell::PortDiagnosis",
+                     "没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
+                     "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
                      .arg(n)
                      .arg(programDir, programDir + QStringLiteral("COM%1").arg(n));
         return d;
@@ -135,8 +156,9 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
     const QFileInfo entryInfo(failure.entry);
     if (n > 0 && entryInfo.isSymLink() && !entryInfo.exists()) {
         d.fault = PortFault::DanglingEntry;
-        d.text = QStringLiteral("COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
-                                "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                             "COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
+                                             "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
                      .arg(n)
                      .arg(failure.entry, entryInfo.symLinkTarget());
         return d;
@@ -144,12 +166,14 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
     d.node = inspectDeviceNode(failure.path);
     if (!d.node.exists) {
         d.fault = PortFault::DeviceMissing;
-        d.text = QStringLiteral("%1不存在：设备已拔出或没有插好。请插好设备后重试。")
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                             "%1不存在：设备已拔出或没有插好。请插好设备后重试。")
                      .arg(portLabel(n, failure.path));
         return d;
     }
     d.fault = PortFault::Other;
-    d.text = QStringLiteral("%1打开失败：%2。").arg(portLabel(n, failure.path), failure.errorString);
+    d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。")
+                 .arg(portLabel(n, failure.path), failure.errorString);
     return d;
 }
 
@@ -162,7 +186,9 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
         return notFound(failure, programDir);
     PortDiagnosis d;
     if (failure.path.isEmpty()) {
-        d.text = QStringLiteral("COM%1打开失败：%2。").arg(failure.port).arg(failure.errorString);
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "COM%1打开失败：%2。")
+                     .arg(failure.port)
+                     .arg(failure.errorString);
         return d;
     }
     if (failure.error == QSerialPort::PermissionError)
@@ -174,14 +200,18 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     const QString label = portLabel(failure.port, failure.path);
     if (failure.error == QSerialPort::UnsupportedOperationError) {
         d.fault = PortFault::RefusesSettings;
-        const QString device = failure.port > 0 ? QStringLiteral(" COM%1 指向的设备").arg(failure.port)
-                                                : QStringLiteral("该设备");
-        d.text = QStringLiteral("%1不接受串口参数（%2）：它不像串口设备。请检查%3。")
+        const QString device =
+            failure.port > 0 ? QCoreApplication::translate("Vorquell::PortDiagnosis", " COM%1 指向的设备")
+                                   .arg(failure.port)
+                             : QCoreApplication::translate("Vorquell::PortDiagnosis", "该设备");
+        d.text = QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                             "%1不接受串口参数（%2）：它不像串口设备。请检查%3。")
                      .arg(label, failure.errorString, device);
         return d;
     }
     d.fault = PortFault::Other;
-    d.text = QStringLiteral("%1打开失败：%2。").arg(label, failure.errorString);
+    d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。")
+                 .arg(label, failure.errorString);
     return d;
 }
 
@@ -192,11 +222,13 @@ PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteA
     const QString probe = BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte)));
     const QString ack = BytesToHex(QByteArray(1, static_cast<char>(Protocol::AckByte)));
     const QString answer = reply.isEmpty()
-                               ? QStringLiteral("没有应答")
-                               : QStringLiteral("应答了 %1 而不是 %2").arg(BytesToHex(reply), ack);
-    d.text =
-        QStringLiteral("%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。")
-            .arg(portLabel(portNumber, path), probe, answer);
+                               ? QCoreApplication::translate("Vorquell::PortDiagnosis", "没有应答")
+                               : QCoreApplication::translate("Vorquell::PortDiagnosis", "应答了 %1 而不是 %2")
+                                     .arg(BytesToHex(reply), ack);
+    d.text = QCoreApplication::translate(
+                 "Vorquell::PortDiagnosis",
+                 "%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。")
+                 .arg(portLabel(portNumber, path), probe, answer);
     return d;
 }
 

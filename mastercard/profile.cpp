@@ -6,6 +6,7 @@
 #include "protocol/hexcodec.h"
 #include "protocol/outputformat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -247,9 +248,12 @@ private:
 
 bool readSecrets(Interpreter& in, Profile& p)
 {
-    return in.secret(QStringLiteral("key"), CardKeyDigits, QStringLiteral("密钥错误"), p.choices.cardKey,
+    // The window's words for a bad key and password, in its language where it shows them.
+    return in.secret(QStringLiteral("key"), CardKeyDigits,
+                     QCoreApplication::translate("Vorquell::WriteOutcome", "密钥错误"), p.choices.cardKey,
                      p.cardKeyGiven) &&
-           in.secret(QStringLiteral("password"), ConfigPasswordDigits, QStringLiteral("密码错误"),
+           in.secret(QStringLiteral("password"), ConfigPasswordDigits,
+                     QCoreApplication::translate("Vorquell::WriteOutcome", "密码错误"),
                      p.choices.configPassword, p.configPasswordGiven);
 }
 

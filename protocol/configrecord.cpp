@@ -12,9 +12,11 @@ namespace {
 
 using namespace Protocol;
 
-const QString KeyRejected = QStringLiteral("密钥错误");
-const QString RangeRejected = QStringLiteral("数据块起始结束地址选择错误");
-const QString PasswordRejected = QStringLiteral("密码错误");
+// Shown by the window in its language and printed by the tools as they stand.
+const QString KeyRejected = QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "密钥错误"));
+const QString RangeRejected =
+    QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "数据块起始结束地址选择错误"));
+const QString PasswordRejected = QStringLiteral(QT_TRANSLATE_NOOP("Vorquell::WriteOutcome", "密码错误"));
 
 void put(QByteArray& record, int offset, int value)
 {

@@ -67,6 +67,11 @@ void TestFormPrg::commandLine_data()
     QTest::newRow("profile without its file")
         << QStringList{"--profile"} << 2 << ""
         << "Form_Com_Prg: Missing value after '--profile'. See --help.\n";
+    QTest::newRow("help names the language option") << QStringList{"--help"} << 0 << "--lang <LANGUAGE>"
+                                                    << "";
+    QTest::newRow("language without its value")
+        << QStringList{"--lang"} << 2 << ""
+        << "Form_Com_Prg: Missing value after '--lang'. See --help.\n";
     QTest::newRow("secrets without a profile")
         << QStringList{"--secrets", "keys.ini"} << 2 << ""
         << "Form_Com_Prg: --secrets goes with --profile. See --help.\n";

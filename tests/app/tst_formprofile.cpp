@@ -56,7 +56,7 @@ private slots:
     void savedThenLoadedGivesTheSameFrame_data();
     void savedThenLoadedGivesTheSameFrame();
     void profileCommandsDoNotStartDuringAWait();
-    void freeAreaOffersSaveAndLoad();
+    void freeAreaOffersProfilesAndLanguage();
     void savingOverALinkIsRefused_data();
     void savingOverALinkIsRefused();
     void loadedSecretsStayMaskedUntilTyped_data();
@@ -250,7 +250,7 @@ void TestFormProfile::profileCommandsDoNotStartDuringAWait()
     QCOMPARE(w.f.profileChoices, 1);
 }
 
-void TestFormProfile::freeAreaOffersSaveAndLoad()
+void TestFormProfile::freeAreaOffersProfilesAndLanguage()
 {
     Window w;
     QStringList offered;
@@ -267,7 +267,9 @@ void TestFormProfile::freeAreaOffersSaveAndLoad()
     QVERIFY(panel->childAt(spot) == nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
     QApplication::sendEvent(panel, &event);
-    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…")}));
+    // After a separator, the language submenu.
+    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"), QString(),
+                                   QString::fromUtf8("界面语言 / &Language")}));
 }
 
 void TestFormProfile::savingOverALinkIsRefused_data()

@@ -114,6 +114,8 @@ void TestCompletion::offersWhatTheWordAsksFor_data()
                                   << QStringList{"aba-4h2h10d", "aba-4h2h8d"};
     QTest::newRow("byte orders") << QStringList{"vorquell-card-number", "--byte-order", ""}
                                  << QStringList{"high-first", "low-first"};
+    QTest::newRow("window languages")
+        << QStringList{"vorquell-mastercard", "--lang", ""} << QStringList{"en", "zh"};
     QTest::newRow("profile: file names") << QStringList{"vorquell-write-card", "--profile", "profiles/n"}
                                          << QStringList{"profiles/north-gate.ini"};
     QTest::newRow("secrets: a folder and files")

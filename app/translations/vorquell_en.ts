@@ -1,0 +1,478 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Vorquell::ExchangeLog</name>
+    <message>
+        <source>无法写入日志文件 &quot;%1&quot;：%2</source>
+        <translation>Cannot write the log file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>这是一个符号链接</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
+        <source>这是一个目录</source>
+        <translation>it is a directory</translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::PortDiagnosis</name>
+    <message>
+        <source>自动搜索 COM1–COM12 没有找到读卡器：</source>
+        <translation>The search of COM1–COM12 found no card writer: </translation>
+    </message>
+    <message>
+        <source>能打开的端口上都没有读卡器应答握手 %1。请检查读卡器的电源和接线（RS-485 A/B）；Form_Com_Prg --list-ports 列出各端口。</source>
+        <translation>No card writer answered the probe %1 on the ports that opened. Check the writer&apos;s power and wiring (RS-485 A/B); Form_Com_Prg --list-ports lists the ports.</translation>
+    </message>
+    <message>
+        <source>没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口：ln -s /dev/serial/by-id/&lt;设备名&gt; %1COM1</source>
+        <translation>There is no serial port. Plug in the serial adapter, or link the device as a port in the program folder %1: ln -s /dev/serial/by-id/&lt;device&gt; %1COM1</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）</source>
+        <translation>COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1（pid %2）</source>
+        <translation>%1 (pid %2)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>ModemManager 会抢占新插入的串口：请执行 sudo systemctl stop ModemManager（长期不用：sudo systemctl disable --now ModemManager）。</source>
+        <translation> ModemManager takes newly plugged-in serial ports: run sudo systemctl stop ModemManager (for good: sudo systemctl disable --now ModemManager).</translation>
+    </message>
+    <message>
+        <source>brltty（盲文显示服务）会抢占 USB 串口：不用盲文显示器时请执行 sudo apt remove brltty，然后重新插拔设备。</source>
+        <translation> brltty (the braille display service) takes USB serial ports: where no braille display is used, run sudo apt remove brltty, then unplug the adapter and plug it in again.</translation>
+    </message>
+    <message>
+        <source>请先关闭占用它的程序，再打开端口。</source>
+        <translation> Close the program that holds it, then open the port.</translation>
+    </message>
+    <message>
+        <source>没有权限打开 %1：设备属组 %2，权限 %3。请执行 sudo usermod -aG %2 $USER，然后注销并重新登录（新的登录才生效）。</source>
+        <translation>No permission to open %1: the device belongs to group %2, mode %3. Run sudo usermod -aG %2 $USER, then log out and in again (only a new login takes effect).</translation>
+    </message>
+    <message>
+        <source>没有权限打开 %1：设备属主 %2、属组 %3，权限 %4，只有属主能读写，加入用户组也没有用。请让管理员放宽该设备的权限。</source>
+        <translation>No permission to open %1: the device belongs to owner %2 and group %3, mode %4; only the owner may read and write it, so joining the group does not help. Ask an administrator to widen the device&apos;s permissions.</translation>
+    </message>
+    <message>
+        <source>%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。</source>
+        <translation>%1 is locked by process %2 (lock file %3). Close that program, then open the port.</translation>
+    </message>
+    <message>
+        <source>%1正被进程 %2占用。</source>
+        <translation>%1 is in use by process %2.</translation>
+    </message>
+    <message>
+        <source>%1被占用（%2），但看不到占用它的进程。请关闭其他串口程序后重试。</source>
+        <translation>%1 is busy (%2), but no process holding it can be seen. Close other serial-port programs and try again.</translation>
+    </message>
+    <message>
+        <source>没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/&lt;设备名&gt; %3</source>
+        <translation>There is no COM%1: the program folder %2 has no COM%1 entry, and the system has no serial port number %1. Plug in the serial adapter, or link the device as this port: ln -s /dev/serial/by-id/&lt;device&gt; %3</translation>
+    </message>
+    <message>
+        <source>COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。请插好设备，或改正链接：ln -sfn /dev/serial/by-id/&lt;设备名&gt; %2</source>
+        <translation>The COM%1 entry %2 points to %3, which does not exist: the device is not plugged in, or the link is wrong. Plug in the device, or correct the link: ln -sfn /dev/serial/by-id/&lt;device&gt; %2</translation>
+    </message>
+    <message>
+        <source>%1不存在：设备已拔出或没有插好。请插好设备后重试。</source>
+        <translation>%1 does not exist: the device was unplugged or is not plugged in properly. Plug it in and try again.</translation>
+    </message>
+    <message>
+        <source>%1打开失败：%2。</source>
+        <translation>%1 could not be opened: %2.</translation>
+    </message>
+    <message>
+        <source>COM%1打开失败：%2。</source>
+        <translation>COM%1 could not be opened: %2.</translation>
+    </message>
+    <message>
+        <source> COM%1 指向的设备</source>
+        <translation>the device that COM%1 points to</translation>
+    </message>
+    <message>
+        <source>该设备</source>
+        <translation>the device</translation>
+    </message>
+    <message>
+        <source>%1不接受串口参数（%2）：它不像串口设备。请检查%3。</source>
+        <translation>%1 does not take serial line settings (%2): it does not look like a serial device. Check %3.</translation>
+    </message>
+    <message>
+        <source>没有应答</source>
+        <translation>got no answer</translation>
+    </message>
+    <message>
+        <source>应答了 %1 而不是 %2</source>
+        <translation>got %1 instead of %2</translation>
+    </message>
+    <message>
+        <source>%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。</source>
+        <translation>%1 is open, but the probe %2 %3. Check the card writer&apos;s power, its wiring (RS-485 A/B) and the chosen port.</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::ProfileDialogs</name>
+    <message>
+        <source>配置文件 (*.ini);;所有文件 (*)</source>
+        <translation>Profiles (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>包含密钥和密码（文件仅本人可读写）</source>
+        <translation>Include the card key and password (the file is kept readable by you only)</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::TApdComPort</name>
+    <message>
+        <source>串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3</source>
+        <translation>Invalid serial buffer settings: BufferResume %1, BufferFull %2, InSize %3</translation>
+    </message>
+    <message>
+        <source>串口COM%1不存在</source>
+        <translation>Serial port COM%1 does not exist</translation>
+    </message>
+    <message>
+        <source>串口COM%1（%2）打开失败：%3</source>
+        <translation>Serial port COM%1 (%2) could not be opened: %3</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>The serial port is not open</translation>
+    </message>
+    <message>
+        <source>串口发送缓冲区已满</source>
+        <translation>The serial port&apos;s send buffer is full</translation>
+    </message>
+    <message>
+        <source>串口COM%1发送失败：%2</source>
+        <translation>Sending on serial port COM%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>串口待取的接收字节不足：需要%1，只有%2</source>
+        <translation>Too few bytes received on the serial port: %1 needed, %2 there</translation>
+    </message>
+    <message>
+        <source>串口COM%1（%2）已断开：设备已挂断或拔出</source>
+        <translation>Serial port COM%1 (%2) is gone: the device hung up or was unplugged</translation>
+    </message>
+    <message>
+        <source>串口COM%1（%2）出错：%3</source>
+        <translation>Serial port COM%1 (%2) failed: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::TForm_Com</name>
+    <message>
+        <source>串口打开失败：</source>
+        <translation>Could not open the port: </translation>
+    </message>
+    <message>
+        <source>发送数据</source>
+        <translation>Send data</translation>
+    </message>
+    <message>
+        <source>打开端口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>关闭端口</source>
+        <translation>Close port</translation>
+    </message>
+    <message>
+        <source>生成母卡</source>
+        <translation>Create master card</translation>
+    </message>
+    <message>
+        <source>端口号： </source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>卡类型：</source>
+        <translation>Card type:</translation>
+    </message>
+    <message>
+        <source>输出数据方式：</source>
+        <translation>Output data:</translation>
+    </message>
+    <message>
+        <source>Mode0：输出卡的序列号</source>
+        <translation>Mode0: the card&apos;s serial number</translation>
+    </message>
+    <message>
+        <source>MOde1：输出卡的扇区密码后，输出扇区数据</source>
+        <translation>Mode1: sector data, read with the card key</translation>
+    </message>
+    <message>
+        <source>输出模式：</source>
+        <translation>Output mode:</translation>
+    </message>
+    <message>
+        <source>韦根输出</source>
+        <translation>Wiegand</translation>
+    </message>
+    <message>
+        <source>ABA输出</source>
+        <translation>ABA</translation>
+    </message>
+    <message>
+        <source>韦根参数：</source>
+        <translation>Wiegand format:</translation>
+    </message>
+    <message>
+        <source>韦根26</source>
+        <translation>Wiegand 26</translation>
+    </message>
+    <message>
+        <source>韦根34</source>
+        <translation>Wiegand 34</translation>
+    </message>
+    <message>
+        <source>韦根42</source>
+        <translation>Wiegand 42</translation>
+    </message>
+    <message>
+        <source>ABA参数：</source>
+        <translation>ABA format:</translation>
+    </message>
+    <message>
+        <source>6H转8D</source>
+        <translation>6H→8D</translation>
+    </message>
+    <message>
+        <source>6H转10D</source>
+        <translation>6H→10D</translation>
+    </message>
+    <message>
+        <source>8H转10D</source>
+        <translation>8H→10D</translation>
+    </message>
+    <message>
+        <source>4H+2H转8D</source>
+        <translation>4H+2H→8D</translation>
+    </message>
+    <message>
+        <source>4H+2H转10D</source>
+        <translation>4H+2H→10D</translation>
+    </message>
+    <message>
+        <source>数据块参数：</source>
+        <translation>Data block:</translation>
+    </message>
+    <message>
+        <source>扇区号：</source>
+        <translation>Sector:</translation>
+    </message>
+    <message>
+        <source>块   号：</source>
+        <translation>Block:</translation>
+    </message>
+    <message>
+        <source>块内数据起始地址：</source>
+        <translation>First byte in block:</translation>
+    </message>
+    <message>
+        <source>块内数据结束地址：</source>
+        <translation>Last byte in block:</translation>
+    </message>
+    <message>
+        <source>（有效长度不大于5字节）</source>
+        <translation>(5 bytes at most)</translation>
+    </message>
+    <message>
+        <source>字节顺序 ：</source>
+        <translation>Byte order:</translation>
+    </message>
+    <message>
+        <source>高字节在前</source>
+        <translation>High first</translation>
+    </message>
+    <message>
+        <source>低字节在前</source>
+        <translation>Low first</translation>
+    </message>
+    <message>
+        <source>锁定配置：</source>
+        <translation>Configuration lock:</translation>
+    </message>
+    <message>
+        <source>开启锁定功能</source>
+        <translation>Lock configuration</translation>
+    </message>
+    <message>
+        <source>密钥验证：</source>
+        <translation>Card key:</translation>
+    </message>
+    <message>
+        <source>密钥A</source>
+        <translation>Key A</translation>
+    </message>
+    <message>
+        <source>密钥B</source>
+        <translation>Key B</translation>
+    </message>
+    <message>
+        <source>密钥：</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <source>6字节十六进制数，低字节在前</source>
+        <translation>6 bytes in hex, low byte first</translation>
+    </message>
+    <message>
+        <source>配置密码：</source>
+        <translation>Configuration password:</translation>
+    </message>
+    <message>
+        <source>启用</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>禁用</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>脉冲参数：</source>
+        <translation>Pulses:</translation>
+    </message>
+    <message>
+        <source>缺省值</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>脉冲宽度：</source>
+        <translation>Pulse width:</translation>
+    </message>
+    <message>
+        <source>脉冲间隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>（启用或禁用均需配置密码）</source>
+        <translation>(required in either case)</translation>
+    </message>
+    <message>
+        <source>端口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>操作状态：</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>保存配置…</source>
+        <translation>Save profile…</translation>
+    </message>
+    <message>
+        <source>载入配置…</source>
+        <translation>Load profile…</translation>
+    </message>
+    <message>
+        <source>打开串口COM%1</source>
+        <translation>Port COM%1 open</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>Could not open the port</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>串口通信错误 </source>
+        <translation>Serial communication error</translation>
+    </message>
+    <message>
+        <source>界面语言只在本次运行中有效，下次启动时不会保留：%1</source>
+        <translation>The language applies to this run only; it could not be kept for the next start: %1</translation>
+    </message>
+    <message>
+        <source>载入配置失败：</source>
+        <translation>Could not load the profile:</translation>
+    </message>
+    <message>
+        <source>保存配置失败：</source>
+        <translation>Could not save the profile:</translation>
+    </message>
+    <message>
+        <source>选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?</source>
+        <translation>Locking makes the reader&apos;s configuration permanent: it cannot be changed afterwards. Lock the configuration?</translation>
+    </message>
+    <message>
+        <source>无法写入发卡记录 &quot;%1&quot;：%2</source>
+        <translation>Cannot write the issuance record &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>
+不会写入任何母卡；请用可写入的发卡记录重新启动。</source>
+        <translation>
+No master card will be written; start again with an issuance record that can be written.</translation>
+    </message>
+    <message>
+        <source>
+未发送任何数据；请用可写入的发卡记录重新启动。</source>
+        <translation>
+Nothing was sent; start again with an issuance record that can be written.</translation>
+    </message>
+    <message>
+        <source>信息提示</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::WriteOutcome</name>
+    <message>
+        <source>生成母卡执行成功</source>
+        <translation>Master card created</translation>
+    </message>
+    <message>
+        <source>生成母卡执行失败error</source>
+        <translation>Master card not created: unknown result from the writer</translation>
+    </message>
+    <message>
+        <source>生成母卡执行失败</source>
+        <translation>Master card not created</translation>
+    </message>
+    <message>
+        <source>密钥错误</source>
+        <translation>Invalid card key</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Invalid configuration password</translation>
+    </message>
+    <message>
+        <source>数据块起始结束地址选择错误</source>
+        <translation>Invalid choice of first and last byte</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,696 @@
+#include "app/windowlanguage.h"
+#include "link/openfailurereason.h"
+#include "link/portdiagnosis.h"
+#include "mastercard/builtinsecrets.h"
+#include "mastercard/usersettings.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
+#include "tests/support/testfiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QXmlStreamReader>
+#include <functional>
+
+using namespace Vorquell;
+
+namespace {
+
+// Han characters and the CJK and full-width punctuation that comes with them ("：", "（").
+bool hasChinese(const QString& text)
+{
+    static const QRegularExpression cjk(
+        QStringLiteral("[\\x{3000}-\\x{303F}\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}"
+                       "\\x{FF00}-\\x{FFEF}]"));
+    return text.contains(cjk);
+}
+
+QString nameOf(const QObject* object)
+{
+    if (!object->objectName().isEmpty())
+        return object->objectName();
+    const QString kind = QString::fromLatin1(object->metaObject()->className());
+    return object->parent() ? nameOf(object->parent()) + '/' + kind : kind;
+}
+
+QString captionOf(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    return {};
+}
+
+// The language submenu names itself and its Chinese choice the same way in both languages.
+bool sameInBothLanguages(const QAction* action)
+{
+    return action->text() == QStringLiteral("中文") ||
+           action->text() == QStringLiteral("界面语言 / &Language");
+}
+
+void addActionTexts(const QList<QAction*>& actions, QStringList& texts)
+{
+    for (const QAction* action : actions) {
+        if (!sameInBothLanguages(action))
+            texts << "action " + action->text();
+        if (action->menu())
+            addActionTexts(action->menu()->actions(), texts);
+    }
+}
+
+// Every text the window shows, each with the control it belongs to: captions, choices, list
+// entries, status panels, tooltips, accessible names and the context menu.
+QStringList shownTexts(QWidget* window)
+{
+    QStringList texts{"title " + window->windowTitle()};
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        const QString name = nameOf(w) + ' ';
+        QStringList own{w->toolTip(), w->accessibleName(), w->accessibleDescription()};
+        if (auto* label = qobject_cast<QLabel*>(w))
+            own << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            own << button->text();
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            own << box->title();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            own << edit->text() << edit->placeholderText();
+        if (auto* list = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                own << list->itemText(i);
+        }
+        for (const QString& text : own) {
+            if (!text.isEmpty())
+                texts << name + text;
+        }
+    }
+    addActionTexts(window->actions(), texts);
+    return texts;
+}
+
+QStringList chineseAmong(const QStringList& texts)
+{
+    QStringList found;
+    for (const QString& text : texts) {
+        if (hasChinese(text))
+            found << text;
+    }
+    return found;
+}
+
+// The texts of a window that do not fit their control under its font, measured the way the
+// style lays them out. Radio choices must also stay clear of the controls laid over their group.
+QStringList cutTexts(TForm_Com& w)
+{
+    QStringList cut;
+    const auto check = [&cut](QWidget* control, bool fits) {
+        if (!fits)
+            cut << nameOf(control) + " \"" + captionOf(control) + '"';
+    };
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        // A status panel is a label too: its frame and indent count.
+        const QSize needed = label->sizeHint();
+        check(label, needed.width() <= label->width() &&
+                         label->fontMetrics().height() <= label->contentsRect().height());
+    }
+    for (QAbstractButton* button : w.findChildren<QAbstractButton*>())
+        check(button, button->sizeHint().width() <= button->width());
+    for (QGroupBox* box : w.findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        // As far from the right edge as from the left one.
+        check(box, title.right() <= box->rect().right() - title.left());
+    }
+    for (QRadioButton* radio : w.findChildren<QRadioButton*>()) {
+        auto* group = qobject_cast<TRadioGroup*>(radio->parentWidget());
+        if (!group)
+            continue;
+        const QRect textArea(radio->mapTo(w.Panel6, QPoint(0, 0)),
+                             QSize(radio->sizeHint().width(), radio->height()));
+        for (QWidget* sibling : w.Panel6->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (sibling != group && sibling->geometry().intersects(textArea))
+                cut << nameOf(radio) + " \"" + radio->text() + "\" under " + sibling->objectName();
+        }
+    }
+    return cut;
+}
+
+QSettings userSettings()
+{
+    return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vorquell"),
+            QStringLiteral("MasterCardWriter")};
+}
+
+// The translation in place before the window is built, as the program does at start.
+struct StartedInEnglish
+{
+    StartedInEnglish() { applyWindowLanguage(WindowLanguage::English); }
+};
+
+// A window in English with a fake writer that a case may connect on COM1.
+struct EnglishWindow
+{
+    EnglishWindow(FormFixture::Marker marker, const QString& issuedRecordPath)
+        : f(marker, FormFixture::QuickLimits, issuedRecordPath)
+    {
+    }
+
+    void connectWriter()
+    {
+        f.attach(1, writer.slavePath());
+        f.choosePort(1);
+        f.clickOpen();
+        FormFixture::settle();
+    }
+
+    StartedInEnglish english;
+    FakeWriter writer;
+    FormFixture f;
+};
+
+struct BoxCase
+{
+    FormFixture::Marker marker = FormFixture::Marker::None;
+    bool unusableRecord = false; // --issued names a folder
+    QString told;                // a piece of what the window then says, in a box, panel or tooltip
+    std::function<void(EnglishWindow&)> steps;
+};
+
+QMap<QString, BoxCase> boxCases()
+{
+    using Marker = FormFixture::Marker;
+    const auto writeWith = [](const QByteArray& result) {
+        return [result](EnglishWindow& e) {
+            e.writer.resultAnswer = {{0, QByteArray::fromHex(result)}};
+            e.connectWriter();
+            e.f.clickGenerate();
+        };
+    };
+    const auto mode1 = [](EnglishWindow& e) {
+        e.connectWriter();
+        clickItem(e.f.form->RadioGroup_outdatamode0_1, 1);
+    };
+    return {
+        {"search finds no port",
+         {Marker::None, false, "There is no serial port.",
+          [](EnglishWindow& e) {
+              e.f.clickOpen();
+          }}},
+        {"chosen port missing",
+         {Marker::None, false, "There is no COM3:",
+          [](EnglishWindow& e) {
+              e.f.choosePort(3);
+              e.f.clickOpen();
+          }}},
+        {"entry leads nowhere",
+         {Marker::None, false, "points to",
+          [](EnglishWindow& e) {
+              e.f.attach(2, e.f.dir.filePath("gone"));
+              e.f.choosePort(2);
+              e.f.clickOpen();
+          }}},
+        {"writer silent",
+         {Marker::None, false, "the probe 02 got no answer",
+          [](EnglishWindow& e) {
+              e.writer.probeAnswer.clear();
+              e.connectWriter();
+          }}},
+        {"search finds only a silent writer",
+         {Marker::None, false, "No card writer answered the probe 02",
+          [](EnglishWindow& e) {
+              e.writer.probeAnswer.clear();
+              e.f.attach(1, e.writer.slavePath());
+              e.f.clickOpen();
+          }}},
+        {"writer answers NAK",
+         {Marker::None, false, "got 15 instead of 06",
+          [](EnglishWindow& e) {
+              e.writer.probeAnswer = {{0, QByteArray::fromHex("15")}};
+              e.connectWriter();
+          }}},
+        {"written", {Marker::None, false, "Information|Master card created", writeWith("0200000003")}},
+        {"write failed",
+         {Marker::None, false, "Information|Master card not created", writeWith("02FF000003")}},
+        {"unknown result", {Marker::None, false, "unknown result from the writer", writeWith("0201000003")}},
+        {"card key rejected",
+         {Marker::None, false, "Information|Invalid card key",
+          [mode1](EnglishWindow& e) {
+              mode1(e);
+              e.f.form->Edit_KeyCheck->setText("XYZ");
+              e.f.clickGenerate();
+          }}},
+        {"byte range rejected",
+         {Marker::None, false, "Information|Invalid choice of first and last byte",
+          [mode1](EnglishWindow& e) {
+              mode1(e);
+              e.f.form->ComboBox_BlockEndAdr->setCurrentIndex(15);
+              e.f.clickGenerate();
+          }}},
+        {"password rejected",
+         {Marker::None, false, "Information|Invalid configuration password",
+          [](EnglishWindow& e) {
+              e.connectWriter();
+              e.f.form->Edit_KeySet->setText("12");
+              e.f.clickGenerate();
+          }}},
+        {"lock confirmation",
+         {Marker::None, false, "Confirm|Locking makes",
+          [](EnglishWindow& e) {
+              e.connectWriter();
+              QTest::mouseClick(e.f.form->CheckBox_cardflagsave, Qt::LeftButton);
+              FormFixture::settle();
+          }}},
+        {"profile not there",
+         {Marker::None, false, "Error|Could not load the profile:",
+          [](EnglishWindow& e) {
+              e.f.loadChoice = e.f.dir.filePath("missing.ini");
+              e.f.form->loadProfileAction->trigger();
+          }}},
+        {"profile with a bad card key",
+         {Marker::None, false, "not 12 hex digits (Invalid card key)",
+          [](EnglishWindow& e) {
+              e.f.loadChoice = writeFile(e.f.dir.filePath("bad-key.ini"),
+                                         "[data]\nsource=block\n[secrets]\nkey=0123456789\n", 0600);
+              e.f.form->loadProfileAction->trigger();
+          }}},
+        {"profile cannot be saved",
+         {Marker::None, false, "Error|Could not save the profile:",
+          [](EnglishWindow& e) {
+              e.f.saveChoice = {e.f.dir.filePath("no-folder/site.ini"), false};
+              e.f.form->saveProfileAction->trigger();
+          }}},
+        {"issuance record unusable",
+         {Marker::None, true, "Nothing was sent; start again",
+          [](EnglishWindow& e) {
+              e.connectWriter();
+              e.f.clickGenerate();
+          }}},
+        {"log cannot be written",
+         {Marker::File, false, "Cannot write the log file",
+          [](EnglishWindow& e) {
+              e.connectWriter();
+              QObject::connect(&e.writer, &FakeWriter::frameTaken, &e.writer, [&e] {
+                  QFile::remove(e.f.form->LogFileName());
+                  QDir().mkdir(e.f.form->LogFileName());
+              });
+              e.f.clickGenerate();
+          }}},
+        {"writer unplugged during the write",
+         {Marker::None, false, "is gone: the device hung up or was unplugged",
+          [](EnglishWindow& e) {
+              e.writer.resultAnswer.clear();
+              e.connectWriter();
+              QObject::connect(&e.writer, &FakeWriter::frameTaken, &e.writer, [&e] {
+                  QTimer::singleShot(50, &e.writer, [&e] { e.writer.pty().unplug(); });
+              });
+              e.f.clickGenerate();
+          }}},
+        {"language cannot be kept",
+         {Marker::None, false, "The language applies to this run only",
+          [](EnglishWindow& e) {
+              QVERIFY(QDir().mkpath(userSettings().fileName()));
+              e.f.form->englishAction->trigger();
+              QVERIFY(QDir(userSettings().fileName()).removeRecursively());
+          }}},
+    };
+}
+
+// Each message and its placeholders, from the translation file.
+struct Translation
+{
+    QString context;
+    QString source;
+    QString text;
+    bool finished = false;
+};
+
+QList<Translation> translations()
+{
+    QFile file(QStringLiteral(ENGLISH_TS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Translation> all;
+    QString context;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            all.append({context, xml.readElementText(), {}, false});
+        } else if (xml.name() == QLatin1String("translation") && !all.isEmpty()) {
+            all.last().finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+            all.last().text = xml.readElementText();
+        }
+    }
+    return all;
+}
+
+QStringList placeholders(const QString& text)
+{
+    QStringList found;
+    const QRegularExpression number(QStringLiteral("%\\d"));
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void startLanguageFromOptionAndSetting_data();
+    void startLanguageFromOptionAndSetting();
+    void englishWindowShowsNoChinese();
+    void everyBoxAndPanelSpeaksEnglish_data();
+    void everyBoxAndPanelSpeaksEnglish();
+    void portDiagnosesInEnglish();
+    void everyTranslationIsFinishedAndKeepsItsPlaceholders();
+    void menuChoiceSwitchesInPlaceAndIsKept();
+    void keptChoiceLeavesTheBuiltinSecrets();
+    void panelsFollowTheLanguage();
+    void textsFitTheFixedLayout_data();
+    void textsFitTheFixedLayout();
+};
+
+void TestLanguage::initTestCase()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY2(!configHome.isEmpty(), "XDG_CONFIG_HOME must point at a scratch folder");
+    QVERIFY(userSettings().fileName().startsWith(configHome));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+void TestLanguage::cleanup()
+{
+    applyWindowLanguage(WindowLanguage::Chinese);
+    QFile::remove(userSettings().fileName());
+}
+
+void TestLanguage::startLanguageFromOptionAndSetting_data()
+{
+    QTest::addColumn<QString>("stored"); // ui/language in the settings file; "-" for none
+    QTest::addColumn<QString>("option"); // --lang's value; "-" for none
+    QTest::addColumn<bool>("english");
+
+    QTest::newRow("no option, no setting") << "-"
+                                           << "-" << false;
+    QTest::newRow("setting en") << "en"
+                                << "-" << true;
+    QTest::newRow("setting zh") << "zh"
+                                << "-" << false;
+    QTest::newRow("setting of another language") << "fr"
+                                                 << "-" << false;
+    QTest::newRow("--lang en over a stored zh") << "zh"
+                                                << "en" << true;
+    QTest::newRow("--lang zh over a stored en") << "en"
+                                                << "zh" << false;
+    QTest::newRow("--lang of another language") << "-"
+                                                << "de" << false;
+    QTest::newRow("--lang empty over a stored en") << "en"
+                                                   << "" << false;
+    QTest::newRow("--lang is exact: EN is not en") << "-"
+                                                   << "EN" << false;
+}
+
+void TestLanguage::startLanguageFromOptionAndSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, option);
+    QFETCH(bool, english);
+    if (stored != "-")
+        writeFile(userSettings().fileName(), "[ui]\nlanguage=" + stored.toUtf8() + '\n');
+
+    // As the program starts: the language before the window.
+    applyWindowLanguage(startLanguage(option == "-" ? std::nullopt : std::optional(option)));
+    FormFixture f;
+    QCOMPARE(windowLanguage() == WindowLanguage::English, english);
+    QCOMPARE(f.form->englishAction->isChecked(), english);
+    QCOMPARE(f.form->chineseAction->isChecked(), !english);
+    if (english) {
+        QCOMPARE(f.form->Button1->text(), QStringLiteral("Open port"));
+        return;
+    }
+    // Chinese is the window's own text: no translation is in the way.
+    QCOMPARE(QCoreApplication::translate("Vorquell::TForm_Com", "打开端口"), QStringLiteral("打开端口"));
+    QCOMPARE(f.form->Button1->text(), QStringLiteral("打开端口"));
+    QCOMPARE(f.form->Label1->text(), QStringLiteral("端口号： "));
+    QCOMPARE(f.form->StatusBar1->panelText(2), QStringLiteral("操作状态："));
+    QCOMPARE(f.form->saveProfileAction->text(), QStringLiteral("保存配置…"));
+}
+
+void TestLanguage::englishWindowShowsNoChinese()
+{
+    applyWindowLanguage(WindowLanguage::English);
+    FormFixture f;
+    const QStringList texts = shownTexts(f.form.get());
+    QVERIFY(texts.size() > 100); // the walk reached the controls, lists and menu
+    QCOMPARE(chineseAmong(texts), QStringList());
+    // Machine words stay: the caption, the port entries and the hex of the secrets.
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("VorquellV1.1"));
+    QCOMPARE(f.form->ComboBox_ComNum->itemText(0), QStringLiteral(" AUTO "));
+    QCOMPARE(f.form->ComboBox_ComNum->itemText(12), QStringLiteral(" COM12"));
+    QCOMPARE(f.form->Edit_KeyCheck->text(), QStringLiteral("5D27A9C3E14B"));
+    QCOMPARE(f.form->RadioGroup_weigenNum->Items(), QStringList({"Wiegand 26", "Wiegand 34", "Wiegand 42"}));
+    QCOMPARE(f.form->RadioGroup_ABANum->button(0)->text(), QStringLiteral("6H→8D"));
+    QCOMPARE(f.form->Button_genMcard->text(), QStringLiteral("Create master card"));
+}
+
+void TestLanguage::everyBoxAndPanelSpeaksEnglish_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString& name : boxCases().keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestLanguage::everyBoxAndPanelSpeaksEnglish()
+{
+    QFETCH(QString, name);
+    const BoxCase box = boxCases().value(name);
+    QTemporaryDir records;
+    EnglishWindow e(box.marker, box.unusableRecord ? records.path() : QString());
+    box.steps(e);
+
+    QStringList said = e.f.boxes->confirmations;
+    for (const RecordingBoxes::Shown& shown : e.f.boxes->shown)
+        said << shown.caption + '|' + shown.text;
+    QVERIFY2(!said.isEmpty(), "the case showed no box");
+    // The status panels and the reason in the port panel's tooltip count too.
+    said += shownTexts(e.f.form.get());
+    QVERIFY2(chineseAmong(said).isEmpty(), qPrintable(chineseAmong(said).join("\n")));
+    QVERIFY2(said.join('\n').contains(box.told), qPrintable(said.join('\n')));
+}
+
+// Causes the window cannot bring about under a test: a lock, holders and their remedies.
+void TestLanguage::portDiagnosesInEnglish()
+{
+    applyWindowLanguage(WindowLanguage::English);
+    PtyPair device;
+    QTemporaryDir root;
+    const QString proc = root.filePath("proc");
+    for (const auto& [pid, name] : {std::pair{812, "ModemManager"}, {813, "brltty"}, {814, "minicom"}}) {
+        writeFile(proc + QString("/%1/comm").arg(pid), QByteArray(name) + '\n');
+        QVERIFY(QDir().mkpath(proc + QString("/%1/fd").arg(pid)));
+        QVERIFY(QFile::link(device.slavePath(), proc + QString("/%1/fd/3").arg(pid)));
+    }
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = {root.filePath("lock")};
+    const QString programDir = root.path() + '/';
+    const PortOpenFailure busy{3, device.slavePath(), QSerialPort::PermissionError,
+                               "Device or resource busy"};
+
+    QStringList reasons;
+    const PortDiagnosis held = diagnoseOpenFailure(busy, programDir, sources);
+    QCOMPARE(held.fault, PortFault::HeldByProcess);
+    reasons << held.text;
+    const QString lockFile = root.filePath("lock/LCK..") + device.slavePath().mid(5).replace('/', '_');
+    writeFile(lockFile, QByteArray("812").rightJustified(10) + '\n');
+    const PortDiagnosis locked = diagnoseOpenFailure(busy, programDir, sources);
+    QCOMPARE(locked.fault, PortFault::LockedByProcess);
+    reasons << locked.text;
+    QVERIFY(QFile::remove(lockFile));
+    sources.procRoot = root.filePath("empty-proc");
+    QVERIFY(QDir().mkpath(sources.procRoot + "/self"));
+    const PortDiagnosis unseen = diagnoseOpenFailure(busy, programDir, sources);
+    QCOMPARE(unseen.fault, PortFault::Busy);
+    reasons << unseen.text;
+    reasons << diagnoseOpenFailure(
+                   {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl"},
+                   programDir, sources)
+                   .text;
+    reasons << diagnoseOpenFailure(
+                   {5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file"}, programDir,
+                   sources)
+                   .text;
+    reasons << diagnoseOpenFailure({6, "/dev/null", QSerialPort::UnknownError, "Unknown error"}, programDir,
+                                   sources)
+                   .text;
+    reasons << diagnoseNoAnswer(1, device.slavePath(), QByteArray("\x15", 1)).text;
+    reasons << deviceOpenFailureReason(device.slavePath(), std::nullopt, {}, sources).text;
+
+    for (const QString& reason : reasons)
+        QVERIFY2(!hasChinese(reason), qPrintable(reason));
+    for (const char* holder : {"ModemManager (pid 812)", "brltty (pid 813)", "minicom (pid 814)"})
+        QVERIFY2(held.text.contains(holder), qPrintable(held.text));
+    QVERIFY2(held.text.contains("), "), qPrintable(held.text));
+    // The remedies of the several holders stand as sentences of their own.
+    QVERIFY2(held.text.contains("disable --now ModemManager). brltty"), qPrintable(held.text));
+    QVERIFY2(held.text.endsWith("plug it in again. Close the program that holds it, then open the port."),
+             qPrintable(held.text));
+    QVERIFY2(locked.text.contains("ModemManager (pid 812) (lock file "), qPrintable(locked.text));
+}
+
+void TestLanguage::everyTranslationIsFinishedAndKeepsItsPlaceholders()
+{
+    const QList<Translation> all = translations();
+    QVERIFY(all.size() > 100);
+    for (const Translation& t : all) {
+        const QString where = t.context + ": " + t.source;
+        QVERIFY2(t.finished && !t.text.isEmpty(), qPrintable(where));
+        QVERIFY2(!hasChinese(t.text), qPrintable(where));
+        QVERIFY2(placeholders(t.text) == placeholders(t.source), qPrintable(where + " -> " + t.text));
+        // A message that starts a line or a sentence in the source does so in English too.
+        QCOMPARE(t.text.startsWith('\n'), t.source.startsWith('\n'));
+    }
+}
+
+void TestLanguage::menuChoiceSwitchesInPlaceAndIsKept()
+{
+    FormFixture f;
+    const QStringList chinese = shownTexts(f.form.get());
+
+    // The submenu of the free area's context menu, after the profile commands.
+    const QList<QAction*> menu = f.form->actions();
+    QCOMPARE(menu.size(), 4);
+    QCOMPARE(menu.at(0), f.form->saveProfileAction);
+    QVERIFY(menu.at(2)->isSeparator());
+    QCOMPARE(menu.at(3)->text(), QStringLiteral("界面语言 / &Language"));
+    QCOMPARE(menu.at(3)->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
+    QVERIFY(f.form->chineseAction->isChecked());
+
+    f.form->englishAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(userSettings().value(WindowLanguageSetting).toString(), QStringLiteral("en"));
+    QCOMPARE(startLanguage(std::nullopt), WindowLanguage::English);
+    QVERIFY(f.form->englishAction->isChecked());
+    QVERIFY(!f.form->chineseAction->isChecked());
+    const QStringList english = shownTexts(f.form.get());
+    QCOMPARE(chineseAmong(english), QStringList());
+    // Switched in place, the window reads as one started in English.
+    {
+        FormFixture started;
+        QCOMPARE(shownTexts(started.form.get()), english);
+    }
+    QVERIFY(f.boxes->shown.isEmpty());
+
+    f.form->chineseAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(userSettings().value(WindowLanguageSetting).toString(), QStringLiteral("zh"));
+    QCOMPARE(startLanguage(std::nullopt), WindowLanguage::Chinese);
+    // Byte for byte the texts of before.
+    QCOMPARE(shownTexts(f.form.get()), chinese);
+}
+
+// The choice is written into the file that holds a site's own key and password.
+void TestLanguage::keptChoiceLeavesTheBuiltinSecrets()
+{
+    writeFile(userSettings().fileName(),
+              "; the site's start values\n[builtin]\ncardKey=0123456789AB\nconfigPassword=\"FEDCBA98\"\n");
+    FormFixture f;
+    f.form->englishAction->trigger();
+
+    const UserSettings kept = readUserSettings();
+    QCOMPARE(kept.value(WindowLanguageSetting), std::optional<QString>("en"));
+    const BuiltinSecrets secrets = readBuiltinSecrets();
+    QCOMPARE(secrets.cardKey, QStringLiteral("0123456789AB"));
+    QCOMPARE(secrets.configPassword, QStringLiteral("FEDCBA98"));
+    QVERIFY(f.boxes->shown.isEmpty());
+}
+
+void TestLanguage::panelsFollowTheLanguage()
+{
+    FakeWriter writer;
+    FormFixture f;
+    f.attach(1, writer.slavePath());
+    f.choosePort(1);
+    f.clickOpen();
+    FormFixture::settle();
+    f.clickGenerate();
+    QCOMPARE(f.panel(1), QStringLiteral("打开串口COM1"));
+    QCOMPARE(f.panel(3), QStringLiteral("生成母卡执行成功"));
+
+    f.form->englishAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(f.panel(0), QStringLiteral("Port:"));
+    QCOMPARE(f.panel(1), QStringLiteral("Port COM1 open"));
+    QCOMPARE(f.panel(3), QStringLiteral("Master card created"));
+
+    f.form->chineseAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(f.panel(1), QStringLiteral("打开串口COM1"));
+    QCOMPARE(f.panel(3), QStringLiteral("生成母卡执行成功"));
+    f.clickClose();
+    f.form->englishAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(3), QString());
+}
+
+void TestLanguage::textsFitTheFixedLayout_data()
+{
+    QTest::addColumn<WindowLanguage>("language");
+    QTest::newRow("English") << WindowLanguage::English;
+    QTest::newRow("Chinese") << WindowLanguage::Chinese;
+}
+
+// Run at scale 1 and, as tst_language_scale2, at QT_SCALE_FACTOR=2.
+void TestLanguage::textsFitTheFixedLayout()
+{
+    QFETCH(WindowLanguage, language);
+    applyWindowLanguage(language);
+    FormFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
+
+    // The longest texts the panels take.
+    const QString port = QCoreApplication::translate("Vorquell::TForm_Com", "打开串口COM%1").arg(12);
+    const QString failed = QCoreApplication::translate("Vorquell::TForm_Com", "串口打开失败");
+    const QStringList results = {QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
+                                 QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败")};
+    for (const QString& text : QStringList{port, failed}) {
+        f.form->StatusBar1->setPanelText(1, text);
+        QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
+    }
+    for (const QString& text : results) {
+        f.form->StatusBar1->setPanelText(3, text);
+        QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
+    }
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
