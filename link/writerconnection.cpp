@@ -4,6 +4,8 @@
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
 
 namespace {
@@ -63,7 +65,7 @@ ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choi
             // its own text is the reason, not the line's.
             result.error = e.text();
         } catch (...) {
-            result.error = QStringLiteral("未知错误");
+            result.error = QCoreApplication::translate("Vorquell::PortDiagnosis", "未知错误");
         }
         return result;
     }

@@ -27,10 +27,6 @@
         <translation>The search of COM1–COM12 found no card writer: </translation>
     </message>
     <message>
-        <source>能打开的端口上都没有读卡器应答握手 %1。请检查读卡器的电源和接线（RS-485 A/B）；Form_Com_Prg --list-ports 列出各端口。</source>
-        <translation>No card writer answered the probe %1 on the ports that opened. Check the writer&apos;s power and wiring (RS-485 A/B); Form_Com_Prg --list-ports lists the ports.</translation>
-    </message>
-    <message>
         <source>没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口：ln -s /dev/serial/by-id/&lt;设备名&gt; %1COM1</source>
         <translation>There is no serial port. Plug in the serial adapter, or link the device as a port in the program folder %1: ln -s /dev/serial/by-id/&lt;device&gt; %1COM1</translation>
     </message>
@@ -121,6 +117,46 @@
     <message>
         <source>%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。</source>
         <translation>%1 is open, but the probe %2 %3. Check the card writer&apos;s power, its wiring (RS-485 A/B) and the chosen port.</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>一个文件夹</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>一个普通文件</source>
+        <translation>a plain file</translation>
+    </message>
+    <message>
+        <source>一个命名管道</source>
+        <translation>a named pipe</translation>
+    </message>
+    <message>
+        <source>一个套接字</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>一个块设备</source>
+        <translation>a block device</translation>
+    </message>
+    <message>
+        <source>一个特殊文件</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接：ln -sfn /dev/serial/by-id/&lt;设备名&gt; %4</source>
+        <translation>%1 is %2, not a serial device. Point the COM%3 entry at the serial device: ln -sfn /dev/serial/by-id/&lt;device&gt; %4</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。</source>
+        <translation>%1 is %2, not a serial device. Give the path of the serial device, for example /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
     </message>
 </context>
 <context>

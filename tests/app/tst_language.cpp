@@ -232,7 +232,7 @@ QMap<QString, BoxCase> boxCases()
               e.connectWriter();
           }}},
         {"search finds only a silent writer",
-         {Marker::None, false, "No card writer answered the probe 02",
+         {Marker::None, false, "is open, but the probe 02 got no answer",
           [](EnglishWindow& e) {
               e.writer.probeAnswer.clear();
               e.f.attach(1, e.writer.slavePath());
@@ -521,8 +521,8 @@ void TestLanguage::portDiagnosesInEnglish()
     sources.procRoot = proc;
     sources.lockDirs = {root.filePath("lock")};
     const QString programDir = root.path() + '/';
-    const PortOpenFailure busy{3, device.slavePath(), QSerialPort::PermissionError,
-                               "Device or resource busy"};
+    const PortOpenFailure busy{
+        3, device.slavePath(), QSerialPort::PermissionError, "Device or resource busy", {}};
 
     QStringList reasons;
     const PortDiagnosis held = diagnoseOpenFailure(busy, programDir, sources);
@@ -540,18 +540,27 @@ void TestLanguage::portDiagnosesInEnglish()
     QCOMPARE(unseen.fault, PortFault::Busy);
     reasons << unseen.text;
     reasons << diagnoseOpenFailure(
-                   {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl"},
+                   {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl", {}},
                    programDir, sources)
                    .text;
     reasons << diagnoseOpenFailure(
-                   {5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file"}, programDir,
-                   sources)
+                   {5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file", {}},
+                   programDir, sources)
                    .text;
-    reasons << diagnoseOpenFailure({6, "/dev/null", QSerialPort::UnknownError, "Unknown error"}, programDir,
-                                   sources)
+    reasons << diagnoseOpenFailure({6, "/dev/null", QSerialPort::UnknownError, "Unknown error", {}},
+                                   programDir, sources)
                    .text;
     reasons << diagnoseNoAnswer(1, device.slavePath(), QByteArray("\x15", 1)).text;
-    reasons << deviceOpenFailureReason(device.slavePath(), std::nullopt, {}, sources).text;
+    reasons << deviceOpenFailureReason(device.slavePath(), ConnectResult{}, sources).text;
+    QVERIFY(QDir().mkpath(root.filePath("folder")));
+    const PortOpenFailure folder{7, root.filePath("folder"), QSerialPort::UnknownError, "Is a directory", {}};
+    reasons << diagnoseOpenFailure(folder, programDir, sources).text;
+    ConnectResult search;
+    search.attempts = {PortAttempt{1, std::nullopt, device.slavePath(), {}}, PortAttempt{7, folder, {}, {}}};
+    reasons << openFailureReason(0, programDir, search, sources).text;
+    ConnectResult chosen;
+    chosen.error = "Cannot write the log file";
+    reasons << openFailureReason(1, programDir, chosen, sources).text;
 
     for (const QString& reason : reasons)
         QVERIFY2(!hasChinese(reason), qPrintable(reason));
