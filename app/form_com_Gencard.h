@@ -34,6 +34,7 @@ class PortMap;
 struct WriteReport;
 class WriteTransaction;
 class IssuanceRecord;
+class ReaderOutputPreview;
 
 struct Profile;
 
@@ -183,6 +184,9 @@ public:
     void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
     QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
+    // What a reader configured by the window's choices sends for a card; Ctrl+P and the context menu.
+    void showReaderOutputPreview();
+    QAction* previewAction = nullptr;
     // The free area's submenu "界面语言 / Language": its two choices, the window's language checked.
     QAction* chineseAction = nullptr;
     QAction* englishAction = nullptr;
@@ -244,6 +248,7 @@ private:
     int m_cardAttempts = 0;                   // write attempts recorded in this run
     std::unique_ptr<IssuanceRecord> m_issued; // opened at start
     QString m_unusableRecord; // the operator's text once the record cannot be kept; no card is written then
+    ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
 };
 
 } // namespace Vorquell

@@ -305,6 +305,7 @@ void TForm_Com::retranslateUi()
 
     saveProfileAction->setText(tr("保存配置…"));
     loadProfileAction->setText(tr("载入配置…"));
+    previewAction->setText(tr("读头输出预览…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
     nameControlsByTheirLabels(*this);
 }

@@ -1,4 +1,5 @@
 #include "app/form_com_Gencard.h"
+#include "app/readeroutputpreview.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
@@ -25,14 +26,21 @@ void TForm_Com::installProfileCommands()
     loadProfileAction = new QAction(this);
     loadProfileAction->setObjectName(QStringLiteral("loadProfileAction"));
     loadProfileAction->setShortcut(QKeySequence::Open);
+    previewAction = new QAction(this);
+    previewAction->setObjectName(QStringLiteral("previewAction"));
+    previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(saveProfileAction);
     addAction(loadProfileAction);
+    addAction(previewAction);
     // Controls with a menu of their own (the edit boxes) keep it; the rest of the window offers these.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(saveProfileAction, &QAction::triggered, this,
             [this] { guarded([this] { saveProfileCommand(); }); });
     connect(loadProfileAction, &QAction::triggered, this,
             [this] { guarded([this] { loadProfileCommand(); }); });
+    // Sends nothing to the writer, so it is offered during a wait as well.
+    connect(previewAction, &QAction::triggered, this,
+            [this] { guarded([this] { showReaderOutputPreview(); }); });
     // A secret from a protected file stays hidden; what the operator types is theirs to see.
     for (QLineEdit* box : {Edit_KeyCheck, Edit_KeySet})
         connect(box, &QLineEdit::textEdited, box, [box] { box->setEchoMode(QLineEdit::Normal); });
@@ -62,6 +70,28 @@ void TForm_Com::installLanguageMenu()
     separator->setSeparator(true);
     addAction(separator);
     addAction(menu->menuAction());
+}
+
+void TForm_Com::showReaderOutputPreview()
+{
+    if (!m_preview) {
+        // The window's own controls, taken before the dialog adds its own.
+        const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+        const QList<QComboBox*> lists = findChildren<QComboBox*>();
+        const QList<QLineEdit*> boxes = findChildren<QLineEdit*>();
+        m_preview = new ReaderOutputPreview([this] { return ReadConfigChoices(); }, this);
+        // It follows the choices while it stays open.
+        for (QAbstractButton* button : buttons)
+            connect(button, &QAbstractButton::toggled, m_preview, &ReaderOutputPreview::refresh);
+        for (QComboBox* list : lists)
+            connect(list, &QComboBox::currentIndexChanged, m_preview, &ReaderOutputPreview::refresh);
+        for (QLineEdit* box : boxes)
+            connect(box, &QLineEdit::textChanged, m_preview, &ReaderOutputPreview::refresh);
+    }
+    m_preview->show();
+    m_preview->cardInput()->setFocus(); // the one thing to type
+    m_preview->raise();
+    m_preview->activateWindow();
 }
 
 void TForm_Com::chooseLanguage(WindowLanguage language)

@@ -116,7 +116,7 @@ QString readerOutputSummary(const ReaderOutput& output)
     if (output.facility)
         line += QStringLiteral(" (facility %1, card %2)").arg(*output.facility).arg(*output.card);
     if (output.droppedBytes() > 0) {
-        line += QStringLiteral("; %1 cards share each number").arg(quint64(1) << 8 * output.droppedBytes());
+        line += QStringLiteral("; %1 cards share each number").arg(output.cardsPerNumber());
     }
     return line;
 }

@@ -54,6 +54,7 @@ struct ReaderOutput
 
     // Taken bytes the format drops: 256 to the power of this many cards share each output.
     int droppedBytes() const { return qMax(0, static_cast<int>(taken.size()) - format->keptBytes); }
+    quint64 cardsPerNumber() const { return quint64(1) << 8 * droppedBytes(); }
 };
 
 // taken: 1 to 8 bytes.

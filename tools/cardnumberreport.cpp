@@ -1,5 +1,6 @@
 #include "tools/cardnumberreport.h"
 
+#include "protocol/cardnumberfigures.h"
 #include "protocol/hexcodec.h"
 
 #include <QJsonDocument>
@@ -21,11 +22,6 @@ QString hex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-QString binary(quint64 value, int bits)
-{
-    return QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
-}
-
 QString sourceText(const ReaderConfig& config)
 {
     if (config.source == DataSource::SerialNumber)
@@ -39,33 +35,36 @@ QString orderText(ByteOrder order)
                                         : QStringLiteral("high byte first (高字节在前)");
 }
 
+QString rowLabel(FigureRow row, const ReaderOutput& o)
+{
+    switch (row) {
+    case FigureRow::Number:
+        return QStringLiteral("number N");
+    case FigureRow::Data:
+        return QStringLiteral("data (%1 bits)").arg(8 * o.format->keptBytes);
+    case FigureRow::DataBits:
+        return QStringLiteral("data bits");
+    case FigureRow::ParityBits:
+        return QStringLiteral("parity bits");
+    case FigureRow::Frame:
+        return QStringLiteral("frame (%1 bits)").arg(o.wiegand->frameBits());
+    case FigureRow::FrameHex:
+        return QStringLiteral("frame in hex");
+    case FigureRow::Digits:
+        return QStringLiteral("digits");
+    case FigureRow::Facility:
+        return QStringLiteral("facility");
+    case FigureRow::Card:
+        return QStringLiteral("card");
+    }
+    return {};
+}
+
 QList<Row> rows(const ReaderOutput& low, const ReaderOutput& high)
 {
-    const auto both = [&](const QString& label, auto text) {
-        return Row{label, text(low), text(high)};
-    };
-    const int dataBits = 8 * low.format->keptBytes;
     QList<Row> list;
-    list << both(QStringLiteral("number N"), [](const ReaderOutput& o) { return hex(o.number); });
-    list << both(QStringLiteral("data (%1 bits)").arg(dataBits),
-                 [](const ReaderOutput& o) { return hex(o.data); });
-    if (low.wiegand) {
-        list << both(QStringLiteral("data bits"),
-                     [](const ReaderOutput& o) { return binary(o.wiegand->data, o.wiegand->dataBits); });
-        list << both(QStringLiteral("parity bits"), [](const ReaderOutput& o) {
-            return QStringLiteral("even %1, odd %2").arg(o.wiegand->evenParity).arg(o.wiegand->oddParity);
-        });
-        list << both(QStringLiteral("frame (%1 bits)").arg(low.wiegand->frameBits()),
-                     [](const ReaderOutput& o) { return o.wiegand->bits(); });
-        list << both(QStringLiteral("frame in hex"), [](const ReaderOutput& o) { return o.wiegand->hex(); });
-    } else {
-        list << both(QStringLiteral("digits"), [](const ReaderOutput& o) { return o.digits; });
-    }
-    if (low.facility) {
-        list << both(QStringLiteral("facility"),
-                     [](const ReaderOutput& o) { return QString::number(*o.facility); });
-        list << both(QStringLiteral("card"), [](const ReaderOutput& o) { return QString::number(*o.card); });
-    }
+    for (const FigureRow row : figureRows(low))
+        list << Row{rowLabel(row, low), figureText(row, low), figureText(row, high)};
     return list;
 }
 
@@ -86,7 +85,7 @@ QStringList cardNumberReport(const ReaderConfig& config, const QByteArray& taken
                      .arg(config.format->labelText())
                      .arg(config.format->keptBytes)
                      .arg(taken.size())
-                     .arg(quint64(1) << 8 * low.droppedBytes());
+                     .arg(low.cardsPerNumber());
     }
 
     const QString configured = QStringLiteral(" (configured)");

@@ -179,6 +179,121 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::ReaderOutputPreview</name>
+    <message>
+        <source>读头输出预览</source>
+        <translation>Reader output preview</translation>
+    </message>
+    <message>
+        <source>低字节在前：先读到的字节是最低字节。这里按读头的常见约定计算，读头的固件可能不同。预览不向写卡器发送任何数据。</source>
+        <translation>Low byte first: the first byte read is the least significant. The figures follow the common conventions of readers; a reader&apos;s firmware may differ. The preview sends nothing to the card writer.</translation>
+    </message>
+    <message>
+        <source>低字节在前</source>
+        <translation>Low byte first</translation>
+    </message>
+    <message>
+        <source>高字节在前</source>
+        <translation>High byte first</translation>
+    </message>
+    <message>
+        <source>数据块（%1 字节，十六进制）：</source>
+        <translation>Block (%1 bytes, hex):</translation>
+    </message>
+    <message>
+        <source>卡序列号（%1 字节，十六进制）：</source>
+        <translation>Card serial number (%1 bytes, hex):</translation>
+    </message>
+    <message>
+        <source>不知道这样配置的读头会输出什么：第 %1 到第 %2 字节，结束字节在起始字节之前。</source>
+        <translation>What a reader so configured outputs is not known: bytes %1 to %2, the end byte before the start byte.</translation>
+    </message>
+    <message>
+        <source>不知道这样配置的读头会输出什么：%1</source>
+        <translation>What a reader so configured outputs is not known: %1</translation>
+    </message>
+    <message>
+        <source>卡序列号（Mode0）</source>
+        <translation>the card&apos;s serial number (Mode0)</translation>
+    </message>
+    <message>
+        <source>数据块的第 %1 到第 %2 字节（Mode1）</source>
+        <translation>bytes %1 to %2 of the block (Mode1)</translation>
+    </message>
+    <message>
+        <source>输出格式：%1；数据：%2；字节顺序：%3</source>
+        <translation>Output format: %1; data: %2; byte order: %3</translation>
+    </message>
+    <message>
+        <source>在上面输入 %1 个字节的十六进制数，这里就显示读头的输出。</source>
+        <translation>Type the %1 bytes in hex above to see what the reader outputs.</translation>
+    </message>
+    <message>
+        <source>“%1”不是十六进制数字。</source>
+        <translation>&quot;%1&quot; is not a hex digit.</translation>
+    </message>
+    <message>
+        <source>已输入 %1 个十六进制数字，需要 %2 个。</source>
+        <translation>%1 hex digits typed; %2 are needed.</translation>
+    </message>
+    <message>
+        <source>每个字节是两个相连的十六进制数字，字节之间可用空格或冒号分开。</source>
+        <translation>Each byte is two hex digits together; blanks or colons may separate the bytes.</translation>
+    </message>
+    <message>
+        <source>（当前配置）</source>
+        <translation> (configured)</translation>
+    </message>
+    <message>
+        <source>偶校验 %1，奇校验 %2</source>
+        <translation>even %1, odd %2</translation>
+    </message>
+    <message>
+        <source>号码 N</source>
+        <translation>number N</translation>
+    </message>
+    <message>
+        <source>数据（%1 位）</source>
+        <translation>data (%1 bits)</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>data bits</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>parity bits</translation>
+    </message>
+    <message>
+        <source>帧（%1 位）</source>
+        <translation>frame (%1 bits)</translation>
+    </message>
+    <message>
+        <source>帧（十六进制）</source>
+        <translation>frame in hex</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>设施码</source>
+        <translation>facility</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>card</translation>
+    </message>
+    <message>
+        <source>注意：%1 只保留读取的 %2 个字节中的 %3 个，因此每个号码由 %4 张卡共用。</source>
+        <translation>Note: %1 keeps %3 of the %2 bytes read, so %4 cards share each number.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::TApdComPort</name>
     <message>
         <source>串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3</source>
@@ -482,6 +597,10 @@ Nothing was sent; start again with an issuance record that can be written.</tran
     <message>
         <source>信息提示</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>读头输出预览…</source>
+        <translation>Reader output preview…</translation>
     </message>
 </context>
 <context>

@@ -82,9 +82,9 @@ with_display() {
 # Prints the X id of the program's visible window once it is up; fails if the program
 # ends first or nothing appears within ten seconds.
 find_window() {
-    local pid=$1 window
+    local pid=$1 name=${2:-'^VorquellV1\.1$'} window
     for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^VorquellV1\.1$' 2>/dev/null | head -n 1) || true
+        window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
         if [ -n "$window" ]; then
             echo "$window"
             return 0
@@ -95,6 +95,6 @@ find_window() {
         fi
         sleep 0.1
     done
-    echo "no window named VorquellV1.1 appeared" >&2
+    echo "no window named $name appeared" >&2
     return 1
 }

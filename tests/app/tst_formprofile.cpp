@@ -268,7 +268,8 @@ void TestFormProfile::freeAreaOffersProfilesAndLanguage()
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
     QApplication::sendEvent(panel, &event);
     // After a separator, the language submenu.
-    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"), QString(),
+    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"),
+                                   QString::fromUtf8("读头输出预览…"), QString(),
                                    QString::fromUtf8("界面语言 / &Language")}));
 }
 

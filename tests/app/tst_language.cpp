@@ -1,3 +1,4 @@
+#include "app/readeroutputpreview.h"
 #include "app/windowlanguage.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
@@ -393,6 +394,7 @@ private slots:
     void menuChoiceSwitchesInPlaceAndIsKept();
     void keptChoiceLeavesTheBuiltinSecrets();
     void panelsFollowTheLanguage();
+    void previewFollowsTheLanguage();
     void textsFitTheFixedLayout_data();
     void textsFitTheFixedLayout();
 };
@@ -595,11 +597,12 @@ void TestLanguage::menuChoiceSwitchesInPlaceAndIsKept()
 
     // The submenu of the free area's context menu, after the profile commands.
     const QList<QAction*> menu = f.form->actions();
-    QCOMPARE(menu.size(), 4);
+    QCOMPARE(menu.size(), 5);
     QCOMPARE(menu.at(0), f.form->saveProfileAction);
-    QVERIFY(menu.at(2)->isSeparator());
-    QCOMPARE(menu.at(3)->text(), QStringLiteral("界面语言 / &Language"));
-    QCOMPARE(menu.at(3)->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
+    QCOMPARE(menu.at(2), f.form->previewAction);
+    QVERIFY(menu.at(3)->isSeparator());
+    QCOMPARE(menu.at(4)->text(), QStringLiteral("界面语言 / &Language"));
+    QCOMPARE(menu.at(4)->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
     QVERIFY(f.form->chineseAction->isChecked());
 
     f.form->englishAction->trigger();
@@ -668,6 +671,47 @@ void TestLanguage::panelsFollowTheLanguage()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(f.panel(1), QString());
     QCOMPARE(f.panel(3), QString());
+}
+
+void TestLanguage::previewFollowsTheLanguage()
+{
+    FormFixture f;
+    f.form->previewAction->trigger();
+    auto* preview = f.form->findChild<ReaderOutputPreview*>();
+    QVERIFY(preview);
+    QTest::keyClicks(preview->cardInput(), "E4 3A C9 D2");
+    QVERIFY(preview->findChild<QLabel*>("warning")->text().contains(QStringLiteral("张卡")));
+
+    // Switched while open, it speaks English at once.
+    f.form->englishAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QStringList texts = shownTexts(preview);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Reader output preview"));
+    QCOMPARE(preview->findChild<QLabel*>("warning")->text(),
+             QStringLiteral("Note: Wiegand 26 keeps 3 of the 4 bytes read, so 256 cards share each number."));
+    QCOMPARE(preview->findChild<QLabel*>("parityBitsLow")->text(), QStringLiteral("even 0, odd 1"));
+
+    // Every state it can be in: an ABA split format, a card still being typed or not hex, the
+    // block, a range with no known output, and the window's rejection.
+    const std::function<void()> states[] = {
+        [&] { f.form->RadioGroup_outmode->setItemIndex(1); },
+        [&] { f.form->RadioGroup_ABANum->setItemIndex(4); },
+        [&] { QTest::keyClick(preview->cardInput(), Qt::Key_Backspace); },
+        [&] { QTest::keyClicks(preview->cardInput(), "x"); },
+        [&] { preview->cardInput()->clear(); },
+        [&] { f.form->RadioGroup_outdatamode0_1->setItemIndex(1); },
+        [&] { QTest::keyClicks(preview->cardInput(), "00112233445566778899AABBCCDDEEFF"); },
+        [&] { f.form->ComboBox_BlockStartAdr->setCurrentIndex(9); },
+        [&] { f.form->ComboBox_BlockEndAdr->setCurrentIndex(15); },
+        [&] { f.form->Edit_KeyCheck->setText("123"); },
+    };
+    for (const auto& step : states) {
+        step();
+        texts += shownTexts(preview);
+    }
+    QVERIFY(texts.size() > 50);
+    QVERIFY2(chineseAmong(texts).isEmpty(), qPrintable(chineseAmong(texts).join('\n')));
+    QVERIFY(texts.join('\n').contains("Invalid card key"));
 }
 
 void TestLanguage::textsFitTheFixedLayout_data()
