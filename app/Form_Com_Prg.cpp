@@ -29,6 +29,7 @@ const char* const Description = R"(Writes master cards for the card readers thro
 With --profile the window starts with the profile's choices shown; a profile that cannot be
 used is shown in a message box and the window starts with its defaults. Ctrl+S saves the
 window's choices as a profile and Ctrl+O loads one (also in the context menu of the window).
+Ctrl+D diagnoses the ports; Ctrl+I chooses the issuance record, kept for later starts.
 The window speaks Chinese; --lang en, or 界面语言 / Language in its context menu, shows it in
 English (the menu's choice is kept for later starts, --lang holds for one run).
 
