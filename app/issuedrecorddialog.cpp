@@ -96,7 +96,7 @@ void IssuedRecordDialog::refresh()
     const QString path = m_hooks.path();
     offButton->setEnabled(!path.isEmpty());
     if (path.isEmpty()) {
-        pathBox->setText(tr("（不记录）"));
+        pathBox->clear();
         rowsText->setText(QStringLiteral("-"));
         lastCardText->setText(QStringLiteral("-"));
         return;
@@ -132,6 +132,7 @@ void IssuedRecordDialog::retranslateUi()
     m_lastCardLabel->setText(tr("最后一张卡："));
     // Named by their labels for a screen reader, as the window's own boxes are.
     pathBox->setAccessibleName(tr("记录文件："));
+    pathBox->setPlaceholderText(tr("（不记录）"));
     rowsText->setAccessibleName(tr("已记录行数："));
     lastCardText->setAccessibleName(tr("最后一张卡："));
     chooseButton->setText(tr("选择文件(&C)…"));

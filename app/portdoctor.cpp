@@ -145,8 +145,12 @@ PortDoctorDialog::PortDoctorDialog(PortSurvey survey, QString programDir, QWidge
     table->setColumnCount(7);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setWordWrap(false);
+    // The reason, the longest cell, wraps in the last column; the rows grow to hold it.
+    table->setWordWrap(true);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int column = 0; column + 1 < table->columnCount(); ++column)
+        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     refreshButton = new QPushButton(this);
     copyButton = new QPushButton(this);
@@ -163,7 +167,7 @@ PortDoctorDialog::PortDoctorDialog(PortSurvey survey, QString programDir, QWidge
     connect(copyButton, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(tableText()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 380);
+    resize(1150, 520);
     retranslateUi();
     refresh();
 }
@@ -227,7 +231,6 @@ void PortDoctorDialog::fillTable()
             table->setItem(row, column, item);
         }
     }
-    table->resizeColumnsToContents();
 }
 
 } // namespace Vorquell
