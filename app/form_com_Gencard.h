@@ -16,9 +16,9 @@
 #include <memory>
 
 class QAction;
-class QDialog;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
