@@ -1,4 +1,5 @@
 #include "app/form_com_Gencard.h"
+#include "app/issuedrecorddialog.h"
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"
 #include "app/windowlanguage.h"
@@ -28,6 +29,7 @@ const char* const Description = R"(Writes master cards for the card readers thro
 With --profile the window starts with the profile's choices shown; a profile that cannot be
 used is shown in a message box and the window starts with its defaults. Ctrl+S saves the
 window's choices as a profile and Ctrl+O loads one (also in the context menu of the window).
+Ctrl+D diagnoses the ports; Ctrl+I chooses the issuance record, kept for later starts.
 The window speaks Chinese; --lang en, or 界面语言 / Language in its context menu, shows it in
 English (the menu's choice is kept for later starts, --lang holds for one run).
 
@@ -48,7 +50,8 @@ struct Options
         QStringLiteral("Take the card key and password from FILE, a [secrets] group in an owner-only file."),
         QStringLiteral("FILE")};
     QCommandLineOption issued{QStringLiteral("issued"),
-                              QStringLiteral("Record every write attempt in the CSV file FILE."),
+                              QStringLiteral("Record every write attempt in the CSV file FILE, for this run "
+                                             "in place of the record chosen in the window."),
                               QStringLiteral("FILE")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("The window's language for this run: en for English; any other "
@@ -122,7 +125,8 @@ int main(int argc, char* argv[])
     applyWindowLanguage(
         startLanguage(parser.isSet(options.lang) ? std::optional(parser.value(options.lang)) : std::nullopt));
     FormEnvironment environment = defaultFormEnvironment();
-    environment.issuedRecordPath = parser.value(options.issued);
+    environment.issuedRecordPath = issuedRecordAtStart(
+        parser.isSet(options.issued) ? std::optional(parser.value(options.issued)) : std::nullopt);
     TForm_Com Form_Com(environment);
     const std::unique_ptr<SignalPipe> termination = closeOnTerminationSignals(Form_Com);
     Form_Com.show();

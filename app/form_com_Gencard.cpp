@@ -1,5 +1,6 @@
 #include "app/form_com_Gencard.h"
 
+#include "app/issuedrecorddialog.h"
 #include "app/profiledialogs.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
@@ -47,6 +48,8 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         m_environment.chooseProfileToLoad = chooseProfileToLoad;
     if (!m_environment.chooseProfileToSave)
         m_environment.chooseProfileToSave = chooseProfileToSave;
+    if (!m_environment.chooseIssuedRecord)
+        m_environment.chooseIssuedRecord = chooseIssuedRecordFile;
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
     m_log = std::make_unique<ExchangeLog>();
@@ -58,6 +61,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     FormCreate();
     installUpdateRules();
     installProfileCommands();
+    installDiagnosisCommands();
     installLanguageMenu();
     retranslateUi();
 }

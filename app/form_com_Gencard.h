@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -56,8 +58,10 @@ struct FormEnvironment
     // File choosers for the profile commands; an empty path means cancelled.
     std::function<QString(QWidget* parent)> chooseProfileToLoad;
     std::function<ProfileSaveChoice(QWidget* parent)> chooseProfileToSave;
-    QString issuedRecordPath; // --issued FILE: where the write attempts are recorded
-    WaitLimits waitLimits;    // the card writer's own unless a test shortens them
+    QString issuedRecordPath; // --issued FILE or the kept choice: where the write attempts are recorded
+    // The file chooser of the issuance record command; an empty path means cancelled.
+    std::function<QString(QWidget* parent)> chooseIssuedRecord;
+    WaitLimits waitLimits; // the card writer's own unless a test shortens them
 };
 
 // The program's own directory and the user's folders; the rest as the window fills it in.
@@ -174,6 +178,20 @@ public:
     // the window writes no card.
     void openIssuedRecordAtStart();
 
+    // The record the window appends to, empty for none.
+    QString issuedRecordPath() const { return m_environment.issuedRecordPath; }
+    // The record chosen in the window, or none for an empty path: checked now as at start, kept
+    // for later starts; while it cannot be kept, no card is written.
+    void useIssuedRecord(const QString& path);
+
+    // The free area's "端口诊断…" and "发卡记录…": each opens its dialog, or raises it.
+    void portDoctorCommand();
+    void issuedRecordCommand();
+    QAction* portDoctorAction = nullptr;   // Ctrl+D and the context menu
+    QAction* issuedRecordAction = nullptr; // Ctrl+I and the context menu
+    QPointer<QDialog> portDoctor;
+    QPointer<QDialog> issuedRecordDialog;
+
     // Profiles: the choices shown as if the operator had made them, and back.
     void loadStartProfile(const QString& path, const QString& secretsPath);
     void applyProfile(const Profile& profile);
@@ -227,9 +245,11 @@ private:
     void installUpdateRules();
     void runUpdateRules();
     void installProfileCommands();
+    void installDiagnosisCommands();
     void installLanguageMenu();
     void chooseLanguage(WindowLanguage language);
-    void showProfileError(const QString& what, const QString& error);
+    // A profile's path at fault, or else the reader's own words, and what to do.
+    void showProfileError(const QString& what, const QString& path, bool saving, const QString& error);
     QByteArray chosenSettings() const; // everything chosen, to compare with the loaded profile
 
     static constexpr int PortPanel = 1;
@@ -249,6 +269,7 @@ private:
     std::unique_ptr<IssuanceRecord> m_issued; // opened at start
     QString m_unusableRecord; // the operator's text once the record cannot be kept; no card is written then
     ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
+    QString m_unusableRecordRemedy;           // what the operator does about it, for the refusal's box
 };
 
 } // namespace Vorquell

@@ -306,6 +306,8 @@ void TForm_Com::retranslateUi()
     saveProfileAction->setText(tr("保存配置…"));
     loadProfileAction->setText(tr("载入配置…"));
     previewAction->setText(tr("读头输出预览…"));
+    portDoctorAction->setText(tr("端口诊断…"));
+    issuedRecordAction->setText(tr("发卡记录…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
     nameControlsByTheirLabels(*this);
 }

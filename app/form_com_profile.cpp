@@ -3,6 +3,7 @@
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
+#include "mastercard/profilefile.h"
 #include "protocol/cardlayout.h"
 
 #include <QAction>
@@ -104,9 +105,53 @@ void TForm_Com::chooseLanguage(WindowLanguage language)
                         tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
 }
 
-void TForm_Com::showProfileError(const QString& what, const QString& error)
+void TForm_Com::showProfileError(const QString& what, const QString& path, bool saving, const QString& error)
 {
-    showInformation(tr("错误提示"), what + QLatin1Char('\n') + error);
+    const ProfilePathProblem problem = diagnoseProfilePath(path, saving);
+    const QString folder = problem.folder;
+    QString reason;
+    switch (problem.fault) {
+    case ProfilePathFault::FolderMissing:
+        reason = tr("文件夹 %1 不存在。请先创建该文件夹，或选择一个已有的文件夹。").arg(folder);
+        break;
+    case ProfilePathFault::FolderIsAFile:
+        reason = tr("%1 是一个文件，不是文件夹。请选择一个文件夹中的文件。").arg(folder);
+        break;
+    case ProfilePathFault::FolderReadOnly:
+        reason = tr("文件夹 %1 不能写入（没有写入权限，或位于只读文件系统）。"
+                    "请保存到您可以写入的文件夹，例如您的主目录。")
+                     .arg(folder);
+        break;
+    case ProfilePathFault::SystemFolder:
+        reason = tr("文件夹 %1 位于系统文件系统（/proc、/sys）上，那里不能存放配置文件。"
+                    "请选择普通的文件夹，例如您的主目录。")
+                     .arg(folder);
+        break;
+    case ProfilePathFault::IsAFolder:
+        reason = tr("%1 是一个文件夹，不是配置文件。请选择或输入一个文件名。").arg(path);
+        break;
+    case ProfilePathFault::SymbolicLink:
+        reason =
+            tr("%1 是符号链接；保存不会通过链接写入别处的文件。请选择文件本身，或换一个文件名。").arg(path);
+        break;
+    case ProfilePathFault::FileMissing:
+        reason = tr("文件 %1 不存在。请检查文件名，或选择另一个配置文件。").arg(path);
+        break;
+    case ProfilePathFault::NotARegularFile:
+        reason = tr("%1 不是普通文件（而是设备、管道或套接字）。请选择一个配置文件。").arg(path);
+        break;
+    case ProfilePathFault::Unreadable:
+        reason = tr("没有读取 %1 的权限。请让文件的所有者放宽权限，或使用一份您自己的副本。").arg(path);
+        break;
+    case ProfilePathFault::None:
+        // The path is fine: the file's content, or a fault of the moment, in the reader's words,
+        // which name the file and the line.
+        reason = error + QLatin1Char('\n') +
+                 (saving ? tr("请检查磁盘空间后重试，或保存到其他位置。")
+                         : tr("请按上面的提示改正该文件，然后重新载入。"));
+        break;
+    }
+    showInformation(tr("错误提示"), what + QLatin1Char('\n') + reason);
 }
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
@@ -114,7 +159,10 @@ void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath
     const ProfileResult result = readProfile(path, secretsPath);
     if (!result.ok()) {
         // The window keeps its defaults.
-        showProfileError(tr("载入配置失败："), result.error);
+        // The error names its file; a path at fault is the profile's if it has one, else the secrets'.
+        const bool profileAtFault =
+            secretsPath.isEmpty() || diagnoseProfilePath(path, false).fault != ProfilePathFault::None;
+        showProfileError(tr("载入配置失败："), profileAtFault ? path : secretsPath, false, result.error);
         return;
     }
     applyProfile(result.profile);
@@ -198,7 +246,7 @@ void TForm_Com::saveProfileCommand()
     const QString error = writeProfile(choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()),
                                        choice.withSecrets);
     if (!error.isEmpty())
-        showProfileError(tr("保存配置失败："), error);
+        showProfileError(tr("保存配置失败："), choice.path, true, error);
 }
 
 void TForm_Com::loadProfileCommand()
@@ -210,7 +258,7 @@ void TForm_Com::loadProfileCommand()
         return;
     const ProfileResult result = readProfile(path);
     if (!result.ok()) {
-        showProfileError(tr("载入配置失败："), result.error);
+        showProfileError(tr("载入配置失败："), path, false, result.error);
         return;
     }
     applyProfile(result.profile);

@@ -1,4 +1,5 @@
 #include "app/form_com_Gencard.h"
+#include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
@@ -117,11 +118,35 @@ void TForm_Com::openIssuedRecordAtStart()
     }
 }
 
+void TForm_Com::useIssuedRecord(const QString& path)
+{
+    if (IsWaiting() || m_closing)
+        return;
+    m_environment.issuedRecordPath = path;
+    m_issued.reset();
+    m_unusableRecord.clear();
+    m_unusableRecordRemedy.clear();
+    // Kept first, so a record that cannot be kept now is refused again at the next start.
+    const QString notKept = storeIssuedRecord(path);
+    if (!path.isEmpty()) {
+        if (const QString problem = openIssuedRecord(); !problem.isEmpty()) {
+            m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
+            m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
+            showDefaultErrorReport(m_unusableRecord + tr("\n不会写入任何母卡；") + m_unusableRecordRemedy);
+        }
+    }
+    if (!notKept.isEmpty())
+        showInformation(tr("错误提示"),
+                        tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
+}
+
 bool TForm_Com::refusedForTheRecord()
 {
     if (m_unusableRecord.isEmpty())
         return false;
-    showDefaultErrorReport(m_unusableRecord + tr("\n未发送任何数据；请用可写入的发卡记录重新启动。"));
+    const QString remedy =
+        m_unusableRecordRemedy.isEmpty() ? tr("请用可写入的发卡记录重新启动。") : m_unusableRecordRemedy;
+    showDefaultErrorReport(m_unusableRecord + tr("\n未发送任何数据；") + remedy);
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
+#include "system/fileaccess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
 
 namespace Vorquell {
 
@@ -213,6 +215,29 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     d.text = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。")
                  .arg(label, failure.errorString);
     return d;
+}
+
+std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const QString& programDir,
+                                                const DiagnosisSources& sources)
+{
+    PortOpenFailure failure;
+    failure.port = static_cast<quint16>(port.number);
+    failure.path = port.device;
+    failure.entry = port.entry;
+    // The error the opening would meet, from what the listing saw at the path.
+    if (port.device.isEmpty() || !port.node.exists) {
+        failure.error = QSerialPort::DeviceNotFoundError;
+        failure.errorString = systemErrorText(ENOENT);
+    } else if (!port.node.terminal) {
+        failure.error = QSerialPort::UnsupportedOperationError;
+        failure.errorString = systemErrorText(ENOTTY);
+    } else if (port.node.accessDenied || !port.heldBy.isEmpty()) {
+        failure.error = QSerialPort::PermissionError;
+        failure.errorString = systemErrorText(port.node.accessDenied ? EACCES : EBUSY);
+    } else {
+        return std::nullopt;
+    }
+    return diagnoseOpenFailure(failure, programDir, sources);
 }
 
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply)

@@ -2,11 +2,13 @@
 
 #include "link/apdcomport.h"
 #include "link/devicenode.h"
+#include "link/portlisting.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSerialPort>
 #include <QString>
+#include <optional>
 
 namespace Vorquell {
 
@@ -45,6 +47,11 @@ struct DiagnosisSources
 // failure on port 0 is a device given by its path, with no number and no entry.
 PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
                                   const DiagnosisSources& sources = {});
+
+// Why a listed port cannot be used, in the words its open failure would give; none when nothing
+// seen from outside stands in the way. Nothing is opened.
+std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const QString& programDir,
+                                                const DiagnosisSources& sources = {});
 
 // The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement.
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply);

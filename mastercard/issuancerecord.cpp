@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <cerrno>
 
 namespace Vorquell {
 
@@ -150,8 +151,95 @@ QString foreignContent(int descriptor, qint64 size)
     return {};
 }
 
+// The rows of a CSV text, quoted fields and their line ends taken whole.
+QList<QStringList> csvRows(const QByteArray& bytes)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QByteArray field;
+    bool quoted = false;
+    bool rowStarted = false;
+    const auto endField = [&] {
+        row.append(QString::fromUtf8(field));
+        field.clear();
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        rowStarted = true;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            endField();
+        } else if (c == '\n' || c == '\r') {
+            endField();
+            rows.append(row);
+            row.clear();
+            rowStarted = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (rowStarted) {
+        endField();
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
+IssuanceRecordStatus readIssuanceRecordStatus(const QString& path)
+{
+    IssuanceRecordStatus status;
+    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
+    switch (file.error.fault) {
+    case FileFault::None:
+        break;
+    case FileFault::SymbolicLink:
+        status.problem = QStringLiteral("is a symbolic link; give the file itself");
+        return status;
+    case FileFault::Directory:
+        status.problem = QStringLiteral("is a directory; give a file");
+        return status;
+    case FileFault::NotRegular:
+        status.problem = QStringLiteral("not a regular file");
+        return status;
+    default:
+        if (file.error.code != ENOENT)
+            status.problem = systemErrorText(file.error.code);
+        return status;
+    }
+    status.exists = true;
+    const ReadResult read = readAtMost(file.descriptor.get(), file.status.size);
+    if (read.error != 0) {
+        status.problem = systemErrorText(read.error);
+        return status;
+    }
+    if (read.bytes.isEmpty())
+        return status;
+    if (!read.bytes.startsWith(header())) {
+        status.problem = QStringLiteral("its first line is not the issuance record's header");
+        return status;
+    }
+    const QList<QStringList> rows = csvRows(read.bytes.mid(header().size()));
+    status.rows = static_cast<int>(rows.size());
+    if (!rows.isEmpty())
+        status.lastRow = rows.constLast();
+    return status;
+}
 QString checkIssuanceRecord(const QString& path)
 {
     const OpenedRecord record = openRecord(path);

@@ -50,6 +50,18 @@ QByteArray csvLine(const QStringList& fields);
 // when it can.
 QString checkIssuanceRecord(const QString& path);
 
+// What an issuance record holds so far, for a person who checks it is being kept.
+struct IssuanceRecordStatus
+{
+    QString problem; // why it could not be read; empty when it was, or is not there yet
+    bool exists = false;
+    int rows = 0;        // card rows, the header not counted
+    QStringList lastRow; // the last row's fields, empty when there is none
+};
+
+// Reads the record without locking or changing it; a foreign file is a problem.
+IssuanceRecordStatus readIssuanceRecordStatus(const QString& path);
+
 // The CSV file of every card attempt, appended to by any number of programs at once. Each row
 // opens the file that is at the path at that moment (a file replaced by an editor or a log
 // rotation gets the later rows), locks it with flock(), appends the row in one write() and

@@ -2,6 +2,8 @@
 
 #include "system/fileaccess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -84,6 +86,55 @@ QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool o
         return path + QStringLiteral(": ") + systemErrorText(error);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return path + QStringLiteral(": ") + file.errorString();
+    return {};
+}
+
+ProfilePathProblem diagnoseProfilePath(const QString& path, bool saving)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    // The nearest part of the folder that exists says whether the folder is missing or blocked.
+    QString existing = folder;
+    PathFacts facts = inspectPath(existing);
+    while (facts.kind == PathKind::Missing || facts.kind == PathKind::PartNotFolder) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            break;
+        existing = parent;
+        facts = inspectPath(existing);
+    }
+    const bool isFolder = facts.kind == PathKind::Folder ||
+                          (facts.kind == PathKind::SymbolicLink && QFileInfo(existing).isDir());
+    if (!isFolder)
+        return {ProfilePathFault::FolderIsAFile, QDir::toNativeSeparators(existing)};
+    if (existing != folder)
+        return {ProfilePathFault::FolderMissing, QDir::toNativeSeparators(folder)};
+    if (facts.onKernelFileSystem)
+        return {ProfilePathFault::SystemFolder, QDir::toNativeSeparators(folder)};
+    if (saving && !facts.writable)
+        return {ProfilePathFault::FolderReadOnly, QDir::toNativeSeparators(folder)};
+
+    const PathFacts own = inspectPath(file);
+    switch (own.kind) {
+    case PathKind::Folder:
+        return {ProfilePathFault::IsAFolder, {}};
+    case PathKind::SymbolicLink:
+        if (saving)
+            return {ProfilePathFault::SymbolicLink, {}};
+        break;
+    case PathKind::Missing:
+        if (!saving)
+            return {ProfilePathFault::FileMissing, {}};
+        return {};
+    case PathKind::Other:
+        return {ProfilePathFault::NotARegularFile, {}};
+    default:
+        break;
+    }
+    if (!saving && !QFileInfo::exists(file))
+        return {ProfilePathFault::FileMissing, {}};
+    if (!saving && !own.readable)
+        return {ProfilePathFault::Unreadable, {}};
     return {};
 }
 

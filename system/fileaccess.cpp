@@ -225,6 +225,35 @@ bool onKernelFileSystem(int descriptor)
     return fileSystem.f_type == ProcFileSystem || fileSystem.f_type == SysFileSystem;
 }
 
+PathFacts inspectPath(const QString& path)
+{
+    PathFacts facts;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::lstat(name.constData(), &status) != 0) {
+        facts.kind = errno == ENOTDIR ? PathKind::PartNotFolder : PathKind::Missing;
+        return facts;
+    }
+    if (S_ISDIR(status.st_mode))
+        facts.kind = PathKind::Folder;
+    else if (S_ISREG(status.st_mode))
+        facts.kind = PathKind::File;
+    else if (S_ISLNK(status.st_mode))
+        facts.kind = PathKind::SymbolicLink;
+    else
+        facts.kind = PathKind::Other;
+    facts.readable = ::access(name.constData(), R_OK) == 0;
+    facts.writable = ::access(name.constData(), W_OK) == 0;
+    struct statfs fileSystem
+    {
+    };
+    facts.onKernelFileSystem = ::statfs(name.constData(), &fileSystem) == 0 &&
+                               (fileSystem.f_type == ProcFileSystem || fileSystem.f_type == SysFileSystem);
+    return facts;
+}
+
 FileLock::FileLock(int descriptor) : m_descriptor(descriptor)
 {
     while (::flock(m_descriptor, LOCK_EX) != 0) {

@@ -131,6 +131,28 @@ int makeOwnerOnly(int descriptor);
 // Whether the file lives in /proc or /sys, whose files call themselves regular but are not data.
 bool onKernelFileSystem(int descriptor);
 
+// What stands at a path, looked at without opening it or following a final link: for telling
+// an operator why a file there could not be read or made.
+enum class PathKind
+{
+    Missing,
+    Folder,
+    File,
+    SymbolicLink,
+    Other,         // a FIFO, a device, a socket
+    PartNotFolder, // a part of the path before its end is not a folder
+};
+
+struct PathFacts
+{
+    PathKind kind = PathKind::Missing;
+    bool readable = false;           // access(2) grants reading
+    bool writable = false;           // access(2) grants writing
+    bool onKernelFileSystem = false; // in /proc or /sys
+};
+
+PathFacts inspectPath(const QString& path);
+
 // Holds an exclusive lock on the file for as long as it lives. Advisory: it keeps out only those
 // who lock too.
 class FileLock

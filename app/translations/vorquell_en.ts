@@ -21,6 +21,65 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::IssuedRecordDialog</name>
+    <message>
+        <source>选择发卡记录文件</source>
+        <translation>Choose the issuance record file</translation>
+    </message>
+    <message>
+        <source>发卡记录 (*.csv);;所有文件 (*)</source>
+        <translation>Issuance records (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>（不记录）</source>
+        <translation>(no record kept)</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>Cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>0（文件将在第一张卡时创建）</source>
+        <translation>0 (the file is made with the first card)</translation>
+    </message>
+    <message>
+        <source>第 %1 张，%2，%3</source>
+        <translation>card %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>发卡记录</source>
+        <translation>Issuance record</translation>
+    </message>
+    <message>
+        <source>记录文件(&amp;F)：</source>
+        <translation>Record &amp;file:</translation>
+    </message>
+    <message>
+        <source>已记录行数：</source>
+        <translation>Rows recorded:</translation>
+    </message>
+    <message>
+        <source>最后一张卡：</source>
+        <translation>Last card:</translation>
+    </message>
+    <message>
+        <source>记录文件：</source>
+        <translation>Record file:</translation>
+    </message>
+    <message>
+        <source>选择文件(&amp;C)…</source>
+        <translation>&amp;Choose file…</translation>
+    </message>
+    <message>
+        <source>停止记录(&amp;S)</source>
+        <translation>&amp;Stop recording</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::PortDiagnosis</name>
     <message>
         <source>自动搜索 COM1–COM12 没有找到读卡器：</source>
@@ -157,6 +216,85 @@
     <message>
         <source>未知错误</source>
         <translation>unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::PortDoctorDialog</name>
+    <message>
+        <source>不编号（内核控制台）</source>
+        <translation>not numbered (kernel console)</translation>
+    </message>
+    <message>
+        <source>无设备</source>
+        <translation>no device</translation>
+    </message>
+    <message>
+        <source>%1（不存在）</source>
+        <translation>%1 (missing)</translation>
+    </message>
+    <message>
+        <source>否（%1，不是串口）</source>
+        <translation>no (%1, not a serial port)</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>未知（看不到其他用户的进程）</source>
+        <translation>unknown (other users&apos; processes are not visible)</translation>
+    </message>
+    <message>
+        <source>无设备：%1 不存在</source>
+        <translation>no device: %1 does not exist</translation>
+    </message>
+    <message>
+        <source>端口诊断</source>
+        <translation>Port diagnosis</translation>
+    </message>
+    <message>
+        <source>刷新(&amp;R)</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message>
+        <source>复制为文本(&amp;C)</source>
+        <translation>&amp;Copy as text</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>by-id 名称</source>
+        <translation>by-id name</translation>
+    </message>
+    <message>
+        <source>产品</source>
+        <translation>Product</translation>
+    </message>
+    <message>
+        <source>可用</source>
+        <translation>Usable</translation>
+    </message>
+    <message>
+        <source>占用者</source>
+        <translation>Held by</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
     </message>
 </context>
 <context>
@@ -589,18 +727,88 @@
 No master card will be written; start again with an issuance record that can be written.</translation>
     </message>
     <message>
-        <source>
-未发送任何数据；请用可写入的发卡记录重新启动。</source>
-        <translation>
-Nothing was sent; start again with an issuance record that can be written.</translation>
-    </message>
-    <message>
         <source>信息提示</source>
         <translation>Information</translation>
     </message>
     <message>
         <source>读头输出预览…</source>
         <translation>Reader output preview…</translation>
+    </message>
+    <message>
+        <source>端口诊断…</source>
+        <translation>Port diagnosis…</translation>
+    </message>
+    <message>
+        <source>发卡记录…</source>
+        <translation>Issuance record…</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不存在。请先创建该文件夹，或选择一个已有的文件夹。</source>
+        <translation>The folder %1 does not exist. Create the folder first, or choose a folder that exists.</translation>
+    </message>
+    <message>
+        <source>%1 是一个文件，不是文件夹。请选择一个文件夹中的文件。</source>
+        <translation>%1 is a file, not a folder. Choose a file inside a folder.</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不能写入（没有写入权限，或位于只读文件系统）。请保存到您可以写入的文件夹，例如您的主目录。</source>
+        <translation>The folder %1 cannot be written (no write permission, or a read-only file system). Save into a folder you can write, such as your home folder.</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 位于系统文件系统（/proc、/sys）上，那里不能存放配置文件。请选择普通的文件夹，例如您的主目录。</source>
+        <translation>The folder %1 is on a system file system (/proc, /sys), which cannot hold a profile. Choose an ordinary folder, such as your home folder.</translation>
+    </message>
+    <message>
+        <source>%1 是一个文件夹，不是配置文件。请选择或输入一个文件名。</source>
+        <translation>%1 is a folder, not a profile. Choose or type a file name.</translation>
+    </message>
+    <message>
+        <source>%1 是符号链接；保存不会通过链接写入别处的文件。请选择文件本身，或换一个文件名。</source>
+        <translation>%1 is a symbolic link; saving never writes through a link to a file elsewhere. Choose the file itself, or another name.</translation>
+    </message>
+    <message>
+        <source>文件 %1 不存在。请检查文件名，或选择另一个配置文件。</source>
+        <translation>The file %1 does not exist. Check the name, or choose another profile.</translation>
+    </message>
+    <message>
+        <source>%1 不是普通文件（而是设备、管道或套接字）。请选择一个配置文件。</source>
+        <translation>%1 is not an ordinary file (it is a device, a pipe or a socket). Choose a profile.</translation>
+    </message>
+    <message>
+        <source>没有读取 %1 的权限。请让文件的所有者放宽权限，或使用一份您自己的副本。</source>
+        <translation>You may not read %1. Ask the file&apos;s owner to allow it, or use a copy of your own.</translation>
+    </message>
+    <message>
+        <source>请检查磁盘空间后重试，或保存到其他位置。</source>
+        <translation>Check the free disk space and try again, or save somewhere else.</translation>
+    </message>
+    <message>
+        <source>请按上面的提示改正该文件，然后重新载入。</source>
+        <translation>Correct the file as said above, then load it again.</translation>
+    </message>
+    <message>
+        <source>请在“发卡记录…”中选择可写入的文件，或停止记录。</source>
+        <translation>choose a file that can be written in “Issuance record…”, or stop recording.</translation>
+    </message>
+    <message>
+        <source>
+不会写入任何母卡；</source>
+        <translation>
+No master card will be written; </translation>
+    </message>
+    <message>
+        <source>发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1</source>
+        <translation>The issuance record applies to this run only; it could not be kept for the next start: %1</translation>
+    </message>
+    <message>
+        <source>请用可写入的发卡记录重新启动。</source>
+        <translation>start again with an issuance record that can be written.</translation>
+    </message>
+    <message>
+        <source>
+未发送任何数据；</source>
+        <translation>
+Nothing was sent; </translation>
     </message>
 </context>
 <context>

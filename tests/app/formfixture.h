@@ -93,6 +93,10 @@ public:
             ++profileChoices;
             return saveChoice;
         };
+        env.chooseIssuedRecord = [this](QWidget*) {
+            ++recordChoices;
+            return recordChoice;
+        };
         env.waitLimits = limits;
         env.issuedRecordPath = issuedRecordPath;
         form = std::make_unique<TForm_Com>(env);
@@ -124,6 +128,8 @@ public:
     QString loadChoice;
     ProfileSaveChoice saveChoice;
     int profileChoices = 0; // how often a profile command asked for a file
+    QString recordChoice;   // the issuance record command's answer
+    int recordChoices = 0;
     // The system's serial ports, for numbers without a COMn entry; none unless a test sets them.
     QStringList systemPorts;
 

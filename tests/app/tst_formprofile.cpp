@@ -61,6 +61,8 @@ private slots:
     void savingOverALinkIsRefused();
     void loadedSecretsStayMaskedUntilTyped_data();
     void loadedSecretsStayMaskedUntilTyped();
+    void fileFailuresNameWhatIsWrongAndWhatToDo_data();
+    void fileFailuresNameWhatIsWrongAndWhatToDo();
 };
 
 void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame_data()
@@ -130,7 +132,7 @@ void TestFormProfile::badProfileShowsItsErrorAndTheDefaults_data()
         << QByteArray("[output]\nformat=wiegand34\n[secrets]\npassword=13572468\n") << 0640
         << ": holds [secrets] but its mode 0640 lets others read or change it; make it owner-only: chmod "
            "600 ";
-    QTest::newRow("a directory") << QByteArray() << -1 << ": not a regular file";
+    QTest::newRow("a directory") << QByteArray() << -1 << QString::fromUtf8(" 是一个文件夹，不是配置文件。");
 }
 
 void TestFormProfile::badProfileShowsItsErrorAndTheDefaults()
@@ -267,9 +269,11 @@ void TestFormProfile::freeAreaOffersProfilesAndLanguage()
     QVERIFY(panel->childAt(spot) == nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
     QApplication::sendEvent(panel, &event);
-    // After a separator, the language submenu.
+    // The preview and the diagnosis commands follow the profile entries; after a separator, the
+    // language submenu.
     QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"),
-                                   QString::fromUtf8("读头输出预览…"), QString(),
+                                   QString::fromUtf8("读头输出预览…"), QString::fromUtf8("端口诊断…"),
+                                   QString::fromUtf8("发卡记录…"), QString(),
                                    QString::fromUtf8("界面语言 / &Language")}));
 }
 
@@ -297,8 +301,9 @@ void TestFormProfile::savingOverALinkIsRefused()
     w.f.form->saveProfileAction->trigger();
 
     QCOMPARE(w.f.boxes->shown.size(), 1);
-    QCOMPARE(w.f.boxes->shown[0].text,
-             QString::fromUtf8("保存配置失败：\n") + link + ": is a symbolic link; give the file itself");
+    QVERIFY2(w.f.boxes->shown[0].text.startsWith(QString::fromUtf8("保存配置失败：\n") + link +
+                                                 QString::fromUtf8(" 是符号链接")),
+             qPrintable(w.f.boxes->shown[0].text));
     QCOMPARE(QFileInfo(link).symLinkTarget(), victim);
     QFile target(victim);
     if (targetExists) {
@@ -351,6 +356,63 @@ void TestFormProfile::loadedSecretsStayMaskedUntilTyped()
     QVERIFY(!masked(form.Edit_KeySet));
     QCOMPARE(masked(form.Edit_KeyCheck), keyMasked);
     QCOMPARE(form.Edit_KeySet->text(), QString("6B1E4D92"));
+}
+
+void TestFormProfile::fileFailuresNameWhatIsWrongAndWhatToDo_data()
+{
+    QTest::addColumn<QString>("path"); // %1: a folder of the test's with a file "plain" and a folder "folder"
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("said"); // the reason, after the command's own line
+
+    QTest::newRow("saved under /proc")
+        << "/proc/site.ini" << true << QString::fromUtf8("文件夹 /proc 位于系统文件系统（/proc、/sys）上");
+    QTest::newRow("saved under /sys")
+        << "/sys/site.ini" << true << QString::fromUtf8("文件夹 /sys 位于系统文件系统（/proc、/sys）上");
+    QTest::newRow("saved into a folder that does not exist")
+        << "%1/none/site.ini" << true << QString::fromUtf8("文件夹 %1/none 不存在。请先创建该文件夹");
+    QTest::newRow("saved two folders deep into nothing")
+        << "%1/none/deeper/site.ini" << true << QString::fromUtf8("文件夹 %1/none/deeper 不存在。");
+    QTest::newRow("saved into a folder that became a file")
+        << "%1/plain/site.ini" << true << QString::fromUtf8("%1/plain 是一个文件，不是文件夹。");
+    QTest::newRow("saved below a file")
+        << "%1/plain/sub/site.ini" << true << QString::fromUtf8("%1/plain 是一个文件，不是文件夹。");
+    QTest::newRow("saved over a folder")
+        << "%1/folder" << true << QString::fromUtf8("%1/folder 是一个文件夹，不是配置文件。");
+    QTest::newRow("loaded from a name with no file")
+        << "%1/none.ini" << false << QString::fromUtf8("文件 %1/none.ini 不存在。请检查文件名");
+    QTest::newRow("loaded from a folder that does not exist")
+        << "%1/none/site.ini" << false << QString::fromUtf8("文件夹 %1/none 不存在。");
+    QTest::newRow("loaded from a device")
+        << "/dev/null" << false << QString::fromUtf8("/dev/null 不是普通文件（而是设备、管道或套接字）");
+}
+
+void TestFormProfile::fileFailuresNameWhatIsWrongAndWhatToDo()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, saving);
+    QFETCH(QString, said);
+
+    Window w;
+    const QString dir = w.f.dir.path();
+    writeFile(w.f.dir.filePath("plain"), "not a folder\n", 0644);
+    QVERIFY(QDir(dir).mkdir("folder"));
+    path = path.arg(dir);
+    if (saving) {
+        w.f.saveChoice = {path, false};
+        w.f.form->saveProfileAction->trigger();
+    } else {
+        w.f.loadChoice = path;
+        w.f.form->loadProfileAction->trigger();
+    }
+
+    QCOMPARE(w.f.boxes->shown.size(), 1);
+    const QString text = w.f.boxes->shown[0].text;
+    const QString command = QString::fromUtf8(saving ? "保存配置失败：\n" : "载入配置失败：\n");
+    QVERIFY2(text.startsWith(command + said.arg(dir)), qPrintable(text));
+    // In the window's words, not the system's.
+    for (const char* systemWords : {"No such file", "Not a directory", "Permission denied", "Is a directory"})
+        QVERIFY2(!text.contains(QLatin1String(systemWords)), qPrintable(text));
+    QVERIFY(!QFileInfo::exists(dir + "/none"));
 }
 
 QTEST_MAIN(TestFormProfile)

@@ -1,12 +1,17 @@
+#include "app/issuedrecorddialog.h"
 #include "link/apdcomport.h"
+#include "mastercard/usersettings.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
+#include "tests/tools/writecardrig.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
@@ -42,6 +47,18 @@ struct IssuingWindow
     FormFixture f;
 };
 
+// Chooses the record through "发卡记录…" as an operator does; the dialog stays open.
+IssuedRecordDialog* chooseInWindow(FormFixture& f, const QString& path)
+{
+    f.form->issuedRecordAction->trigger();
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(f.form->issuedRecordDialog.data());
+    if (!dialog)
+        return nullptr;
+    f.recordChoice = path;
+    QTest::mouseClick(dialog->chooseButton, Qt::LeftButton);
+    return dialog;
+}
+
 } // namespace
 
 // The window's --issued FILE: every write attempt of the window becomes a row of the issuance
@@ -58,7 +75,17 @@ private slots:
     void withoutIssuedNoRecordAppears();
     void profileColumnSaysWhenTheChoicesLeftTheProfile_data();
     void profileColumnSaysWhenTheChoicesLeftTheProfile();
+    void recordChosenInTheWindowGetsTheHeadlessWritersRows();
+    void aRecordChosenThatCannotBeKeptIsRefusedAtOnce_data();
+    void aRecordChosenThatCannotBeKeptIsRefusedAtOnce();
+    void chosenRecordIsKeptForTheNextStartAndIssuedOverridesIt();
+    void cleanup();
 };
+
+void TestIssuedRecord::cleanup()
+{
+    QVERIFY(storeIssuedRecord(QString()).isEmpty());
+}
 
 void TestIssuedRecord::everyAttemptThatSentSomethingAppendsARow()
 {
@@ -231,6 +258,131 @@ void TestIssuedRecord::profileColumnSaysWhenTheChoicesLeftTheProfile()
     const QStringList rows = readRows(path);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(1).split(',').value(6), profile);
+}
+
+void TestIssuedRecord::recordChosenInTheWindowGetsTheHeadlessWritersRows()
+{
+    // The headless writer's row for one card of the profile.
+    WriteCardRig rig;
+    FakeWriter headless;
+    QVERIFY(QFile::link(headless.slavePath(), rig.dir.filePath("COM1")));
+    const QString theirs = rig.dir.filePath("issued.csv");
+    QVERIFY(rig.run({"--profile", rig.profile, "--issued", theirs}));
+    QCOMPARE(rig.process.exitCode(), 0);
+
+    // The window's, with the same profile, into the record chosen in it.
+    const QTemporaryDir records;
+    const QString ours = records.filePath("issued.csv");
+    IssuingWindow w({});
+    w.f.loadChoice = rig.profile;
+    w.f.form->loadProfileCommand();
+    IssuedRecordDialog* dialog = chooseInWindow(w.f, ours);
+    QVERIFY(dialog);
+    QVERIFY(w.f.boxes->shown.isEmpty());
+    QCOMPARE(w.f.form->issuedRecordPath(), ours);
+    QCOMPARE(dialog->pathBox->text(), ours);
+    QCOMPARE(dialog->rowsText->text(), QString("0"));
+    w.f.clickGenerate();
+
+    const QStringList theirRows = readRows(theirs);
+    const QStringList ourRows = readRows(ours);
+    QCOMPARE(ourRows.size(), 2);
+    QCOMPARE(ourRows.at(0), theirRows.at(0));
+    // The same columns but for the moment and the device each wrote through.
+    const QStringList a = theirRows.at(1).split(',');
+    const QStringList b = ourRows.at(1).split(',');
+    QCOMPARE(b.size(), a.size());
+    for (int column : {0, 1, 2, 4, 6, 7, 8})
+        QCOMPARE(b.at(column), a.at(column));
+    QCOMPARE(b.at(5), w.f.form->ApdComPort1->devicePath());
+
+    // The dialog tells how far the record has got.
+    dialog->refresh();
+    QCOMPARE(dialog->rowsText->text(), QString("1"));
+    QVERIFY2(dialog->lastCardText->text().contains("written") &&
+                 dialog->lastCardText->text().contains(QString::fromUtf8("第 1 张")),
+             qPrintable(dialog->lastCardText->text()));
+
+    // Switched off, the window keeps no more rows.
+    QTest::mouseClick(dialog->offButton, Qt::LeftButton);
+    QVERIFY(w.f.form->issuedRecordPath().isEmpty());
+    w.f.clickGenerate();
+    QCOMPARE(readRows(ours).size(), 2);
+    QCOMPARE(w.writer.frames.size(), 2);
+}
+
+void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a symbolic link to a file") << "link";
+    QTest::newRow("in /proc") << "proc";
+}
+
+void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    const QTemporaryDir records;
+    QString path = records.filePath("issued.csv");
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "link") {
+        QFile target(records.filePath("target.csv"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target.fileName(), path));
+    } else {
+        path = "/proc/self/issued.csv";
+    }
+    IssuingWindow w({});
+    QVERIFY(chooseInWindow(w.f, path));
+
+    const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
+    const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
+    QCOMPARE(shown.size(), 1); // when chosen, before any card
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("发卡记录…")), qPrintable(shown.at(0).text));
+
+    w.f.clickGenerate();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.at(1).text.startsWith(named), qPrintable(shown.at(1).text));
+    QVERIFY(w.writer.frames.isEmpty());
+    QCOMPARE(w.writer.probes, 1); // the open command's only
+
+    // Another file makes the window write again.
+    QVERIFY(chooseInWindow(w.f, records.filePath("good.csv")));
+    w.f.clickGenerate();
+    QCOMPARE(w.writer.frames.size(), 1);
+    QCOMPARE(readRows(records.filePath("good.csv")).size(), 2);
+}
+
+void TestIssuedRecord::chosenRecordIsKeptForTheNextStartAndIssuedOverridesIt()
+{
+    const QTemporaryDir records;
+    const QString chosen = records.filePath("chosen.csv");
+    {
+        IssuingWindow w({});
+        QVERIFY(chooseInWindow(w.f, chosen));
+    }
+    QCOMPARE(readUserSettings().value(IssuedRecordSetting), std::optional(chosen));
+
+    // The next start takes it, and writes its rows there.
+    QCOMPARE(issuedRecordAtStart(std::nullopt), chosen);
+    {
+        IssuingWindow w(issuedRecordAtStart(std::nullopt));
+        w.f.clickGenerate();
+        QCOMPARE(readRows(chosen).size(), 2);
+    }
+
+    // --issued holds for its run only: the kept choice stays.
+    const QString given = records.filePath("given.csv");
+    {
+        IssuingWindow w(issuedRecordAtStart(given));
+        w.f.clickGenerate();
+    }
+    QCOMPARE(readRows(given).size(), 2);
+    QCOMPARE(readRows(chosen).size(), 2);
+    QCOMPARE(issuedRecordAtStart(std::nullopt), chosen);
 }
 
 QTEST_MAIN(TestIssuedRecord)

@@ -1,3 +1,4 @@
+#include "app/issuedrecorddialog.h"
 #include "app/readeroutputpreview.h"
 #include "app/windowlanguage.h"
 #include "link/openfailurereason.h"
@@ -295,6 +296,29 @@ QMap<QString, BoxCase> boxCases()
           [](EnglishWindow& e) {
               e.f.saveChoice = {e.f.dir.filePath("no-folder/site.ini"), false};
               e.f.form->saveProfileAction->trigger();
+          }}},
+        {"profile saved under /proc",
+         {Marker::None, false, "is on a system file system (/proc, /sys)",
+          [](EnglishWindow& e) {
+              e.f.saveChoice = {"/proc/site.ini", false};
+              e.f.form->saveProfileAction->trigger();
+          }}},
+        {"profile saved into a missing folder",
+         {Marker::None, false, "does not exist. Create the folder first",
+          [](EnglishWindow& e) {
+              e.f.saveChoice = {e.f.dir.filePath("no-folder/site.ini"), false};
+              e.f.form->saveProfileAction->trigger();
+          }}},
+        {"issuance record chosen cannot be kept",
+         {Marker::None, false, "Nothing was sent; choose a file that can be written",
+          [](EnglishWindow& e) {
+              e.connectWriter();
+              e.f.recordChoice = e.f.dir.path();
+              e.f.form->issuedRecordAction->trigger();
+              QTest::mouseClick(
+                  qobject_cast<IssuedRecordDialog*>(e.f.form->issuedRecordDialog.data())->chooseButton,
+                  Qt::LeftButton);
+              e.f.clickGenerate();
           }}},
         {"issuance record unusable",
          {Marker::None, true, "Nothing was sent; start again",
@@ -597,12 +621,11 @@ void TestLanguage::menuChoiceSwitchesInPlaceAndIsKept()
 
     // The submenu of the free area's context menu, after the profile commands.
     const QList<QAction*> menu = f.form->actions();
-    QCOMPARE(menu.size(), 5);
     QCOMPARE(menu.at(0), f.form->saveProfileAction);
     QCOMPARE(menu.at(2), f.form->previewAction);
-    QVERIFY(menu.at(3)->isSeparator());
-    QCOMPARE(menu.at(4)->text(), QStringLiteral("界面语言 / &Language"));
-    QCOMPARE(menu.at(4)->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
+    QVERIFY(menu.at(menu.size() - 2)->isSeparator());
+    QCOMPARE(menu.last()->text(), QStringLiteral("界面语言 / &Language"));
+    QCOMPARE(menu.last()->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
     QVERIFY(f.form->chineseAction->isChecked());
 
     f.form->englishAction->trigger();

@@ -2,6 +2,7 @@
 #include "link/linkerror.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
+#include "link/portlisting.h"
 #include "link/portmap.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testfiles.h"
@@ -52,6 +53,7 @@ private slots:
     void portHeldOpenByThisTestNamesThisProcessAndItsLock();
     void holdersFoundUnderProcGetTheirOwnRemedy_data();
     void holdersFoundUnderProcGetTheirOwnRemedy();
+    void listedPortHeldElsewhereIsToldAsItsOpeningWouldBe();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin();
     void searchWithoutWriterNamesTheMostTellingCause_data();
@@ -209,6 +211,36 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
         QVERIFY2(diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
     for (const QString& fragment : notTold)
         QVERIFY2(!diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+}
+
+void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
+{
+    PtyPair free;
+    PtyPair held;
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    QVERIFY(QFile::link(free.slavePath(), programDir + "COM1"));
+    QVERIFY(QFile::link(held.slavePath(), programDir + "COM3"));
+    const QString proc = root.filePath("proc");
+    writeFile(proc + "/812/comm", "ModemManager\n");
+    QVERIFY(QDir().mkpath(proc + "/812/fd"));
+    QVERIFY(QFile::link(held.slavePath(), proc + "/812/fd/7"));
+    ListingSources listing;
+    listing.procRoot = proc;
+    listing.lockDirs = {root.filePath("lock")};
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = listing.lockDirs;
+
+    const QList<PortListingEntry> ports = surveyPorts(PortMap(programDir, {}), {}, listing);
+    QVERIFY(!diagnoseListedPort(ports.at(0), programDir, sources));
+    const std::optional<PortDiagnosis> d = diagnoseListedPort(ports.at(2), programDir, sources);
+    QVERIFY(d);
+    QCOMPARE(d->fault, PortFault::HeldByProcess);
+    const PortOpenFailure failure{3, held.slavePath(), QSerialPort::PermissionError,
+                                  "Device or resource busy", programDir + "COM3"};
+    QCOMPARE(d->text, diagnoseOpenFailure(failure, programDir, sources).text);
+    QVERIFY2(d->text.contains("ModemManager（pid 812）"), qPrintable(d->text));
 }
 
 void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()

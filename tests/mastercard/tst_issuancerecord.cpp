@@ -92,6 +92,7 @@ private slots:
     void rowAfterALineWithoutItsEndStartsANewLine();
     void fileThatCannotKeepTheRecordIsRefusedAtStart_data();
     void fileThatCannotKeepTheRecordIsRefusedAtStart();
+    void statusCountsRowsAndGivesTheLast();
 };
 
 void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
@@ -337,6 +338,33 @@ void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart()
     QVERIFY(!record.append(entry(1)).isEmpty());
     if (!content.isEmpty())
         QCOMPARE(readAll(path), content);
+}
+
+void TestIssuanceRecord::statusCountsRowsAndGivesTheLast()
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecordStatus status = readIssuanceRecordStatus(path);
+    QVERIFY(status.problem.isEmpty());
+    QVERIFY(!status.exists);
+
+    IssuanceRecord record;
+    QVERIFY(record.open(path).isEmpty());
+    // A profile name whose quotes, comma and line end a naive count would take for more rows.
+    const QString tricky = QStringLiteral("North, \"gate\"\r\nsecond line");
+    QVERIFY(record.append(entry(1, tricky)).isEmpty());
+    QVERIFY(record.append(entry(2, tricky)).isEmpty());
+    status = readIssuanceRecordStatus(path);
+    QVERIFY(status.problem.isEmpty());
+    QCOMPARE(status.rows, 2);
+    QCOMPARE(status.lastRow, entry(2, tricky).fieldTexts());
+
+    // Another program's file is said to be one.
+    QFile foreign(dir.filePath("foreign.csv"));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("name,amount\r\n");
+    foreign.close();
+    QVERIFY(!readIssuanceRecordStatus(foreign.fileName()).problem.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestIssuanceRecord)

@@ -1,0 +1,143 @@
+#include "app/issuedrecorddialog.h"
+
+#include "mastercard/issuancerecord.h"
+#include "mastercard/usersettings.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Vorquell {
+
+QString issuedRecordAtStart(const std::optional<QString>& option)
+{
+    if (option)
+        return *option;
+    return readUserSettings().value(IssuedRecordSetting).value_or(QString());
+}
+
+QString storeIssuedRecord(const QString& path)
+{
+    return writeUserSetting(IssuedRecordSetting, path);
+}
+
+QString chooseIssuedRecordFile(QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, IssuedRecordDialog::tr("选择发卡记录文件"), QString(),
+                                        IssuedRecordDialog::tr("发卡记录 (*.csv);;所有文件 (*)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)
+    : QDialog(parent), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("issuedRecordDialog"));
+    if (parent)
+        setFont(parent->font()); // a window does not take its parent's font
+    m_pathLabel = new QLabel(this);
+    pathBox = new QLineEdit(this);
+    pathBox->setReadOnly(true);
+    m_rowsLabel = new QLabel(this);
+    rowsText = new QLabel(this);
+    m_lastCardLabel = new QLabel(this);
+    lastCardText = new QLabel(this);
+    for (QLabel* text : {rowsText, lastCardText}) {
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setFocusPolicy(Qt::StrongFocus);
+        text->setWordWrap(true);
+    }
+    m_pathLabel->setBuddy(pathBox);
+    m_rowsLabel->setBuddy(rowsText);
+    m_lastCardLabel->setBuddy(lastCardText);
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_pathLabel, 0, 0);
+    grid->addWidget(pathBox, 0, 1);
+    grid->addWidget(m_rowsLabel, 1, 0);
+    grid->addWidget(rowsText, 1, 1);
+    grid->addWidget(m_lastCardLabel, 2, 0);
+    grid->addWidget(lastCardText, 2, 1);
+    chooseButton = new QPushButton(this);
+    offButton = new QPushButton(this);
+    closeButton = new QPushButton(this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(offButton);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    connect(chooseButton, &QPushButton::clicked, this, &IssuedRecordDialog::chooseFile);
+    connect(offButton, &QPushButton::clicked, this, [this] {
+        m_hooks.use(QString());
+        refresh();
+    });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    resize(560, 150);
+    retranslateUi();
+}
+
+void IssuedRecordDialog::chooseFile()
+{
+    const QString path = m_hooks.chooseFile(this);
+    if (path.isEmpty())
+        return;
+    m_hooks.use(path);
+    refresh();
+}
+
+void IssuedRecordDialog::refresh()
+{
+    const QString path = m_hooks.path();
+    offButton->setEnabled(!path.isEmpty());
+    if (path.isEmpty()) {
+        pathBox->clear();
+        rowsText->setText(QStringLiteral("-"));
+        lastCardText->setText(QStringLiteral("-"));
+        return;
+    }
+    pathBox->setText(path);
+    const IssuanceRecordStatus status = readIssuanceRecordStatus(path);
+    if (!status.problem.isEmpty()) {
+        rowsText->setText(tr("无法读取：%1").arg(status.problem));
+        lastCardText->setText(QStringLiteral("-"));
+        return;
+    }
+    rowsText->setText(status.exists ? QString::number(status.rows) : tr("0（文件将在第一张卡时创建）"));
+    const QStringList& last = status.lastRow;
+    // card, outcome, result, time: see IssuanceEntry::fieldNames()
+    lastCardText->setText(last.size() < 4 ? QStringLiteral("-")
+                                          : tr("第 %1 张，%2，%3").arg(last.at(0), last.at(1), last.at(3)));
+}
+
+void IssuedRecordDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+        refresh();
+    }
+    QDialog::changeEvent(event);
+}
+
+void IssuedRecordDialog::retranslateUi()
+{
+    setWindowTitle(tr("发卡记录"));
+    m_pathLabel->setText(tr("记录文件(&F)："));
+    m_rowsLabel->setText(tr("已记录行数："));
+    m_lastCardLabel->setText(tr("最后一张卡："));
+    // Named by their labels for a screen reader, as the window's own boxes are.
+    pathBox->setAccessibleName(tr("记录文件："));
+    pathBox->setPlaceholderText(tr("（不记录）"));
+    rowsText->setAccessibleName(tr("已记录行数："));
+    lastCardText->setAccessibleName(tr("最后一张卡："));
+    chooseButton->setText(tr("选择文件(&C)…"));
+    offButton->setText(tr("停止记录(&S)"));
+    closeButton->setText(tr("关闭"));
+}
+
+} // namespace Vorquell

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Vorquell {
+
+// Where the record chosen in the window is kept for later starts; empty: no record.
+inline const QString IssuedRecordSetting = QStringLiteral("record/issued");
+
+// The record of a start: --issued's FILE when given, which holds for this run only, else the
+// kept choice; empty: none.
+QString issuedRecordAtStart(const std::optional<QString>& option);
+
+// Keeps the choice for later starts; the reason, naming the settings file, when it could not.
+QString storeIssuedRecord(const QString& path);
+
+// The file dialog for a record: an existing record is appended to, so no overwrite question.
+QString chooseIssuedRecordFile(QWidget* parent);
+
+// "发卡记录": which file the window appends its write attempts to, how many rows it holds and its
+// last card; a new file is chosen, or the record switched off, through the window.
+class IssuedRecordDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        std::function<QString()> path;               // the record in use, empty for none
+        std::function<void(const QString&)> use;     // makes a file the record, or none
+        std::function<QString(QWidget*)> chooseFile; // empty when cancelled
+    };
+
+    IssuedRecordDialog(Hooks hooks, QWidget* parent = nullptr);
+
+    // Reads the record's status again.
+    void refresh();
+
+    QLineEdit* pathBox = nullptr;
+    QLabel* rowsText = nullptr;
+    QLabel* lastCardText = nullptr;
+    QPushButton* chooseButton = nullptr;
+    QPushButton* offButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslateUi();
+    void chooseFile();
+
+    Hooks m_hooks;
+    QLabel* m_pathLabel = nullptr;
+    QLabel* m_rowsLabel = nullptr;
+    QLabel* m_lastCardLabel = nullptr;
+};
+
+} // namespace Vorquell

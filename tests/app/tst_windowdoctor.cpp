@@ -1,0 +1,223 @@
+#include "app/issuedrecorddialog.h"
+#include "app/portdoctor.h"
+#include "app/windowlanguage.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/ptypair.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+using namespace Vorquell;
+
+namespace {
+
+bool hasChinese(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+QString toolTipOf(const FormFixture& f, int n)
+{
+    return f.form->ComboBox_ComNum->itemData(n, Qt::ToolTipRole).toString();
+}
+
+void openPortList(FormFixture& f)
+{
+    f.form->ComboBox_ComNum->showPopup();
+    f.form->ComboBox_ComNum->hidePopup();
+}
+
+PortDoctorDialog* openDoctor(FormFixture& f)
+{
+    f.form->portDoctorAction->trigger();
+    return qobject_cast<PortDoctorDialog*>(f.form->portDoctor.data());
+}
+
+QString cell(const PortDoctorDialog* doctor, int row, int column)
+{
+    const QTableWidgetItem* item = doctor->table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// COM1 a free pseudo-terminal, COM2 nothing at all, COM3 an entry leading nowhere, COM5 a
+// device that is no serial line, COM6 a folder.
+struct SurveyedWindow
+{
+    SurveyedWindow()
+    {
+        f.attach(1, device.slavePath());
+        f.attach(3, f.dir.filePath("unplugged"));
+        f.attach(5, "/dev/null");
+        QDir(f.dir.path()).mkdir("COM6");
+    }
+
+    // The reason the window itself gives when told to open port n.
+    QString openFailureReason(int n)
+    {
+        f.choosePort(n);
+        f.clickOpen();
+        FormFixture::settle();
+        return f.form->StatusBar1->panelToolTip(1);
+    }
+
+    PtyPair device;
+    FormFixture f;
+};
+
+} // namespace
+
+// The port list's tooltips and "端口诊断…": the same survey as --list-ports, seen in the window.
+class TestWindowDoctor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void portListToolTipsNameTheDeviceWhenTheListOpens();
+    void doctorGivesTheOpenFailuresOwnReason_data();
+    void doctorGivesTheOpenFailuresOwnReason();
+    void doctorTableIsCopiedAsTheListingText();
+    void dialogsOpenAndCloseByKeyboard();
+    void dialogsFollowTheWindowsLanguage();
+};
+
+void TestWindowDoctor::cleanup()
+{
+    applyWindowLanguage(WindowLanguage::Chinese);
+}
+
+void TestWindowDoctor::portListToolTipsNameTheDeviceWhenTheListOpens()
+{
+    SurveyedWindow w;
+    // Nothing is surveyed at start.
+    for (int n = 0; n <= 12; ++n)
+        QVERIFY(toolTipOf(w.f, n).isEmpty());
+
+    openPortList(w.f);
+    QVERIFY2(toolTipOf(w.f, 1).contains(w.device.slavePath()), qPrintable(toolTipOf(w.f, 1)));
+    QCOMPARE(toolTipOf(w.f, 2), QString::fromUtf8("无设备"));
+    QCOMPARE(toolTipOf(w.f, 3), QString::fromUtf8("无设备：%1 不存在").arg(w.f.dir.filePath("unplugged")));
+    QVERIFY(toolTipOf(w.f, 0).isEmpty()); // " AUTO " is no device
+
+    // A port plugged in meanwhile shows the next time the list opens.
+    PtyPair later;
+    w.f.attach(2, later.slavePath());
+    openPortList(w.f);
+    QVERIFY2(toolTipOf(w.f, 2).contains(later.slavePath()), qPrintable(toolTipOf(w.f, 2)));
+}
+
+void TestWindowDoctor::doctorGivesTheOpenFailuresOwnReason_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::newRow("nothing has the number") << 2;
+    QTest::newRow("entry leads nowhere") << 3;
+    QTest::newRow("not a serial line") << 5;
+    QTest::newRow("a folder") << 6;
+}
+
+void TestWindowDoctor::doctorGivesTheOpenFailuresOwnReason()
+{
+    QFETCH(int, port);
+    SurveyedWindow w;
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    QVERIFY(doctor);
+    QVERIFY(doctor->isVisible());
+    const int row = port - 1;
+    QCOMPARE(cell(doctor, row, 0), QString("COM%1").arg(port));
+    const QString reason = cell(doctor, row, 6);
+
+    QCOMPARE(reason, w.openFailureReason(port));
+    // The usable port has none, and shows its device.
+    QCOMPARE(cell(doctor, 0, 6), QString("-"));
+    QVERIFY2(cell(doctor, 0, 1).contains(w.device.slavePath()), qPrintable(cell(doctor, 0, 1)));
+    QCOMPARE(cell(doctor, 0, 4), QString::fromUtf8("是"));
+}
+
+void TestWindowDoctor::doctorTableIsCopiedAsTheListingText()
+{
+    SurveyedWindow w;
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    QVERIFY(doctor);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(doctor->copyButton, Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    const QStringList lines = copied.split('\n');
+    QVERIFY2(QRegularExpression("^PORT +FROM +DEVICE +BY-ID").match(lines.first()).hasMatch(),
+             qPrintable(copied));
+    QVERIFY2(lines.value(1).startsWith("COM1 ") && lines.value(1).contains(w.device.slavePath()),
+             qPrintable(copied));
+    // Each unusable port's reason on a line of its own, as the table shows it.
+    QVERIFY2(lines.contains("COM3: " + cell(doctor, 2, 6)), qPrintable(copied));
+    QVERIFY(!copied.contains("COM1: "));
+
+    // A refresh sees what changed since the dialog opened.
+    QFile::remove(w.f.dir.filePath("COM3"));
+    w.f.attach(3, w.device.slavePath());
+    QTest::mouseClick(doctor->refreshButton, Qt::LeftButton);
+    QCOMPARE(cell(doctor, 2, 6), QString("-"));
+    QVERIFY(cell(doctor, 2, 1).contains(w.device.slavePath()));
+}
+
+void TestWindowDoctor::dialogsOpenAndCloseByKeyboard()
+{
+    FormFixture f;
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QTest::keyClick(f.form.get(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(f.form->portDoctor && f.form->portDoctor->isVisible());
+    QTest::keyClick(f.form->portDoctor.data(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.form->portDoctor); // closed and gone
+
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QTest::keyClick(f.form.get(), Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(f.form->issuedRecordDialog && f.form->issuedRecordDialog->isVisible());
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(f.form->issuedRecordDialog.data());
+    // Its boxes are named by their labels.
+    QCOMPARE(dialog->pathBox->accessibleName(), QString::fromUtf8("记录文件："));
+    QCOMPARE(dialog->rowsText->accessibleName(), QString::fromUtf8("已记录行数："));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!f.form->issuedRecordDialog);
+}
+
+void TestWindowDoctor::dialogsFollowTheWindowsLanguage()
+{
+    applyWindowLanguage(WindowLanguage::English);
+    SurveyedWindow w;
+    openPortList(w.f);
+    QCOMPARE(toolTipOf(w.f, 2), QString("no device"));
+    QCOMPARE(w.f.form->portDoctorAction->text(), QString("Port diagnosis…"));
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    w.f.form->issuedRecordAction->trigger();
+    QStringList shown;
+    for (QDialog* dialog : {static_cast<QDialog*>(doctor), w.f.form->issuedRecordDialog.data()}) {
+        shown << dialog->windowTitle();
+        for (QWidget* child : dialog->findChildren<QWidget*>()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(child))
+                shown << button->text();
+            if (auto* label = qobject_cast<QLabel*>(child))
+                shown << label->text();
+            shown << child->accessibleName();
+        }
+    }
+    for (int row = 0; row < doctor->table->rowCount(); ++row) {
+        for (int column = 0; column < doctor->table->columnCount(); ++column)
+            shown << cell(doctor, row, column) << doctor->table->horizontalHeaderItem(column)->text();
+    }
+    for (const QString& text : shown)
+        QVERIFY2(!hasChinese(text), qPrintable(text));
+    QVERIFY(shown.contains("&Copy as text"));
+}
+
+QTEST_MAIN(TestWindowDoctor)
+#include "tst_windowdoctor.moc"
