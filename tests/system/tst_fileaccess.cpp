@@ -36,6 +36,34 @@ void onAlarm(int)
 {
 }
 
+// Puts what the table's kind names at the name a test opens; the path to open, empty when it could
+// not be made. A link's or FIFO's target is "target" beside it.
+QString placeAtName(const QString& kind, const QTemporaryDir& dir, const QByteArray& contents)
+{
+    const QString target = dir.filePath("target");
+    const QString path = dir.filePath("name");
+    bool made = true;
+    if (kind == "file") {
+        writeFile(path, contents);
+    } else if (kind == "link") {
+        writeFile(target, contents);
+        made = QFile::link(target, path);
+    } else if (kind == "dangling") {
+        made = QFile::link(target, path);
+    } else if (kind == "fifo") {
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    } else if (kind == "link to fifo") {
+        made = ::mkfifo(QFile::encodeName(target).constData(), 0644) == 0 && QFile::link(target, path);
+    } else if (kind == "directory") {
+        made = QDir().mkdir(path);
+    } else if (kind == "device") {
+        return "/dev/null";
+    } else if (kind == "no folder") {
+        return dir.filePath("gone/name");
+    }
+    return made ? path : QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Vorquell::FileFault)
@@ -98,25 +126,8 @@ void TestFileAccess::openingTakesOnlyARegularFile()
     QTemporaryDir dir;
     const QString target = dir.filePath("target");
     const QByteArray contents = "0123456789";
-    QString path = dir.filePath("name");
-    if (kind == "file") {
-        writeFile(path, contents);
-    } else if (kind == "link") {
-        writeFile(target, contents);
-        QVERIFY(QFile::link(target, path));
-    } else if (kind == "dangling") {
-        QVERIFY(QFile::link(target, path));
-    } else if (kind == "fifo" || kind == "link to fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
-        if (kind == "fifo")
-            path = target;
-        else
-            QVERIFY(QFile::link(target, path));
-    } else if (kind == "directory") {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == "device") {
-        path = "/dev/null";
-    }
+    const QString path = placeAtName(kind, dir, contents);
+    QVERIFY(!path.isEmpty());
 
     // A FIFO that held the open up would stop the test here.
     const OpenedFile file =
@@ -166,21 +177,8 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
     QTemporaryDir dir;
     const QString target = dir.filePath("target");
     const QByteArray contents = "0123456789";
-    QString path = dir.filePath("name");
-    if (kind == "file") {
-        writeFile(path, contents);
-    } else if (kind == "link") {
-        writeFile(target, contents);
-        QVERIFY(QFile::link(target, path));
-    } else if (kind == "dangling") {
-        QVERIFY(QFile::link(target, path));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    } else if (kind == "directory") {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == "no folder") {
-        path = dir.filePath("gone/name");
-    }
+    const QString path = placeAtName(kind, dir, contents);
+    QVERIFY(!path.isEmpty());
 
     const OpenedFile file = openRegularFile(path, {FileAccess::CreateExclusive, followLinks, -1});
     QCOMPARE(file.error.fault, fault);
