@@ -1,9 +1,14 @@
 // The write as a value: what the transaction reports for each way a writer can behave, with no
 // window around it.
+#include "link/linkerror.h"
 #include "mastercard/writetransaction.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -38,6 +43,8 @@ private slots:
     void reportsHowTheWriteEnded();
     void rejectedInputSendsNothing();
     void closingEndsTheWriteWithoutAFailure();
+    void logFailingOnceTheFrameIsOut_data();
+    void logFailingOnceTheFrameIsOut();
     void lateBytesOfAnIncompleteReplySpareTheNextCard_data();
     void lateBytesOfAnIncompleteReplySpareTheNextCard();
 };
@@ -156,6 +163,53 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     QVERIFY(report.closing());
     QVERIFY(!report.outcome);
     QCOMPARE(report.frame, DefaultFrame);
+}
+
+void TestWriteTransaction::logFailingOnceTheFrameIsOut_data()
+{
+    QTest::addColumn<bool>("finishDespiteLog");
+    QTest::newRow("the window's write: the error ends it") << false;
+    QTest::newRow("the headless writer's: the card is finished") << true;
+}
+
+// The log's file gives way to a folder once the frame is out: the writer may be writing the card.
+void TestWriteTransaction::logFailingOnceTheFrameIsOut()
+{
+    QFETCH(bool, finishDespiteLog);
+    const QTemporaryDir logDir;
+    QFile marker(logDir.filePath("writelog.txt"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    ExchangeLine line;
+    line.log.setUp(logDir.path() + '/', QDateTime::currentDateTime());
+    FakeWriter writer;
+    writer.startAnswer = {{50, QByteArray::fromHex("02")}};
+    connect(&writer, &FakeWriter::frameTaken, &writer, [&line] {
+        QFile::remove(line.log.fileName());
+        QDir().mkdir(line.log.fileName());
+    });
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+
+    WriteTransaction transaction(line.exchange, line.log);
+    if (finishDespiteLog)
+        transaction.finishDespiteLog();
+    std::optional<WriteReport> report;
+    QString raised;
+    try {
+        report = transaction.run(defaultChoices());
+    } catch (const LinkError& error) {
+        raised = error.text();
+    }
+    if (!finishDespiteLog) {
+        QVERIFY2(raised.startsWith(QString::fromUtf8("无法写入日志文件")), qPrintable(raised));
+        QVERIFY(writer.pty().received().endsWith(DefaultFrame)); // no acknowledgement followed
+        return;
+    }
+    QVERIFY2(report.has_value(), qPrintable(raised));
+    QCOMPARE(report->outcome, std::optional(CardOutcome::Written));
+    QVERIFY2(report->logError.startsWith(QString::fromUtf8("无法写入日志文件")),
+             qPrintable(report->logError));
+    QCOMPARE(line.log.lines().size(), 6); // kept for the next save that works
 }
 
 void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard_data()

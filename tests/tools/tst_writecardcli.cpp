@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSysInfo>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -367,6 +368,9 @@ void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported()
     QFETCH(int, bytes);
     QFETCH(int, failingCard);
     QFETCH(QString, told);
+    // The port's lock file (about 100 bytes and the host's name) must fit under the limit.
+    if (log && QSysInfo::machineHostName().size() > 30)
+        QSKIP("the host's name makes the port's lock file larger than the log's first lines");
     WriteCardRig rig(log);
     QVERIFY(rig.startSimulator());
     rig.process.setChildProcessModifier([bytes] {
