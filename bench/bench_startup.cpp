@@ -15,10 +15,17 @@ int main(int argc, char* argv[])
     startToPaint(program, "form"); // warm the caches
     startToPaint(program, "form-en");
     std::vector<double> form, bare, english;
+    // Each start pays for the teardown of the window before it in the X server, so the two
+    // languages take turns at following the bare window.
     for (int i = 0; i < 10; ++i) {
         bare.push_back(startToPaint(program, "bare"));
-        form.push_back(startToPaint(program, "form"));
-        english.push_back(startToPaint(program, "form-en"));
+        if (i % 2 == 0) {
+            form.push_back(startToPaint(program, "form"));
+            english.push_back(startToPaint(program, "form-en"));
+        } else {
+            english.push_back(startToPaint(program, "form-en"));
+            form.push_back(startToPaint(program, "form"));
+        }
     }
     const double f = median(form);
     const double b = median(bare);
