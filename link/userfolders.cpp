@@ -9,7 +9,7 @@ namespace {
 QString vorquellUnder(const char* variable, const QString& homeRelative)
 {
     QString base = qEnvironmentVariable(variable);
-    // The base directory specification counts a relative value as not set.
+    // XDG base directories must be absolute; a relative value counts as not set.
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + homeRelative;
     return QDir::cleanPath(base + QStringLiteral("/Vorquell")) + QLatin1Char('/');
