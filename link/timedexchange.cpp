@@ -13,6 +13,47 @@ namespace Vorquell {
 
 using namespace std::chrono;
 
+// One wait's event loop: it wakes on a byte, its timer or an abort, is the loop abortWait() ends
+// and isWaiting() sees while it runs, and the outermost one announces itself (waitingChanged).
+class TimedExchange::WaitScope
+{
+public:
+    explicit WaitScope(TimedExchange& exchange) : m_exchange(exchange), m_outer(exchange.m_loop)
+    {
+        m_wake.setTimerType(Qt::PreciseTimer);
+        m_wake.setSingleShot(true);
+        QObject::connect(&m_wake, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        QObject::connect(&exchange, &TimedExchange::chunkReceived, &m_loop, &QEventLoop::quit);
+        exchange.m_loop = &m_loop;
+        exchange.m_abort.reset();
+        if (!m_outer)
+            emit exchange.waitingChanged(true);
+    }
+
+    ~WaitScope()
+    {
+        m_exchange.m_loop = m_outer;
+        if (!m_outer)
+            emit m_exchange.waitingChanged(false);
+    }
+
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+    // Until the next byte, the timer or an abort.
+    void sleep(milliseconds duration)
+    {
+        m_wake.start(duration);
+        m_loop.exec();
+    }
+
+private:
+    TimedExchange& m_exchange;
+    QEventLoop* const m_outer;
+    QEventLoop m_loop;
+    QTimer m_wake;
+};
+
 TimedExchange::TimedExchange(TApdComPort& port, ExchangeLog& log) : m_port(port), m_log(log)
 {
 }
@@ -45,38 +86,14 @@ void TimedExchange::send(const QByteArray& bytes)
 
 WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& complete)
 {
-    QEventLoop loop;
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.setSingleShot(true);
-    connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &TimedExchange::chunkReceived, &loop, &QEventLoop::quit);
-
-    QEventLoop* const outer = m_loop;
-    m_loop = &loop;
-    m_abort.reset();
-    struct Restore
-    {
-        TimedExchange* self;
-        QEventLoop* outer;
-        ~Restore()
-        {
-            self->m_loop = outer;
-            if (!outer)
-                emit self->waitingChanged(false);
-        }
-    } restore{this, outer};
-    if (!outer)
-        emit waitingChanged(true);
-
+    WaitScope wait(*this);
     for (;;) {
         const auto elapsed = Clock::now() - m_sentAt;
         if (elapsed >= m_limits.limit)
             return WaitEnd::Timeout;
         const auto next = elapsed <= m_limits.firstLook ? m_limits.firstLook : m_limits.limit;
         const auto sleep = std::max(ceil<milliseconds>(next - elapsed), milliseconds(1));
-        wake.start(sleep);
-        loop.exec();
+        wait.sleep(sleep);
         if (m_abort)
             return *m_abort;
         if (!complete(m_recvBuffer))
@@ -95,23 +112,7 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
 
 QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
 {
-    QEventLoop loop;
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.setSingleShot(true);
-    connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &TimedExchange::chunkReceived, &loop, &QEventLoop::quit);
-
-    QEventLoop* const outer = m_loop;
-    m_loop = &loop;
-    m_abort.reset();
-    struct Restore
-    {
-        TimedExchange* self;
-        QEventLoop* outer;
-        ~Restore() { self->m_loop = outer; }
-    } restore{this, outer};
-
+    WaitScope wait(*this);
     m_recvBuffer.clear();
     const auto start = Clock::now();
     auto lastByte = start;
@@ -125,8 +126,7 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
         const auto end = std::min(lastByte + quiet, start + cap);
         if (now >= end || m_abort)
             return m_recvBuffer;
-        wake.start(std::max(ceil<milliseconds>(end - now), milliseconds(1)));
-        loop.exec();
+        wait.sleep(std::max(ceil<milliseconds>(end - now), milliseconds(1)));
     }
 }
 

@@ -87,6 +87,7 @@ signals:
     void waitingChanged(bool waiting);
 
 private:
+    class WaitScope;
     TApdComPort& m_port;
     ExchangeLog& m_log;
     QByteArray m_recvBuffer;

@@ -20,7 +20,6 @@ bool openNoting(TApdComPort& port, quint16 n, ConnectResult& result)
         attempt.path = port.devicePath();
     } else {
         attempt.openFailure = port.lastOpenFailure();
-        result.lastOpenFailure = attempt.openFailure;
     }
     result.attempts.append(attempt);
     return opened;
@@ -33,6 +32,15 @@ void noteProbeReply(const TimedExchange& exchange, ConnectResult& result)
 }
 
 } // namespace
+
+std::optional<PortOpenFailure> ConnectResult::lastOpenFailure() const
+{
+    for (auto attempt = attempts.crbegin(); attempt != attempts.crend(); ++attempt) {
+        if (attempt->openFailure)
+            return attempt->openFailure;
+    }
+    return std::nullopt;
+}
 
 bool tryOpenPort(TApdComPort& port, quint16 n)
 {

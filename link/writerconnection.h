@@ -27,16 +27,16 @@ struct PortAttempt
 
 struct ConnectResult
 {
-    int port = 0;         // the port whose writer answered; 0 when none did
-    bool closing = false; // the program closed during the attempt
-    // The last port that could not be opened, and why.
-    std::optional<PortOpenFailure> lastOpenFailure;
+    int port = 0;                // the port whose writer answered; 0 when none did
+    bool closing = false;        // the program closed during the attempt
     QList<PortAttempt> attempts; // every port tried, in order
     // The chosen port's attempt was ended by an error of its own (the log could not be written,
     // say) rather than by the line: its text.
     QString error;
 
     bool connected() const { return port != 0; }
+    // The last port that could not be opened, and why.
+    std::optional<PortOpenFailure> lastOpenFailure() const;
 };
 
 // Closes the port, then opens port n; false (with the failure noted on the port) when it

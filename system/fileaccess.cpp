@@ -142,14 +142,19 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
     return file;
 }
 
-ReadResult readAt(int descriptor, qint64 offset, qint64 limit)
+namespace {
+
+// Reads through `readSome(buffer, size, doneSoFar)` (read or pread) until `limit` bytes, the
+// end or an error, retrying an interrupted call. The buffer grows as bytes come, so a large
+// limit costs nothing for a small file.
+template <typename ReadSome> ReadResult readUpTo(qint64 limit, ReadSome readSome)
 {
     ReadResult result;
-    result.bytes.resize(limit);
     qint64 total = 0;
     while (total < limit) {
-        const ssize_t n =
-            ::pread(descriptor, result.bytes.data() + total, size_t(limit - total), offset + total);
+        const qint64 chunk = qMin<qint64>(limit - total, 64 * 1024);
+        result.bytes.resize(total + chunk);
+        const ssize_t n = readSome(result.bytes.data() + total, size_t(chunk), total);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -164,27 +169,19 @@ ReadResult readAt(int descriptor, qint64 offset, qint64 limit)
     return result;
 }
 
+} // namespace
+
+ReadResult readAt(int descriptor, qint64 offset, qint64 limit)
+{
+    return readUpTo(limit, [&](char* buffer, size_t size, qint64 done) {
+        return ::pread(descriptor, buffer, size, offset + done);
+    });
+}
+
 ReadResult readAtMost(int descriptor, qint64 limit)
 {
-    ReadResult result;
-    // Grown as bytes come, so a large limit costs nothing for a small file.
-    qint64 total = 0;
-    while (total < limit) {
-        const qint64 chunk = qMin<qint64>(limit - total, 64 * 1024);
-        result.bytes.resize(total + chunk);
-        const ssize_t n = ::read(descriptor, result.bytes.data() + total, size_t(chunk));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    result.bytes.truncate(total);
-    return result;
+    return readUpTo(limit,
+                    [&](char* buffer, size_t size, qint64) { return ::read(descriptor, buffer, size); });
 }
 
 WriteResult writeAll(int descriptor, QByteArrayView bytes)

@@ -31,6 +31,24 @@ QStringList readRows(const QString& path)
     return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
 }
 
+// A record path of the kind a table row names, none of which can keep a record: a folder, a
+// link to a file, a dangling link, a file of /proc. Empty when it could not be made.
+QString recordThatCannotBeKept(const QString& kind, const QTemporaryDir& records)
+{
+    const QString path = records.filePath("issued.csv");
+    const QString target = records.filePath("target.csv");
+    if (kind == "folder")
+        return QDir().mkdir(path) ? path : QString();
+    if (kind == "proc")
+        return "/proc/self/issued.csv";
+    if (kind == "link") {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+    }
+    return QFile::link(target, path) ? path : QString();
+}
+
 // The window started with --issued FILE, connected to a fake writer on COM1.
 struct IssuingWindow
 {
@@ -141,17 +159,9 @@ void TestIssuedRecord::aRecordThatCannotBeKeptIsRefusedAtStart()
 {
     QFETCH(QString, kind);
     const QTemporaryDir records;
-    const QString path = records.filePath("issued.csv");
-    const QString target = records.filePath("target.csv");
-    if (kind == "folder") {
-        QVERIFY(QDir().mkdir(path));
-    } else {
-        if (kind == "link") {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QFile::link(target, path));
-    }
+    const QString path = recordThatCannotBeKept(kind, records);
+    QVERIFY(!path.isEmpty());
+    const QString target = records.filePath("target.csv"); // where the links lead
     IssuingWindow w(path);
 
     const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
@@ -323,16 +333,8 @@ void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
 {
     QFETCH(QString, kind);
     const QTemporaryDir records;
-    QString path = records.filePath("issued.csv");
-    if (kind == "folder") {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == "link") {
-        QFile target(records.filePath("target.csv"));
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        QVERIFY(QFile::link(target.fileName(), path));
-    } else {
-        path = "/proc/self/issued.csv";
-    }
+    const QString path = recordThatCannotBeKept(kind, records);
+    QVERIFY(!path.isEmpty());
     IssuingWindow w({});
     QVERIFY(chooseInWindow(w.f, path));
 

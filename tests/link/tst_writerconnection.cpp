@@ -110,10 +110,10 @@ void TestWriterConnection::searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDi
     QVERIFY(line.port.Open());
     QCOMPARE(line.port.devicePath(), first.slavePath());
 
-    QVERIFY(result.lastOpenFailure.has_value());
-    QCOMPARE(result.lastOpenFailure->port, 1);
-    QCOMPARE(result.lastOpenFailure->path, missing);
-    QCOMPARE(result.lastOpenFailure->error, QSerialPort::DeviceNotFoundError);
+    QVERIFY(result.lastOpenFailure().has_value());
+    QCOMPARE(result.lastOpenFailure()->port, 1);
+    QCOMPARE(result.lastOpenFailure()->path, missing);
+    QCOMPARE(result.lastOpenFailure()->error, QSerialPort::DeviceNotFoundError);
 }
 
 void TestWriterConnection::failedSearchLeavesNoPortOpenAndNamesTheLastFailure()
@@ -128,18 +128,18 @@ void TestWriterConnection::failedSearchLeavesNoPortOpenAndNamesTheLastFailure()
     QVERIFY(!result.connected());
     QVERIFY(!result.closing);
     QVERIFY(!line.port.Open());
-    QVERIFY(result.lastOpenFailure.has_value());
-    QCOMPARE(result.lastOpenFailure->port, HighestPortNumber);
-    QVERIFY(result.lastOpenFailure->path.isEmpty()); // nothing has that number
+    QVERIFY(result.lastOpenFailure().has_value());
+    QCOMPARE(result.lastOpenFailure()->port, HighestPortNumber);
+    QVERIFY(result.lastOpenFailure()->path.isEmpty()); // nothing has that number
 
     // A chosen port that refuses the line settings names its device and the error.
     pointPortsAt(line, {"/dev/null"});
     const ConnectResult rejected = connectWriter(line.port, line.exchange, 1, {});
     QVERIFY(!rejected.connected());
-    QVERIFY(rejected.lastOpenFailure.has_value());
-    QCOMPARE(rejected.lastOpenFailure->path, QString("/dev/null"));
-    QVERIFY(rejected.lastOpenFailure->error != QSerialPort::NoError);
-    QVERIFY(!rejected.lastOpenFailure->errorString.isEmpty());
+    QVERIFY(rejected.lastOpenFailure().has_value());
+    QCOMPARE(rejected.lastOpenFailure()->path, QString("/dev/null"));
+    QVERIFY(rejected.lastOpenFailure()->error != QSerialPort::NoError);
+    QVERIFY(!rejected.lastOpenFailure()->errorString.isEmpty());
 }
 
 void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
@@ -153,8 +153,8 @@ void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
     const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
     QVERIFY(!chosen.connected());
     // It opened; the probe failed.
-    QVERIFY2(!chosen.lastOpenFailure.has_value(),
-             chosen.lastOpenFailure ? qPrintable(chosen.lastOpenFailure->errorString) : "");
+    QVERIFY2(!chosen.lastOpenFailure().has_value(),
+             chosen.lastOpenFailure() ? qPrintable(chosen.lastOpenFailure()->errorString) : "");
 
     try {
         connectWriter(line.port, line.exchange, AutoPortChoice, {});
