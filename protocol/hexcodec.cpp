@@ -62,6 +62,11 @@ QString BytesToHex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
+QString bytesToUnspacedHex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
 bool IsHexString(const QString& text)
 {
     for (const QChar c : text) {

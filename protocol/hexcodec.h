@@ -14,6 +14,9 @@ QByteArray HexToBytes(const QString& text);
 // Upper-case digit pairs separated by single blanks ("AA 20 15").
 QString BytesToHex(const QByteArray& bytes);
 
+// Upper-case digit pairs without blanks ("AA2015"): the form kept in records and options.
+QString bytesToUnspacedHex(const QByteArray& bytes);
+
 // True when every character is a hex digit; the empty text passes.
 bool IsHexString(const QString& text);
 
