@@ -3,8 +3,7 @@
 set(VORQUELL_PACKAGE vorquell-mastercard)
 set(VORQUELL_INSTALL_DIR usr/lib/${VORQUELL_PACKAGE})
 
-install(TARGETS Form_Com_Prg vorquell-writer-sim vorquell-decode-frame vorquell-card-number vorquell-write-card
-        RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
+install(TARGETS ${VORQUELL_PROGRAM_TARGETS} RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
 
 # vorquell_install_link(NAME TARGET DESTINATION): a relative symbolic link, as Debian wants
 # within /usr.
@@ -15,12 +14,7 @@ function(vorquell_install_link name target destination)
     install(FILES ${dir}/${name} DESTINATION ${destination})
 endfunction()
 
-foreach(pair "vorquell-mastercard:Form_Com_Prg" "vorquell-writer-sim:vorquell-writer-sim"
-        "vorquell-decode-frame:vorquell-decode-frame" "vorquell-card-number:vorquell-card-number"
-        "vorquell-write-card:vorquell-write-card")
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 link)
-    list(GET pair 1 target)
+foreach(link target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
     vorquell_install_link(${link} ../lib/${VORQUELL_PACKAGE}/${target} usr/bin)
     if(TARGET manpages)
         install(FILES ${VORQUELL_MAN_DIR}/${link}.1.gz DESTINATION usr/share/man/man1)
@@ -30,8 +24,7 @@ foreach(pair "vorquell-mastercard:Form_Com_Prg" "vorquell-writer-sim:vorquell-wr
         vorquell_install_link(${link} vorquell-mastercard usr/share/bash-completion/completions)
     endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/vorquell-mastercard
-        DESTINATION usr/share/bash-completion/completions)
+install(FILES ${VORQUELL_COMPLETION_FILE} DESTINATION usr/share/bash-completion/completions)
 
 install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.desktop DESTINATION usr/share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.svg

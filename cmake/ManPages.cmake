@@ -12,12 +12,7 @@ endif()
 set(VORQUELL_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(VORQUELL_MAN_PAGES)
 file(MAKE_DIRECTORY ${VORQUELL_MAN_DIR})
-foreach(pair "vorquell-mastercard:Form_Com_Prg" "vorquell-write-card:vorquell-write-card"
-        "vorquell-card-number:vorquell-card-number" "vorquell-decode-frame:vorquell-decode-frame"
-        "vorquell-writer-sim:vorquell-writer-sim")
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 page)
-    list(GET pair 1 target)
+foreach(page target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
     set(source ${PROJECT_SOURCE_DIR}/docs/man)
     set(out ${VORQUELL_MAN_DIR}/${page})
     # Run by the page's name, as a user would, so the usage line names the command; the

@@ -23,8 +23,8 @@ function=${function%% *}
 printf '%s\n' "${COMPREPLY[@]}"
 )";
 
-const QStringList Programs = {"vorquell-mastercard:Form_Com_Prg", "vorquell-write-card",
-                              "vorquell-card-number", "vorquell-decode-frame", "vorquell-writer-sim"};
+// COMMAND:TARGET, every program the package installs.
+const QStringList Programs = QStringLiteral(PROGRAMS).split(' ');
 
 } // namespace
 
@@ -37,6 +37,8 @@ private slots:
     void offersWhatTheWordAsksFor_data();
     void offersWhatTheWordAsksFor();
     void formatNamesAreTheProgramsOwn();
+    void everyProgramIsCompleted_data();
+    void everyProgramIsCompleted();
 
 private:
     // The words offered for the command line WORDS, the cursor at the end of the last.
@@ -147,6 +149,22 @@ void TestCompletion::formatNamesAreTheProgramsOwn()
     QStringList names = formats.captured(1).simplified().split(' ');
     names.sort();
     QCOMPARE(complete({"vorquell-card-number", "--format", ""}), names);
+}
+
+void TestCompletion::everyProgramIsCompleted_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const QString& program : Programs) {
+        const QString command = program.section(':', 0, 0);
+        QTest::newRow(qPrintable(command)) << command;
+    }
+}
+
+// Registered by the command's name, and reading the options from that program's own --help.
+void TestCompletion::everyProgramIsCompleted()
+{
+    QFETCH(QString, command);
+    QCOMPARE(complete({command, "--vers"}), QStringList{"--version"});
 }
 
 QTEST_GUILESS_MAIN(TestCompletion)

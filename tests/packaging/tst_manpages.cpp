@@ -72,17 +72,16 @@ void TestManPages::pageListsEveryOptionOfHelp_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QList<QStringList>>("helpCalls");
 
-    const QStringList help{"--help"};
-    QTest::newRow("window") << "vorquell-mastercard"
-                            << "Form_Com_Prg" << QList<QStringList>{help, {"--list-ports", "--help"}};
-    QTest::newRow("write-card") << "vorquell-write-card"
-                                << "vorquell-write-card" << QList<QStringList>{help};
-    QTest::newRow("card-number") << "vorquell-card-number"
-                                 << "vorquell-card-number" << QList<QStringList>{help};
-    QTest::newRow("decode-frame") << "vorquell-decode-frame"
-                                  << "vorquell-decode-frame" << QList<QStringList>{help};
-    QTest::newRow("writer-sim") << "vorquell-writer-sim"
-                                << "vorquell-writer-sim" << QList<QStringList>{help};
+    // Each program the package installs, run by its target's name; the window's port listing
+    // has options of its own.
+    for (const QString& program : QStringLiteral(PROGRAMS).split(' ')) {
+        const QString page = program.section(':', 0, 0);
+        const QString target = program.section(':', 1, 1);
+        QList<QStringList> helpCalls{{"--help"}};
+        if (target == "Form_Com_Prg")
+            helpCalls.append(QStringList{"--list-ports", "--help"});
+        QTest::newRow(qPrintable(page)) << page << target << helpCalls;
+    }
 }
 
 void TestManPages::pageListsEveryOptionOfHelp()

@@ -1,0 +1,40 @@
+# Every command the package puts on the path, as COMMAND:TARGET, in the order they are shown.
+# The installed programs and their links, the manual pages, the bash completion's names, its
+# test and the packaging script's checks are all made from this list: a new program is added
+# here and nowhere else.
+set(VORQUELL_PROGRAMS
+    vorquell-mastercard:Form_Com_Prg
+    vorquell-write-card:vorquell-write-card
+    vorquell-card-number:vorquell-card-number
+    vorquell-decode-frame:vorquell-decode-frame
+    vorquell-writer-sim:vorquell-writer-sim)
+
+set(VORQUELL_COMMANDS)
+set(VORQUELL_PROGRAM_TARGETS)
+foreach(program IN LISTS VORQUELL_PROGRAMS)
+    string(REPLACE ":" ";" program ${program})
+    list(GET program 0 command)
+    list(GET program 1 target)
+    list(APPEND VORQUELL_COMMANDS ${command})
+    list(APPEND VORQUELL_PROGRAM_TARGETS ${target})
+endforeach()
+
+# A program built next to the window is one the package must carry: refuse a list that misses one.
+foreach(dir app tools)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(output STREQUAL VORQUELL_BIN_DIR AND NOT target IN_LIST VORQUELL_PROGRAM_TARGETS)
+            message(FATAL_ERROR "${target} is built into ${VORQUELL_BIN_DIR} but is not in cmake/Programs.cmake")
+        endif()
+    endforeach()
+endforeach()
+
+# The commands, one a line, for the scripts that check the installed package.
+list(JOIN VORQUELL_COMMANDS "\n" commands)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/commands CONTENT "${commands}\n")
+
+# bash-completion registers its function for every command by name.
+list(JOIN VORQUELL_COMMANDS " " VORQUELL_COMPLETED_COMMANDS)
+set(VORQUELL_COMPLETION_FILE ${CMAKE_BINARY_DIR}/packaging/vorquell-mastercard)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/completion/vorquell-mastercard.in ${VORQUELL_COMPLETION_FILE} @ONLY)
