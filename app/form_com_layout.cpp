@@ -2,6 +2,7 @@
 #include "app/form_com_accessibility.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
+#include "vorquellversion.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,7 +135,7 @@ void chainTabOrder(std::initializer_list<QWidget*> order)
 
 void TForm_Com::buildControls()
 {
-    setWindowTitle(QStringLiteral("VorquellV1.1"));
+    setWindowTitle(QStringLiteral(VORQUELL_PRODUCT_NAME));
     QFont pinned(QStringLiteral("WenQuanYi Micro Hei"));
     pinned.setPixelSize(11);
     setFont(pinned);

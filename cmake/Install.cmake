@@ -26,11 +26,22 @@ foreach(link target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
 endforeach()
 install(FILES ${VORQUELL_COMPLETION_FILE} DESTINATION usr/share/bash-completion/completions)
 
-install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.desktop DESTINATION usr/share/applications)
+# The desktop entry and the software centre's metadata carry the product's name and version,
+# and the metadata every command on the path.
+set(VORQUELL_PROVIDED_BINARIES)
+foreach(command IN LISTS VORQUELL_COMMANDS)
+    string(APPEND VORQUELL_PROVIDED_BINARIES "    <binary>${command}</binary>\n")
+endforeach()
+set(VORQUELL_DESKTOP_FILE ${CMAKE_BINARY_DIR}/packaging/com.vorquell.MasterCardWriter.desktop)
+set(VORQUELL_METAINFO_FILE ${CMAKE_BINARY_DIR}/packaging/com.vorquell.MasterCardWriter.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.desktop.in ${VORQUELL_DESKTOP_FILE} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/com.vorquell.MasterCardWriter.metainfo.xml.in
+               ${VORQUELL_METAINFO_FILE} @ONLY)
+
+install(FILES ${VORQUELL_DESKTOP_FILE} DESTINATION usr/share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.svg
         DESTINATION usr/share/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/com.vorquell.MasterCardWriter.metainfo.xml
-        DESTINATION usr/share/metainfo)
+install(FILES ${VORQUELL_METAINFO_FILE} DESTINATION usr/share/metainfo)
 
 # Lets the person at the desk open the common USB-serial bridges and keeps ModemManager off
 # them. udev reads packaged rules only from /usr/lib, whatever the prefix.

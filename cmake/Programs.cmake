@@ -1,7 +1,7 @@
 # Every command the package puts on the path, as COMMAND:TARGET, in the order they are shown.
 # The installed programs and their links, the manual pages, the bash completion's names, its
-# test and the packaging script's checks are all made from this list: a new program is added
-# here and nowhere else.
+# test, the software centre's list and the packaging script's checks are all made from this
+# list: a new program is added here and nowhere else.
 set(VORQUELL_PROGRAMS
     vorquell-mastercard:Form_Com_Prg
     vorquell-write-card:vorquell-write-card
