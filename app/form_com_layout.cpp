@@ -2,6 +2,7 @@
 #include "app/form_com_accessibility.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
+#include "tools/words/settingswords.h"
 #include "vorquellversion.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ void TForm_Com::buildControls()
     // The edit boxes, pulse lists and static texts below lie over the radio group before them; as
     // children of Panel6 created after it they are drawn above it, and its enabled state never reaches them.
     const BuiltinSecrets secrets = readBuiltinSecrets();
+    warnAboutStartSecrets(secrets);
     RadioGroup_KeyCheck =
         radioGroup(Panel6, QStringLiteral("RadioGroup_KeyCheck"), QRect(138, 230, 275, 67), 2, 0);
     Edit_KeyCheck =

@@ -5,6 +5,7 @@
 #include "mastercard/profile.h"
 #include "mastercard/profilefile.h"
 #include "protocol/cardlayout.h"
+#include "tools/words/settingswords.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -201,6 +202,7 @@ void TForm_Com::applyProfile(const Profile& profile)
     // Without secrets in the profile, the boxes show the start values, as at start.
     Profile filled = profile;
     const BuiltinSecrets start = readBuiltinSecrets();
+    warnAboutStartSecrets(start);
     filled.fillStartSecrets(start.cardKey, start.configPassword);
     Edit_KeyCheck->setText(filled.choices.cardKey);
     Edit_KeySet->setText(filled.choices.configPassword);

@@ -2,6 +2,7 @@
 
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
+#include "tools/words/settingswords.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -18,12 +19,13 @@ QString issuedRecordAtStart(const std::optional<QString>& option)
 {
     if (option)
         return *option;
-    return readUserSettings().value(IssuedRecordSetting).value_or(QString());
+    return userSetting(IssuedRecordSetting).value_or(QString());
 }
 
 QString storeIssuedRecord(const QString& path)
 {
-    return writeUserSetting(IssuedRecordSetting, path);
+    const Result<void, SettingsFault> kept = writeUserSetting(IssuedRecordSetting, path);
+    return kept.ok() ? QString() : settingsFaultText(kept.fault());
 }
 
 QString chooseIssuedRecordFile(QWidget* parent)

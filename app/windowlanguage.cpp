@@ -1,6 +1,7 @@
 #include "app/windowlanguage.h"
 
 #include "mastercard/usersettings.h"
+#include "tools/words/settingswords.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -33,12 +34,13 @@ WindowLanguage startLanguage(const std::optional<QString>& option)
     if (option)
         return languageNamed(*option);
     // A settings file that cannot be read is warned about once, where the key and password are read.
-    return languageNamed(readUserSettings().value(WindowLanguageSetting).value_or(QString()));
+    return languageNamed(userSetting(WindowLanguageSetting).value_or(QString()));
 }
 
 QString storeWindowLanguage(WindowLanguage language)
 {
-    return writeUserSetting(WindowLanguageSetting, languageName(language));
+    const Result<void, SettingsFault> kept = writeUserSetting(WindowLanguageSetting, languageName(language));
+    return kept.ok() ? QString() : settingsFaultText(kept.fault());
 }
 
 void applyWindowLanguage(WindowLanguage language)

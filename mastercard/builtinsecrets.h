@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mastercard/settingsfault.h"
+
+#include <QList>
 #include <QString>
 
 namespace Vorquell {
@@ -12,17 +15,17 @@ struct BuiltinSecrets
 {
     QString cardKey;
     QString configPassword;
-    // Why the settings file was not taken as written (unreadable, or a value of the wrong
-    // form), naming the file; empty when it was, or when there is none.
-    QString problem;
+    // What of the settings was not taken as written, in the order found: the file left unread,
+    // or each value of the wrong form. The built-in value stands in for what was not taken.
+    QList<SettingsFault> faults;
 };
 
 inline const QString BuiltinCardKeyDefault = QStringLiteral("5D27A9C3E14B");
 inline const QString BuiltinConfigPasswordDefault = QStringLiteral("6B1E4D92");
 
-// From the user settings. A settings file that is not a regular file of at most 64 KB is
-// warned about on standard error and left unread; a value that is not exactly 12 resp. 8 hex
-// digits is warned about on standard error, naming the file, and replaced by the built-in one.
+// From the user settings: a value that is not exactly the key's or the password's number of hex
+// digits is passed over, and so is a settings file that cannot be read. Warns about nothing:
+// each front end says the faults in its own way.
 BuiltinSecrets readBuiltinSecrets();
 
 } // namespace Vorquell

@@ -1,14 +1,16 @@
 #include "mastercard/profileini.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace Vorquell {
 
 namespace {
 
-bool isComment(const QString& trimmed)
+bool isComment(const QString& trimmed, IniReading reading = IniReading::Strict)
 {
-    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
+           (reading == IniReading::Strict && trimmed.startsWith(QLatin1Char('#')));
 }
 
 // Text after a value or a group: nothing, or a comment.
@@ -57,6 +59,24 @@ ValueRead readValue(const QString& raw)
     return {{}, QStringLiteral("the closing quote is missing")};
 }
 
+QString valueAsQSettingsReadsIt(const QString& raw)
+{
+    QString value;
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            break;
+        else if (c == QLatin1Char('\\') && quoted && i + 1 < raw.size())
+            value += raw.at(++i);
+        else
+            value += c;
+    }
+    return value.trimmed();
+}
+
 } // namespace
 
 bool IniDocument::hasGroup(const QString& name) const
@@ -68,54 +88,75 @@ bool IniDocument::hasGroup(const QString& name) const
     return false;
 }
 
-IniDocument parseIni(const QByteArray& bytes)
+IniDocument parseIni(const QByteArray& bytes, IniReading reading)
 {
+    const bool strict = reading == IniReading::Strict;
     IniDocument document;
-    if (bytes.contains('\0')) {
+    QString text;
+    if (!strict) {
+        // Taken as UTF-8 whatever it is, a byte order mark left out.
+        text = QString::fromUtf8(bytes).remove(QChar(0xFEFF));
+    } else if (bytes.contains('\0')) {
         document.error = QStringLiteral("line %1: a NUL byte; this is not a text file")
                              .arg(bytes.left(bytes.indexOf('\0')).count('\n') + 1);
         return document;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        document.error = QStringLiteral("line 1: not UTF-8 text");
-        return document;
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            document.error = QStringLiteral("line 1: not UTF-8 text");
+            return document;
+        }
     }
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines =
+        strict ? text.split(QLatin1Char('\n')) : text.split(QRegularExpression(QStringLiteral("[\r\n]")));
     QString group;
     for (int i = 0; i < lines.size(); ++i) {
         const int number = i + 1;
         const QString line = lines[i].trimmed();
-        if (isComment(line))
+        if (isComment(line, reading))
             continue;
-        auto fail = [&](const QString& reason) {
-            document.error = QStringLiteral("line %1: %2").arg(number).arg(reason);
-            return document;
+        // A line QSettings would have to guess at: it ends the strict reading with the reason, and
+        // reading as QSettings goes on as QSettings does.
+        const auto refused = [&](const QString& reason) {
+            if (strict)
+                document.error = QStringLiteral("line %1: %2").arg(number).arg(reason);
+            return strict;
         };
         if (line.startsWith(QLatin1Char('['))) {
             const int close = line.indexOf(QLatin1Char(']'));
-            if (close < 0)
-                return fail(QStringLiteral("a group name without its closing ']'"));
-            if (!onlyCommentFollows(line.mid(close + 1)))
-                return fail(QStringLiteral("text after the group's closing ']'"));
-            group = line.mid(1, close - 1).trimmed();
-            if (group.isEmpty())
-                return fail(QStringLiteral("a group without a name"));
+            if (close < 0 && refused(QStringLiteral("a group name without its closing ']'")))
+                return document;
+            if (close >= 0 && !onlyCommentFollows(line.mid(close + 1)) &&
+                refused(QStringLiteral("text after the group's closing ']'")))
+                return document;
+            group = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            if (group.isEmpty() && refused(QStringLiteral("a group without a name")))
+                return document;
             document.groups.append({group, number});
             continue;
         }
         const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            return fail(QStringLiteral("neither \"[group]\" nor \"key=value\""));
+        if (equals < 0) {
+            if (refused(QStringLiteral("neither \"[group]\" nor \"key=value\"")))
+                return document;
+            continue;
+        }
         const QString key = line.left(equals).trimmed();
-        if (key.isEmpty())
-            return fail(QStringLiteral("a value without a key"));
-        if (group.isEmpty())
-            return fail(QStringLiteral("a key before any [group]"));
-        const ValueRead value = readValue(line.mid(equals + 1));
-        document.entries.append({group, key, value.value, number, value.error});
+        if (key.isEmpty()) {
+            if (refused(QStringLiteral("a value without a key")))
+                return document;
+            continue;
+        }
+        if (group.isEmpty() && refused(QStringLiteral("a key before any [group]")))
+            return document;
+        if (strict) {
+            const ValueRead value = readValue(line.mid(equals + 1));
+            document.entries.append({group, key, value.value, number, value.error});
+        } else {
+            document.entries.append({group, key, valueAsQSettingsReadsIt(line.mid(equals + 1)), number, {}});
+        }
     }
     return document;
 }

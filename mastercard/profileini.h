@@ -6,8 +6,9 @@
 
 namespace Vorquell {
 
-// The lines of a profile file, read strictly enough to tell a duplicate key or a stray line
-// from a setting: QSettings merges the first and skips the second without a word.
+// The lines of an INI file: a profile, read strictly enough to tell a duplicate key or a stray
+// line from a setting (QSettings merges the first and skips the second without a word), or the
+// user settings, which QSettings writes, read as QSettings reads them.
 struct IniEntry
 {
     QString group;
@@ -35,10 +36,22 @@ struct IniDocument
     bool hasGroup(const QString& name) const;
 };
 
-// UTF-8 text of "[group]" and "key=value" lines. Blank lines and lines starting with ';' or
-// '#' are comments, and so is the rest of a line from a ';' after a blank. A value in double
-// quotes keeps everything inside them; \" and \\ stand for a quote and a backslash there.
-IniDocument parseIni(const QByteArray& bytes);
+enum class IniReading
+{
+    // UTF-8 text of "[group]" and "key=value" lines, nothing else. Blank lines and lines starting
+    // with ';' or '#' are comments, and so is the rest of a line from a ';' after a blank. A value
+    // in double quotes keeps everything inside them; \" and \\ stand for a quote and a backslash
+    // there.
+    Strict,
+    // As QSettings reads its own files, as far as a run of plain characters can come out of them:
+    // a line it cannot read is passed over, a key may stand before any group, CR ends a line too,
+    // a '#' starts no comment, a ';' outside double quotes starts one anywhere, and a backslash
+    // in quotes keeps the character after it. The last of a key given twice is the one QSettings
+    // keeps.
+    AsQSettings,
+};
+
+IniDocument parseIni(const QByteArray& bytes, IniReading reading = IniReading::Strict);
 
 // A value the way parseIni reads it back unchanged: in quotes, on one line.
 QString quotedIniValue(const QString& value);

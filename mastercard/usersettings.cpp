@@ -1,81 +1,21 @@
 #include "mastercard/usersettings.h"
 
-#include <QFileInfo>
-#include <QSettings>
-
-#ifndef Q_OS_WIN
+#include "link/userfolders.h"
+#include "mastercard/profileini.h"
 #include "system/fileaccess.h"
+#include "system/settingsstore.h"
 
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <cerrno>
-#endif
 
 namespace Vorquell {
 
 namespace {
 
-QSettings openSettings()
+SettingsStore userSettingsStore()
 {
-    return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vorquell"),
-            QStringLiteral("MasterCardWriter")};
+    return {QStringLiteral("Vorquell"), QStringLiteral("MasterCardWriter"),
+            UserFolders::current().settingsFile()};
 }
-
-#ifndef Q_OS_WIN
-
-constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
-
-// This one file only: no organisation-wide file, no system-wide folders.
-QString settingsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Vorquell/MasterCardWriter.conf");
-}
-
-// A value as QSettings reads it from an INI line, as far as a run of plain characters can come
-// out of it: trimmed, a ';' outside double quotes starts a comment, the quotes themselves go.
-QString iniValue(const QString& raw)
-{
-    QString value;
-    bool quoted = false;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(';') && !quoted)
-            break;
-        else if (c == QLatin1Char('\\') && quoted && i + 1 < raw.size())
-            value += raw.at(++i);
-        else
-            value += c;
-    }
-    return value.trimmed();
-}
-
-// The INI text read the way QSettings reads it: groups and keys trimmed and case-sensitive, the
-// last of a key given twice wins. QSettings reads only a file it opens itself, and this text
-// comes from the descriptor that was checked.
-QHash<QString, QString> parseSettings(const QByteArray& bytes)
-{
-    QHash<QString, QString> values;
-    QString group;
-    const QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("[\r\n]")));
-    for (const QString& line : lines) {
-        const QString text = line.trimmed().remove(QChar(0xFEFF));
-        if (text.startsWith(QLatin1Char('['))) {
-            group = text.mid(1, text.indexOf(QLatin1Char(']')) - 1).trimmed();
-            continue;
-        }
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            continue;
-        const QString key = text.left(equals).trimmed();
-        values.insert(group.isEmpty() ? key : group + QLatin1Char('/') + key, iniValue(text.mid(equals + 1)));
-    }
-    return values;
-}
-
-#endif
 
 } // namespace
 
@@ -85,58 +25,63 @@ std::optional<QString> UserSettings::value(const QString& key) const
     return found == values.constEnd() ? std::nullopt : std::optional(*found);
 }
 
-UserSettings readUserSettings()
+Result<UserSettings, SettingsFault> readUserSettings()
 {
-    UserSettings result;
-#ifdef Q_OS_WIN
-    const QSettings settings = openSettings();
-    result.fileName = settings.fileName();
-    for (const QString& key : settings.allKeys())
-        result.values.insert(key, settings.value(key).toString());
-#else
-    result.fileName = settingsPath();
-    const auto refuse = [&result](const QString& reason) {
-        result.problem = result.fileName + QStringLiteral(": ") + reason;
-        return result;
+    const SettingsStore store = userSettingsStore();
+    UserSettings settings;
+    settings.fileName = settingsStoreName(store);
+    if (std::optional<QHash<QString, QString>> registry = registrySettings(store)) {
+        settings.values = std::move(*registry);
+        return settings;
+    }
+
+    const auto refuse = [&settings](SettingsFaultKind kind, int error = 0) {
+        return failure(SettingsFault{kind, settings.fileName, error, {}, 0});
     };
-    const OpenedFile file = openRegularFile(result.fileName, {FileAccess::Read, true, MaxSettingsFileBytes});
+    const OpenedFile file =
+        openRegularFile(settings.fileName, {FileAccess::Read, true, MaxSettingsFileBytes});
     switch (file.error.fault) {
     case FileFault::None:
         break;
     case FileFault::Directory:
     case FileFault::NotRegular:
-        return refuse(QStringLiteral("not a regular file"));
+        return refuse(SettingsFaultKind::NotRegular);
     case FileFault::TooLarge:
-        return refuse(QStringLiteral("larger than 64 KB"));
+        return refuse(SettingsFaultKind::TooLarge);
     default:
         if (file.error.code == ENOENT)
-            return result;
-        return refuse(systemErrorText(file.error.code));
+            return settings;
+        return refuse(SettingsFaultKind::Unreadable, file.error.code);
     }
     const ReadResult read = readAtMost(file.descriptor.get(), MaxSettingsFileBytes + 1);
     if (read.error != 0)
-        return refuse(systemErrorText(read.error));
+        return refuse(SettingsFaultKind::Unreadable, read.error);
     if (read.bytes.size() > MaxSettingsFileBytes)
-        return refuse(QStringLiteral("larger than 64 KB"));
-    result.values = parseSettings(read.bytes);
-#endif
-    return result;
+        return refuse(SettingsFaultKind::TooLarge);
+    // QSettings reads only a file it opens itself; this text comes from the descriptor that was checked.
+    for (const IniEntry& entry : parseIni(read.bytes, IniReading::AsQSettings).entries) {
+        settings.values.insert(entry.group.isEmpty() ? entry.key : entry.group + QLatin1Char('/') + entry.key,
+                               entry.value);
+    }
+    return settings;
 }
 
-QString writeUserSetting(const QString& key, const QString& value)
+std::optional<QString> userSetting(const QString& key)
 {
-    QSettings settings = openSettings();
-#ifndef Q_OS_WIN
-    // QSettings would wait on a FIFO, and it replaces whatever stands at the path.
-    const QFileInfo info(settings.fileName());
-    if (info.exists() && !info.isFile())
-        return settings.fileName() + QStringLiteral(": not a regular file");
-#endif
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return settings.fileName() + QStringLiteral(": cannot be written");
-    return {};
+    const Result<UserSettings, SettingsFault> settings = readUserSettings();
+    return settings.ok() ? settings->value(key) : std::nullopt;
+}
+
+Result<void, SettingsFault> writeUserSetting(const QString& key, const QString& value)
+{
+    const SettingsStore store = userSettingsStore();
+    const Result<void, SettingsStoreFault> written = writeSettingsValue(store, key, value);
+    if (written.ok())
+        return {};
+    const SettingsFaultKind kind = written.fault() == SettingsStoreFault::NotRegular
+                                       ? SettingsFaultKind::NotRegular
+                                       : SettingsFaultKind::Unwritable;
+    return failure(SettingsFault{kind, settingsStoreName(store), 0, {}, 0});
 }
 
 } // namespace Vorquell

@@ -1,30 +1,34 @@
 #pragma once
 
+#include "mastercard/settingsfault.h"
+#include "system/result.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
 
 namespace Vorquell {
 
-// The program's user settings: on Linux the one file $XDG_CONFIG_HOME/Vorquell/MasterCardWriter.conf,
-// on Windows the registry's HKEY_CURRENT_USER\Software\Vorquell\MasterCardWriter.
+// The program's user settings: the file MasterCardWriter.conf in the user's folder
+// (link/userfolders.h), on Windows the registry's HKEY_CURRENT_USER\Software\Vorquell\MasterCardWriter.
 struct UserSettings
 {
     QString fileName;
-    // Why the file was left unread (not a regular file of at most 64 KB, or unreadable), naming
-    // the file; empty when it was read or is not there.
-    QString problem;
     QHash<QString, QString> values; // "group/key" to value, as QSettings reads them
 
     std::optional<QString> value(const QString& key) const;
 };
 
 // Checked and read through one descriptor, opened without waiting, so a FIFO cannot hold up
-// the start and nothing put at the path meanwhile is read unchecked. Warns about nothing.
-UserSettings readUserSettings();
+// the start and nothing put at the path meanwhile is read unchecked. No file holds no values; a
+// file that is not a regular file of at most MaxSettingsFileBytes is left unread.
+Result<UserSettings, SettingsFault> readUserSettings();
+
+// One value; none when it is not set or the settings cannot be read.
+std::optional<QString> userSetting(const QString& key);
 
 // Keeps one value through QSettings, which rewrites the file with every value it holds (but not
-// its comments); the reason, naming the file, when it could not.
-QString writeUserSetting(const QString& key, const QString& value);
+// its comments).
+Result<void, SettingsFault> writeUserSetting(const QString& key, const QString& value);
 
 } // namespace Vorquell

@@ -10,6 +10,7 @@
 #include "tools/cardprompt.h"
 #include "tools/cardsession.h"
 #include "tools/commandline.h"
+#include "tools/words/settingswords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -167,9 +168,10 @@ std::optional<Job> readJob(const Options& options)
         return std::nullopt;
     }
     const BuiltinSecrets start = readBuiltinSecrets();
+    warnAboutStartSecrets(start);
     // A bad settings file would silently put the documented default on the cards.
-    if (!start.problem.isEmpty()) {
-        printError(start.problem);
+    if (!start.faults.isEmpty()) {
+        printError(settingsFaultText(start.faults.last()));
         return std::nullopt;
     }
     read.profile.fillStartSecrets(start.cardKey, start.configPassword);

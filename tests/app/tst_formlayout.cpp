@@ -818,10 +818,13 @@ void TestFormLayout::builtinSecrets()
         }
     };
 
-    expectWarnings();
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, key);
     QCOMPARE(secrets.configPassword, password);
+    QStringList faulted;
+    for (const SettingsFault& fault : secrets.faults)
+        faulted << fault.key;
+    QCOMPARE(faulted, warnings);
 
     expectWarnings();
     const auto w = makeWindow();

@@ -366,7 +366,7 @@ void TestIssuedRecord::chosenRecordIsKeptForTheNextStartAndIssuedOverridesIt()
         IssuingWindow w({});
         QVERIFY(chooseInWindow(w.f, chosen));
     }
-    QCOMPARE(readUserSettings().value(IssuedRecordSetting), std::optional(chosen));
+    QCOMPARE(userSetting(IssuedRecordSetting), std::optional(chosen));
 
     // The next start takes it, and writes its rows there.
     QCOMPARE(issuedRecordAtStart(std::nullopt), chosen);

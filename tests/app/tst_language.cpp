@@ -659,8 +659,7 @@ void TestLanguage::keptChoiceLeavesTheBuiltinSecrets()
     FormFixture f;
     f.form->englishAction->trigger();
 
-    const UserSettings kept = readUserSettings();
-    QCOMPARE(kept.value(WindowLanguageSetting), std::optional<QString>("en"));
+    QCOMPARE(userSetting(WindowLanguageSetting), std::optional<QString>("en"));
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, QStringLiteral("0123456789AB"));
     QCOMPARE(secrets.configPassword, QStringLiteral("FEDCBA98"));

@@ -1,11 +1,15 @@
 #include "mastercard/builtinsecrets.h"
+#include "mastercard/usersettings.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -48,8 +52,9 @@ private slots:
     void settingsFileIsRead();
     void settingsAreReadAsQSettingsReadsThem_data();
     void settingsAreReadAsQSettingsReadsThem();
-    void badValueIsWarnedAboutNamingTheFile();
+    void badValueIsAFaultNamingTheFileAndTheKey();
     void organisationWideFileIsNotRead();
+    void relativeConfigHomeCountsAsNotSet();
     void unfitSettingsFileIsWarnedAboutAndLeftUnread_data();
     void unfitSettingsFileIsWarnedAboutAndLeftUnread();
 };
@@ -121,6 +126,10 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem_data()
     QTest::newRow("a '#' is no comment") << QByteArray("[builtin]\n# note\ncardKey=0123456789AB #x\n");
     QTest::newRow("empty value") << QByteArray("[builtin]\ncardKey=\nconfigPassword=\"\"\n");
     QTest::newRow("a list") << QByteArray("[builtin]\ncardKey=0123,456789AB\n");
+    QTest::newRow("a line that is no setting")
+        << QByteArray("[builtin]\nnot a setting\ncardKey=0123456789AB\n]\nconfigPassword=FEDCBA98\n");
+    QTest::newRow("a lone CR ends a line")
+        << QByteArray("[builtin]\rcardKey=0123456789AB\rconfigPassword=FEDCBA98\r");
 }
 
 // QSettings cannot read from the checked descriptor, so the program reads the INI text itself;
@@ -133,13 +142,14 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
     const QString copy = configHome() + "/Vorquell/" + QTest::currentDataTag() + ".conf";
     writeFile(copy, contents);
     const QSettings settings(copy, QSettings::IniFormat);
+    QStringList refused;
     const auto expected = [&](const QString& key, int digits, const QString& builtIn) {
         if (!settings.contains(key))
             return builtIn;
         const QString value = settings.value(key).toString();
         if (QRegularExpression(QString("\\A[0-9A-Fa-f]{%1}\\z").arg(digits)).match(value).hasMatch())
             return value.toUpper();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*" + key));
+        refused << key;
         return builtIn;
     };
     const QString cardKey = expected("builtin/cardKey", 12, BuiltinCardKeyDefault);
@@ -149,16 +159,24 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, cardKey);
     QCOMPARE(secrets.configPassword, configPassword);
+    QStringList faulted;
+    for (const SettingsFault& fault : secrets.faults)
+        faulted << fault.key;
+    QCOMPARE(faulted, refused);
 }
 
-void TestBuiltinSecrets::badValueIsWarnedAboutNamingTheFile()
+void TestBuiltinSecrets::badValueIsAFaultNamingTheFileAndTheKey()
 {
     writeFile(settingsFile(), "[builtin]\ncardKey=0123456789ABC\nconfigPassword=FEDCBA98\n");
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QRegularExpression::escape(settingsFile()) + ".*builtin/cardKey"));
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, QString("FEDCBA98"));
+    QCOMPARE(secrets.faults.size(), 1);
+    const SettingsFault fault = secrets.faults.first();
+    QCOMPARE(fault.kind, SettingsFaultKind::BadValue);
+    QCOMPARE(fault.file, settingsFile());
+    QCOMPARE(fault.key, QString("builtin/cardKey"));
+    QCOMPARE(fault.digits, 12);
 }
 
 void TestBuiltinSecrets::organisationWideFileIsNotRead()
@@ -167,6 +185,32 @@ void TestBuiltinSecrets::organisationWideFileIsNotRead()
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, BuiltinCardKeyDefault);
     QCOMPARE(secrets.configPassword, BuiltinConfigPasswordDefault);
+}
+
+// As for the COMn entries and the log marker: the settings are read and kept in the one folder.
+void TestBuiltinSecrets::relativeConfigHomeCountsAsNotSet()
+{
+    const QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QString folder = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", configHome);
+        QDir::setCurrent(folder);
+    });
+    qputenv("HOME", QFile::encodeName(scratch.filePath("home")));
+    qputenv("XDG_CONFIG_HOME", "relative");
+    QVERIFY(QDir::setCurrent(scratch.path()));
+
+    const QString file = scratch.filePath("home/.config/Vorquell/MasterCardWriter.conf");
+    writeFile(file, GoodSettings);
+    QCOMPARE(readBuiltinSecrets().cardKey, QString("0123456789AB"));
+    QVERIFY(writeUserSetting("ui/language", "en").ok());
+    QCOMPARE(userSetting("ui/language"), std::optional<QString>("en"));
+    QVERIFY(readFile(file).contains("language=en"));
+    QVERIFY(!QFileInfo::exists(scratch.filePath("relative")));
 }
 
 void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread_data()

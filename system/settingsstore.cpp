@@ -1,0 +1,65 @@
+#include "system/settingsstore.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace Vorquell {
+
+#ifdef Q_OS_WIN
+
+QString settingsStoreName(const SettingsStore& store)
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, store.organisation, store.application)
+        .fileName();
+}
+
+std::optional<QHash<QString, QString>> registrySettings(const SettingsStore& store)
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation,
+                             store.application);
+    QHash<QString, QString> values;
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key).toString());
+    return values;
+}
+
+Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, const QString& key,
+                                                    const QString& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation, store.application);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return failure(SettingsStoreFault::Unwritable);
+    return {};
+}
+
+#else
+
+QString settingsStoreName(const SettingsStore& store)
+{
+    return store.file;
+}
+
+std::optional<QHash<QString, QString>> registrySettings(const SettingsStore&)
+{
+    return std::nullopt;
+}
+
+Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, const QString& key,
+                                                    const QString& value)
+{
+    const QFileInfo info(store.file);
+    if (info.exists() && !info.isFile())
+        return failure(SettingsStoreFault::NotRegular);
+    QSettings settings(store.file, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return failure(SettingsStoreFault::Unwritable);
+    return {};
+}
+
+#endif
+
+} // namespace Vorquell

@@ -1,0 +1,84 @@
+#include "tools/words/settingswords.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <cerrno>
+
+using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::SettingsFault)
+
+namespace {
+
+const QString File = QStringLiteral("/home/op/.config/Vorquell/MasterCardWriter.conf");
+
+SettingsFault fault(SettingsFaultKind kind)
+{
+    return {kind, File, 0, {}, 0};
+}
+
+SettingsFault badValue(const QString& key, int digits)
+{
+    return {SettingsFaultKind::BadValue, File, 0, key, digits};
+}
+
+} // namespace
+
+class TestSettingsWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void faultNamesTheFileAndWhy_data();
+    void faultNamesTheFileAndWhy();
+    void startSecretsWarnEachFaultWithWhatStandsInstead();
+};
+
+void TestSettingsWords::faultNamesTheFileAndWhy_data()
+{
+    QTest::addColumn<SettingsFault>("fault");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("not a regular file")
+        << fault(SettingsFaultKind::NotRegular) << File + ": not a regular file";
+    QTest::newRow("too large") << fault(SettingsFaultKind::TooLarge) << File + ": larger than 64 KB";
+    QTest::newRow("unreadable") << SettingsFault{SettingsFaultKind::Unreadable, File, EACCES, {}, 0}
+                                << File + ": Permission denied";
+    QTest::newRow("unwritable") << fault(SettingsFaultKind::Unwritable) << File + ": cannot be written";
+    QTest::newRow("bad key") << badValue("builtin/cardKey", 12)
+                             << File + ": setting builtin/cardKey is not 12 hex digits";
+    QTest::newRow("bad password") << badValue("builtin/configPassword", 8)
+                                  << File + ": setting builtin/configPassword is not 8 hex digits";
+}
+
+void TestSettingsWords::faultNamesTheFileAndWhy()
+{
+    QFETCH(SettingsFault, fault);
+    QFETCH(QString, text);
+    QCOMPARE(settingsFaultText(fault), text);
+}
+
+void TestSettingsWords::startSecretsWarnEachFaultWithWhatStandsInstead()
+{
+    BuiltinSecrets secrets;
+    secrets.faults = {badValue("builtin/cardKey", 12), badValue("builtin/configPassword", 8)};
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(File + ": setting builtin/cardKey is not 12 hex digits; using the built-in value"));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(File + ": setting builtin/configPassword is not 8 hex digits; using the built-in value"));
+    warnAboutStartSecrets(secrets);
+
+    secrets.faults = {fault(SettingsFaultKind::TooLarge)};
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(File + ": larger than 64 KB; using the built-in card key and password"));
+    warnAboutStartSecrets(secrets);
+
+    secrets.faults.clear();
+    QTest::failOnWarning(QRegularExpression("."));
+    warnAboutStartSecrets(secrets);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsWords)
+#include "tst_settingswords.moc"

@@ -1,0 +1,37 @@
+#include "tools/words/settingswords.h"
+
+#include "system/fileaccess.h"
+
+namespace Vorquell {
+
+QString settingsFaultText(const SettingsFault& fault)
+{
+    const auto named = [&fault](const QString& reason) {
+        return fault.file + QStringLiteral(": ") + reason;
+    };
+    switch (fault.kind) {
+    case SettingsFaultKind::NotRegular:
+        return named(QStringLiteral("not a regular file"));
+    case SettingsFaultKind::TooLarge:
+        return named(QStringLiteral("larger than %1 KB").arg(MaxSettingsFileBytes / 1024));
+    case SettingsFaultKind::Unreadable:
+        return named(systemErrorText(fault.error));
+    case SettingsFaultKind::Unwritable:
+        return named(QStringLiteral("cannot be written"));
+    case SettingsFaultKind::BadValue:
+        return named(QStringLiteral("setting %1 is not %2 hex digits").arg(fault.key).arg(fault.digits));
+    }
+    Q_UNREACHABLE();
+}
+
+void warnAboutStartSecrets(const BuiltinSecrets& secrets)
+{
+    for (const SettingsFault& fault : secrets.faults) {
+        if (fault.kind == SettingsFaultKind::BadValue)
+            qWarning("%s; using the built-in value", qPrintable(settingsFaultText(fault)));
+        else
+            qWarning("%s; using the built-in card key and password", qPrintable(settingsFaultText(fault)));
+    }
+}
+
+} // namespace Vorquell
