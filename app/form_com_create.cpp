@@ -1,6 +1,7 @@
 #include "app/form_com_Gencard.h"
 #include "app/vclwidgets.h"
 #include "link/exchangelog.h"
+#include "link/writerconnection.h"
 #include "protocol/cardlayout.h"
 #include "protocol/protocolconstants.h"
 
@@ -42,7 +43,7 @@ void TForm_Com::FillPortList()
     const QSignalBlocker blocker(ComboBox_ComNum);
     ComboBox_ComNum->clear();
     ComboBox_ComNum->addItem(QStringLiteral(" AUTO "));
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= HighestPortNumber; ++n) {
         ComboBox_ComNum->addItem(QStringLiteral(" COM") + QString::number(n));
     }
     ComboBox_ComNum->setCurrentIndex(0);

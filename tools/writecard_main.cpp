@@ -2,6 +2,7 @@
 #include "link/linkerror.h"
 #include "link/portlisting.h"
 #include "link/userfolders.h"
+#include "link/writerconnection.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/profile.h"
@@ -96,18 +97,22 @@ Parsed<Options> parseArguments(const QStringList& arguments)
     const QCommandLineOption profile("profile", "The profile to write (required).", "FILE");
     const QCommandLineOption secrets("secrets", "The card key and password from this owner-only file.",
                                      "FILE");
-    const QCommandLineOption port("port",
-                                  "AUTO searches COM1 to COM12 as the window does, N is port N (1 to 12), "
-                                  "anything else a device path.",
-                                  "AUTO|N|PATH", "AUTO");
+    const QCommandLineOption port(
+        "port",
+        QStringLiteral("AUTO searches COM1 to COM%1 as the window does, N is port N "
+                       "(1 to %1), anything else a device path.")
+            .arg(HighestPortNumber),
+        "AUTO|N|PATH", "AUTO");
     const QCommandLineOption count("count", "Write N cards (default 1).", "N", "1");
     const QCommandLineOption noPrompt("no-prompt", "Never ask before a card.");
     const QCommandLineOption keepGoing("keep-going", "Go on after a card not written.");
     const QCommandLineOption json("json", "One JSON object per card.");
     const QCommandLineOption issued("issued", "Append a CSV row per card to FILE.", "FILE");
-    const QCommandLineOption listPorts("list-ports",
-                                       "List COM1 to COM12 as the window numbers them (with --json one "
-                                       "object per port), then exit.");
+    const QCommandLineOption listPorts(
+        "list-ports",
+        QStringLiteral("List COM1 to COM%1 as the window numbers them (with --json one object per "
+                       "port), then exit.")
+            .arg(HighestPortNumber));
     parser.addOptions({profile, secrets, port, count, noPrompt, keepGoing, json, issued, listPorts});
 
     if (!parser.parse(arguments))
@@ -140,9 +145,10 @@ Parsed<Options> parseArguments(const QStringList& arguments)
                std::all_of(portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); })) {
         bool ok = false;
         options.port.number = portText.toInt(&ok);
-        if (!ok || options.port.number < 1 || options.port.number > 12)
-            return badArguments<Options>(
-                QStringLiteral("--port %1: port numbers go from 1 to 12").arg(portText));
+        if (!ok || options.port.number < 1 || options.port.number > HighestPortNumber)
+            return badArguments<Options>(QStringLiteral("--port %1: port numbers go from 1 to %2")
+                                             .arg(portText)
+                                             .arg(HighestPortNumber));
     } else if (!portText.isEmpty()) {
         options.port.path = portText;
     } else {
