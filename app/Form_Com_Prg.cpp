@@ -1,4 +1,4 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"

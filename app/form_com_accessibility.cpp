@@ -1,6 +1,6 @@
 #include "app/form_com_accessibility.h"
 
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 
 #include <QComboBox>
 #include <QLabel>

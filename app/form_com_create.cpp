@@ -1,12 +1,10 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/vclwidgets.h"
-#include "link/exchangelog.h"
 #include "link/writerconnection.h"
 #include "protocol/cardlayout.h"
 #include "protocol/protocolconstants.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -18,7 +16,6 @@ void TForm_Com::FormCreate()
     FillPortList();
     PortReady = false;
     Button_genMcard->setEnabled(false);
-    m_log->setUp(m_environment.programDir, QDateTime::currentDateTime(), m_environment.userFolders);
 
     fillNumberList(ComboBox_SectorNum, cardLayouts().front().lastSector(), 0);
     fillNumberList(ComboBox_BlockStartAdr, BlockBytes - 1, 0);

@@ -1,8 +1,8 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/portdoctor.h"
 #include "link/portmap.h"
-#include "link/timedexchange.h"
+#include "mastercard/writersession.h"
 
 #include <QAction>
 
@@ -26,7 +26,7 @@ void TForm_Com::installDiagnosisCommands()
     // The numbers as the list names them, looked up only once the operator opens the list.
     keepPortToolTips(ComboBox_ComNum, [this] { return surveyPorts(m_environment.portMap(), {}); });
     // A record changed mid-write would split a card from its row.
-    connect(m_exchange.get(), &TimedExchange::waitingChanged, this,
+    connect(&m_session->exchange(), &TimedExchange::waitingChanged, this,
             [this](bool waiting) { issuedRecordAction->setEnabled(!waiting); });
 }
 

@@ -1,12 +1,9 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/form_com_openreason.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
-#include "link/exchangelog.h"
-#include "link/openfailurereason.h"
-#include "link/portmap.h"
-#include "link/timedexchange.h"
 #include "link/writerconnection.h"
+#include "mastercard/writersession.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,32 +14,32 @@ void TForm_Com::ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 Trigger
 {
     Q_UNUSED(CP);
     Q_UNUSED(TriggerHandle);
-    m_exchange->Trigger(Msg, Data);
+    m_session->exchange().Trigger(Msg, Data);
 }
 
 QByteArray TForm_Com::RecvBuffer() const
 {
-    return m_exchange->receiveBuffer();
+    return m_session->exchange().receiveBuffer();
 }
 
 QDateTime TForm_Com::SendTime() const
 {
-    return m_exchange->sendTime();
+    return m_session->exchange().sendTime();
 }
 
 QDateTime TForm_Com::LastRecvTime() const
 {
-    return m_exchange->lastReceiveTime();
+    return m_session->exchange().lastReceiveTime();
 }
 
 void TForm_Com::SendAndWait(const QByteArray& bytes)
 {
-    m_exchange->SendAndWait(bytes);
+    m_session->exchange().SendAndWait(bytes);
 }
 
 void TForm_Com::WriteLogLine(const QString& data, const QString& direction, const QString& timeText)
 {
-    m_log->WriteLogLine(data, direction, timeText);
+    m_session->log().WriteLogLine(data, direction, timeText);
 }
 
 bool TForm_Com::TryOpenPort(quint16 n)
@@ -67,30 +64,22 @@ void TForm_Com::portOpenFailed(const QString& reason)
 
 void TForm_Com::Action_OpenComExecute()
 {
-    const PortMap map = m_environment.portMap();
-    ApdComPort1->setPortMap(map);
-    const int choice = ComboBox_ComNum->currentIndex();
-    // A port the window shows closed is not held: its descriptor and lock would keep every other
-    // program out. So whatever ends the command as a failure closes it.
-    ConnectResult result;
-    try {
-        result = connectWriter(*ApdComPort1, *m_exchange, choice, [this] { return m_closing; });
-    } catch (...) {
-        ApdComPort1->setOpen(false);
-        throw;
-    }
-    if (result.connected()) {
-        portConnected(result.port);
+    const Result<int, ConnectFault> connected =
+        m_session->connect({ComboBox_ComNum->currentIndex(), {}}, [this] { return m_closing; });
+    if (connected.ok()) {
+        portConnected(*connected);
         return;
     }
-    if (result.closing || m_closing) {
-        ApdComPort1->setOpen(false);
+    switch (connected.fault().end) {
+    case ConnectEnd::NoWriter:
+        portOpenFailed(connected.fault().diagnosis.text);
+        return;
+    case ConnectEnd::Stopped:
+        return;
+    case ConnectEnd::Failed:
+        showDefaultErrorReport(connected.fault().error);
         return;
     }
-    // The reason is read while the port is as the attempt left it.
-    const QString reason = openFailureReason(choice, m_environment.programDir, result).text;
-    ApdComPort1->setOpen(false);
-    portOpenFailed(reason);
 }
 
 void TForm_Com::Action_CloseComExecute()
@@ -105,12 +94,12 @@ void TForm_Com::Action_CloseComExecute()
 void TForm_Com::onPortLost(const QString& reason)
 {
     // Standard error has it too; the panel keeps it for the operator who wonders why it is empty.
+    // The writer session ends the wait itself.
     StatusBar1->setPanelToolTip(PortPanel, reason);
     PortReady = false;
     setStatusPanel(PortPanel);
     setStatusPanel(ResultPanel);
     Button_genMcard->setEnabled(false);
-    m_exchange->abortWait(WaitEnd::PortLost);
 }
 
 } // namespace Vorquell

@@ -1,9 +1,10 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/readeroutputpreview.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
 #include "mastercard/profilefile.h"
+#include "mastercard/writersession.h"
 #include "protocol/cardlayout.h"
 #include "tools/words/settingswords.h"
 
@@ -47,7 +48,7 @@ void TForm_Com::installProfileCommands()
     for (QLineEdit* box : {Edit_KeyCheck, Edit_KeySet})
         connect(box, &QLineEdit::textEdited, box, [box] { box->setEchoMode(QLineEdit::Normal); });
     // They would do nothing inside a wait, so they do not look as if they could.
-    connect(m_exchange.get(), &TimedExchange::waitingChanged, this, [this](bool waiting) {
+    connect(&m_session->exchange(), &TimedExchange::waitingChanged, this, [this](bool waiting) {
         saveProfileAction->setEnabled(!waiting);
         loadProfileAction->setEnabled(!waiting);
     });

@@ -1,31 +1,19 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
 #include "app/vclwidgets.h"
-#include "link/apdcomport.h"
-#include "mastercard/issuancerecord.h"
-#include "mastercard/writetransaction.h"
+#include "mastercard/writersession.h"
+#include "tools/words/outcomewords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QDebug>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 
 namespace Vorquell {
-
-namespace {
-
-// The outcome texts are shared with the headless writer, which prints them as they stand: they
-// are marked for translation there, and translated here.
-QString inWindowLanguage(const QString& outcomeText)
-{
-    return QCoreApplication::translate("Vorquell::WriteOutcome", outcomeText.toUtf8().constData());
-}
-
-} // namespace
 
 ConfigChoices TForm_Com::ReadConfigChoices() const
 {
@@ -57,83 +45,73 @@ void TForm_Com::Action_BuidCardExecute()
     Button_genMcard->setEnabled(false);
     // An error ends the command and goes to the default error report; the button is back by then.
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
-    const ConfigChoices choices = ReadConfigChoices();
-    WriteTransaction transaction(*m_exchange, *m_log);
-    m_runningWrite = &transaction;
     const auto closeIfAsked = qScopeGuard([this] {
-        m_runningWrite = nullptr;
         if (m_closeAfterWrite)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    const WriteReport report = transaction.run(choices);
+    const Result<CardReport, WriteFault> card =
+        m_session->writeCard(ReadConfigChoices(), m_cardAttempts + 1, recordedProfileName());
     // The row goes first so that an operator who leaves the message open costs no row.
-    const QString unrecorded = recordAttempt(choices, report);
+    const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
+    // An error that ended the write, or the log that failed once the frame was out (the writer
+    // finished that card): either is reported as an error that ends a command is.
+    const QString error = card.ok() ? card->write.logError : card.fault().error;
     if (m_closeAfterWrite) {
-        // No box holds up a window that was asked to close; a lost row is still said.
-        if (!unrecorded.isEmpty())
-            qWarning().noquote() << unrecorded;
+        // No box holds up a window that was asked to close; what went wrong is still said.
+        for (const QString& text : {error, unrecorded}) {
+            if (!text.isEmpty())
+                qWarning().noquote() << text;
+        }
         return;
     }
-    showWriteOutcome(report);
+    if (error.isEmpty()) {
+        showWriteOutcome(card->write);
+    } else {
+        restoreGenerateButton();
+        showDefaultErrorReport(error);
+    }
     if (!unrecorded.isEmpty())
         showDefaultErrorReport(unrecorded);
 }
 
-QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport& report)
+QString TForm_Com::recordAttempt(const CardReport& card)
 {
-    const QString& path = m_environment.issuedRecordPath;
-    if (path.isEmpty() || !report.outcome)
+    if (!card.entry || m_session->recordPath().isEmpty())
         return {};
-    IssuanceEntry entry = cardAttemptEntry(++m_cardAttempts, *report.outcome, report.result);
-    if (const quint16 n = ApdComPort1->ComNumber(); n > 0)
-        entry.port = QStringLiteral("COM%1").arg(n);
-    entry.device = ApdComPort1->devicePath();
-    entry.profile = recordedProfileName();
-    entry.maskedRecord = maskedRecordText(BuildConfigRecord(choices).record);
-
-    // Opened at start; a window that skipped that step opens it for the first row.
-    QString problem = m_issued && m_issued->isOpen() ? QString() : openIssuedRecord();
-    if (problem.isEmpty())
-        problem = m_issued->append(entry);
-    if (problem.isEmpty())
-        return {};
-    // A record that failed once is not trusted with the next card either.
-    m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
-    return m_unusableRecord;
+    ++m_cardAttempts;
+    const Result<void, RecordFault> recorded = m_session->recordCard(card);
+    return recorded.ok() ? QString() : unusableRecordText(recorded.fault());
 }
 
-QString TForm_Com::openIssuedRecord()
+QString TForm_Com::unusableRecordText(const RecordFault& fault) const
 {
-    m_issued = std::make_unique<IssuanceRecord>();
-    return m_issued->open(m_environment.issuedRecordPath);
+    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, fault.reason);
+}
+
+QString TForm_Com::issuedRecordPath() const
+{
+    return m_session->recordPath();
 }
 
 void TForm_Com::openIssuedRecordAtStart()
 {
-    if (m_environment.issuedRecordPath.isEmpty())
-        return;
-    if (const QString problem = openIssuedRecord(); !problem.isEmpty()) {
-        m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(m_environment.issuedRecordPath, problem);
-        showDefaultErrorReport(m_unusableRecord + tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
-    }
+    if (const Result<void, RecordFault> checked = m_session->checkRecord(); !checked.ok())
+        showDefaultErrorReport(unusableRecordText(checked.fault()) +
+                               tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
 }
 
 void TForm_Com::useIssuedRecord(const QString& path)
 {
     if (IsWaiting() || m_closing)
         return;
-    m_environment.issuedRecordPath = path;
-    m_issued.reset();
-    m_unusableRecord.clear();
+    m_session->useRecord(path);
     m_unusableRecordRemedy.clear();
     // Kept first, so a record that cannot be kept now is refused again at the next start.
     const QString notKept = storeIssuedRecord(path);
-    if (!path.isEmpty()) {
-        if (const QString problem = openIssuedRecord(); !problem.isEmpty()) {
-            m_unusableRecord = tr("无法写入发卡记录 \"%1\"：%2").arg(path, problem);
-            m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
-            showDefaultErrorReport(m_unusableRecord + tr("\n不会写入任何母卡；") + m_unusableRecordRemedy);
-        }
+    if (const Result<void, RecordFault> checked = m_session->checkRecord(); !checked.ok()) {
+        m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
+        showDefaultErrorReport(unusableRecordText(checked.fault()) + tr("\n不会写入任何母卡；") +
+                               m_unusableRecordRemedy);
     }
     if (!notKept.isEmpty())
         showInformation(tr("错误提示"),
@@ -142,11 +120,12 @@ void TForm_Com::useIssuedRecord(const QString& path)
 
 bool TForm_Com::refusedForTheRecord()
 {
-    if (m_unusableRecord.isEmpty())
+    const std::optional<RecordFault>& fault = m_session->recordFault();
+    if (!fault)
         return false;
     const QString remedy =
         m_unusableRecordRemedy.isEmpty() ? tr("请用可写入的发卡记录重新启动。") : m_unusableRecordRemedy;
-    showDefaultErrorReport(m_unusableRecord + tr("\n未发送任何数据；") + remedy);
+    showDefaultErrorReport(unusableRecordText(*fault) + tr("\n未发送任何数据；") + remedy);
     return true;
 }
 
@@ -162,9 +141,9 @@ void TForm_Com::showWriteOutcome(const WriteReport& report)
     const OutcomeTexts texts = outcomeTexts(report);
     if (!texts.buttonAfterMessage)
         restoreGenerateButton();
-    if (!texts.panel.isNull())
-        setStatusPanel(ResultPanel, [panel = texts.panel] { return inWindowLanguage(panel); });
-    showInformation(tr("信息提示"), inWindowLanguage(texts.message));
+    if (texts.panel)
+        setStatusPanel(ResultPanel, [outcome = *texts.panel] { return outcomeMessage(outcome); });
+    showInformation(tr("信息提示"), texts.message);
     if (texts.buttonAfterMessage)
         restoreGenerateButton();
 }

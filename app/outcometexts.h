@@ -3,20 +3,14 @@
 #include "mastercard/writetransaction.h"
 
 #include <QString>
+#include <optional>
 
 namespace Vorquell {
 
-// The window's message for a card outcome.
-QString outcomeMessage(CardOutcome outcome);
-
-// The headless writer's words for a card outcome: the window's, except where the card may have
-// been written although the writer's verdict never came.
-QString outcomeLine(CardOutcome outcome);
-
 struct OutcomeTexts
 {
-    QString panel; // null leaves panel 3 as it is
-    QString message;
+    std::optional<CardOutcome> panel; // the outcome whose words panel 3 shows; none leaves it
+    QString message;                  // in the window's language
     bool buttonAfterMessage = false;
 };
 

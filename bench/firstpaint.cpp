@@ -1,6 +1,6 @@
 // Started by bench_startup: shows the real window ("form", or "form-en" in English as with
 // --lang en) or a bare one ("bare") and prints a line at its first paint, then ends.
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/windowlanguage.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "mastercard/writetransaction.h"
 
+#include "link/apdcomport.h"
 #include "link/exchangelog.h"
 #include "link/linkerror.h"
 #include "link/timedexchange.h"
-#include "link/writerprobe.h"
 #include "protocol/configframe.h"
 #include "protocol/exchangelogline.h"
 #include "protocol/hexcodec.h"
@@ -24,9 +24,9 @@ constexpr auto QuietLineCap = 2000ms;
 
 WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure, WaitEnd end)
 {
-    if (end == WaitEnd::PortLost) {
-        report.outcome = CardOutcome::PortLost;
-    } else if (end != WaitEnd::Closing) {
+    if (end == WaitEnd::PortLost)
+        return portLost(report);
+    if (end != WaitEnd::Closing) {
         report.outcome = failure;
         const QByteArray late = m_exchange.waitQuiet(QuietLine, QuietLineCap);
         if (!late.isEmpty())
@@ -36,12 +36,42 @@ WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure
     return report;
 }
 
+WriteReport WriteTransaction::portLost(WriteReport report)
+{
+    report.outcome = CardOutcome::PortLost;
+    report.logError = m_logError;
+    return report;
+}
+
+ProbeEnd WriteTransaction::probe()
+{
+    try {
+        return probeWriter(m_exchange);
+    } catch (const LinkError&) {
+        if (m_exchange.port().Open())
+            throw;
+        return ProbeEnd::PortLost;
+    }
+}
+
+bool WriteTransaction::sent(const QByteArray& bytes)
+{
+    try {
+        m_exchange.send(bytes);
+        return true;
+    } catch (const LinkError&) {
+        if (m_exchange.port().Open())
+            throw;
+        return false;
+    }
+}
+
 void WriteTransaction::logLine(const QString& data, const QString& direction, const QDateTime& at)
 {
     try {
         m_log.WriteLogLine(data, direction, ExchangeLog::timeText(at));
     } catch (const LinkError& error) {
-        if (!m_finishDespiteLog || m_stage < WriteStage::AwaitingStartByte)
+        if (m_stage < WriteStage::AwaitingStartByte)
             throw;
         if (m_logError.isEmpty())
             m_logError = error.text();
@@ -61,24 +91,25 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
         report.rejection = record.rejection;
         return report;
     }
+    report.record = record.record;
     const ConfigFrame frame = BuildConfigFrame(record.record);
 
     report.stage = m_stage = WriteStage::Probing;
-    switch (probeWriter(m_exchange)) {
+    switch (probe()) {
     case ProbeEnd::Answered:
         break;
     case ProbeEnd::NotAnswered:
         report.outcome = CardOutcome::ProbeFailed;
         return report;
     case ProbeEnd::PortLost:
-        report.outcome = CardOutcome::PortLost;
-        return report;
+        return portLost(report);
     case ProbeEnd::Closing:
         return report;
     }
 
+    if (!sent(frame.bytes))
+        return portLost(report);
     report.stage = m_stage = WriteStage::AwaitingStartByte;
-    m_exchange.send(frame.bytes);
     report.frame = frame.bytes;
     logLine(maskedFrameText(frame.hex), LogSendDirection, m_exchange.sendTime());
     const QByteArray startByte(1, char(Protocol::StartByte));
@@ -88,8 +119,9 @@ WriteReport WriteTransaction::run(const ConfigChoices& choices)
     logLine(BytesToHex(startByte), LogReceiveDirection, m_exchange.lastReceiveTime());
 
     const QByteArray ack(1, char(Protocol::AckByte));
+    if (!sent(ack))
+        return portLost(report);
     report.stage = m_stage = WriteStage::AwaitingResult;
-    m_exchange.send(ack);
     logLine(BytesToHex(ack), LogSendDirection, m_exchange.sendTime());
     end = m_exchange.waitFor(
         [](const QByteArray& buffer) { return buffer.size() >= Protocol::ResultReplyLength; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/timedexchange.h"
+#include "link/writerprobe.h"
 #include "protocol/cardoutcome.h"
 #include "protocol/configrecord.h"
 
@@ -29,10 +30,10 @@ struct WriteReport
     std::optional<CardOutcome> outcome;
     WriteStage stage = WriteStage::Checking;
     std::optional<quint8> result; // the writer's result code, when a reply came
+    QByteArray record;            // the record framed; empty when the input was rejected
     QByteArray frame;             // the frame sent; empty when none went out
     QString rejection;            // Checking: the record builder's message
-    // The log failed once the frame was out and the write went on to its end (see
-    // WriteTransaction::finishDespiteLog): the log's error.
+    // The log failed once the frame was out and the write went on to its end: the log's error.
     QString logError;
 
     bool rejected() const { return stage == WriteStage::Checking; }
@@ -46,13 +47,12 @@ class WriteTransaction
 public:
     WriteTransaction(TimedExchange& exchange, ExchangeLog& log);
 
-    // Errors raised while sending or logging pass to the caller.
+    // A send into a port that went away ends the write as PortLost. Until the frame is out, an
+    // error of the log (or of a send into an open port) passes to the caller, with nothing on the
+    // card. From then on the writer may be writing the card: a failing log no longer ends the
+    // write, whose outcome would be lost with it, and its error comes back in
+    // WriteReport::logError.
     WriteReport run(const ConfigChoices& choices);
-
-    // Once the frame is out the writer may be writing the card: a log that fails from then on
-    // no longer ends the write, whose outcome would be lost with it; the error comes back in
-    // WriteReport::logError. Before the frame it still ends the write, with nothing on the card.
-    void finishDespiteLog() { m_finishDespiteLog = true; }
 
     // The step the running write is in; from AwaitingStartByte on the writer may be writing
     // the card, so whoever stops the program lets the write end first.
@@ -62,12 +62,15 @@ private:
     // A wait that found no reply: its own failure, unless the port went away or the program is
     // closing. A failure waits for a quiet line and logs what came late.
     WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end);
+    WriteReport portLost(WriteReport report);
+    ProbeEnd probe();
+    // False when the port went away; any other error passes.
+    bool sent(const QByteArray& bytes);
     void logLine(const QString& data, const QString& direction, const QDateTime& at);
 
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
     WriteStage m_stage = WriteStage::Checking;
-    bool m_finishDespiteLog = false;
     QString m_logError;
 };
 

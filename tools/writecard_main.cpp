@@ -1,16 +1,15 @@
-#include "app/outcometexts.h"
-#include "link/linkerror.h"
+#include "link/apdcomport.h"
 #include "link/portlisting.h"
 #include "link/userfolders.h"
 #include "link/writerconnection.h"
 #include "mastercard/builtinsecrets.h"
-#include "mastercard/issuancerecord.h"
 #include "mastercard/profile.h"
+#include "mastercard/writersession.h"
 #include "protocol/configrecord.h"
 #include "system/signalpipe.h"
 #include "tools/cardprompt.h"
-#include "tools/cardsession.h"
 #include "tools/commandline.h"
+#include "tools/words/outcomewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QCommandLineParser>
@@ -184,49 +183,32 @@ std::optional<Job> readJob(const Options& options)
     return Job{read.profile.name, read.profile.choices};
 }
 
-int run(const Options& options)
+int listPortsAndStop(const Options& options)
 {
-    if (options.listPorts) {
-        QTextStream out(stdout);
-        listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config,
-                  out, options.json);
-        return AllWritten;
-    }
-    const std::optional<Job> job = readJob(options);
-    if (!job)
-        return BadInput;
-    const ConfigRecordResult record = BuildConfigRecord(job->choices);
-    if (!record.accepted()) {
-        printError(options.profile + QStringLiteral(": ") + record.rejection);
-        return BadInput;
-    }
+    QTextStream out(stdout);
+    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config, out,
+              options.json);
+    return AllWritten;
+}
 
-    IssuanceRecord issued;
-    if (!options.issued.isEmpty()) {
-        if (const QString problem = issued.open(options.issued); !problem.isEmpty()) {
-            printError(options.issued + QStringLiteral(": ") + problem);
+// Looks for the writer as the window's open command does. Returns the status that ends the run
+// when none answered, none when one did.
+std::optional<int> findWriter(WriterSession& session, const Options& options, const SignalPipe& interrupt)
+{
+    const Result<int, ConnectFault> connected =
+        session.connect(options.port, [&interrupt] { return interrupt.raised(); });
+    if (!connected.ok()) {
+        const ConnectFault& fault = connected.fault();
+        switch (fault.end) {
+        case ConnectEnd::NoWriter:
+            printError(QStringLiteral("串口打开失败：") + fault.diagnosis.text);
+            return LineTrouble;
+        case ConnectEnd::Stopped:
+            return SignalBase + interrupt.signalNumber();
+        case ConnectEnd::Failed:
+            printError(fault.error);
             return LineTrouble;
         }
-    }
-
-    const SignalPipe interrupt({SIGINT, SIGTERM, SIGHUP});
-    const auto interrupted = [&interrupt] {
-        return SignalBase + interrupt.signalNumber();
-    };
-    if (!interrupt.error().isEmpty())
-        qFatal("cannot make the signal pipe");
-    CardSession session(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current());
-    try {
-        if (const QString problem = session.connect(options.port, [&] { return interrupt.raised(); });
-            !problem.isEmpty()) {
-            if (interrupt.raised())
-                return interrupted();
-            printError(QStringLiteral("串口打开失败：") + problem);
-            return LineTrouble;
-        }
-    } catch (const LinkError& error) {
-        printError(error.text());
-        return LineTrouble;
     }
     if (!options.json) {
         const QString port = session.portName();
@@ -234,7 +216,44 @@ int run(const Options& options)
             QStringLiteral("card writer on %1")
                 .arg(port.isEmpty() ? session.devicePath() : port + " (" + session.devicePath() + ")"));
     }
+    return std::nullopt;
+}
 
+// The card's line, then its row, then what went wrong with either: whoever reads the output
+// learns what the card carries even when its row or its log then fails. Returns the status that
+// ends the batch, none to go on.
+std::optional<int> reportCard(WriterSession& session, const Options& options, const CardReport& card)
+{
+    const IssuanceEntry& entry = *card.entry;
+    if (options.json)
+        printLine(stdout, QString::fromUtf8(entry.toJsonLine()));
+    else
+        printLine(stdout, QStringLiteral("card %1 of %2: %3")
+                              .arg(entry.card)
+                              .arg(options.count)
+                              .arg(outcomeLine(entry.outcome)));
+    const QString cardWas = QStringLiteral("card %1 %2")
+                                .arg(entry.card)
+                                .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
+                                                                           : QStringLiteral("was attempted"));
+    if (const Result<void, RecordFault> recorded = session.recordCard(card); !recorded.ok()) {
+        printError(cardWas + QStringLiteral(" but could not be recorded: %1: %2")
+                                 .arg(recorded.fault().path, recorded.fault().reason));
+        return LineTrouble;
+    }
+    if (!card.write.logError.isEmpty()) {
+        printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") + card.write.logError);
+        return LineTrouble;
+    }
+    return std::nullopt;
+}
+
+// The batch, card after card, asking before each when asked to.
+int writeCards(WriterSession& session, const Options& options, const Job& job, const SignalPipe& interrupt)
+{
+    const auto interrupted = [&interrupt] {
+        return SignalBase + interrupt.signalNumber();
+    };
     const bool ask = options.prompt && stdinIsTerminal();
     int status = AllWritten;
     int writtenCards = 0;
@@ -250,58 +269,59 @@ int run(const Options& options)
                 return CardNotWritten;
             }
         }
-        CardSession::Card written;
-        try {
-            written = session.writeCard(job->choices);
-        } catch (const LinkError& error) {
-            printError(error.text());
+        const Result<CardReport, WriteFault> written = session.writeCard(job.choices, card, job.profileName);
+        if (!written.ok()) {
+            printError(written.fault().error);
             return LineTrouble;
         }
+        // The profile's record was checked before the first card: a write without an attempt
+        // sent nothing.
+        if (!written->entry)
+            return BadInput;
+        if (const std::optional<int> end = reportCard(session, options, *written))
+            return *end;
 
-        IssuanceEntry entry = cardAttemptEntry(card, written.outcome, written.result);
-        entry.port = session.portName();
-        entry.device = session.devicePath();
-        entry.profile = job->profileName;
-        entry.maskedRecord = maskedRecordText(record.record);
-
-        // The outcome first: whoever reads it must learn what the card carries even when its row
-        // then fails.
-        if (options.json)
-            printLine(stdout, QString::fromUtf8(entry.toJsonLine()));
-        else
-            printLine(stdout, QStringLiteral("card %1 of %2: %3")
-                                  .arg(card)
-                                  .arg(options.count)
-                                  .arg(outcomeLine(written.outcome)));
-        const QString cardWas =
-            QStringLiteral("card %1 %2")
-                .arg(card)
-                .arg(written.outcome == CardOutcome::Written ? QStringLiteral("was written")
-                                                             : QStringLiteral("was attempted"));
-        if (issued.isOpen()) {
-            if (const QString problem = issued.append(entry); !problem.isEmpty()) {
-                printError(cardWas +
-                           QStringLiteral(" but could not be recorded: %1: %2").arg(options.issued, problem));
-                return LineTrouble;
-            }
-        }
-        if (!written.logError.isEmpty()) {
-            printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") +
-                       written.logError);
-            return LineTrouble;
-        }
-        if (written.outcome == CardOutcome::Written)
+        const CardOutcome outcome = written->entry->outcome;
+        if (outcome == CardOutcome::Written)
             ++writtenCards;
-
-        if (written.outcome == CardOutcome::PortLost)
+        if (outcome == CardOutcome::PortLost)
             return LineTrouble;
-        if (written.outcome != CardOutcome::Written) {
+        if (outcome != CardOutcome::Written) {
             status = CardNotWritten;
             if (!options.keepGoing)
                 break;
         }
     }
     return interrupt.raised() ? interrupted() : status;
+}
+
+int run(const Options& options)
+{
+    if (options.listPorts)
+        return listPortsAndStop(options);
+    const std::optional<Job> job = readJob(options);
+    if (!job)
+        return BadInput;
+    if (const ConfigRecordResult record = BuildConfigRecord(job->choices); !record.accepted()) {
+        printError(options.profile + QStringLiteral(": ") + record.rejection);
+        return BadInput;
+    }
+
+    TApdComPort port;
+    WriterSession session(port, QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                          UserFolders::current());
+    session.useRecord(options.issued);
+    if (const Result<void, RecordFault> checked = session.checkRecord(); !checked.ok()) {
+        printError(checked.fault().path + QStringLiteral(": ") + checked.fault().reason);
+        return LineTrouble;
+    }
+
+    const SignalPipe interrupt({SIGINT, SIGTERM, SIGHUP});
+    if (!interrupt.error().isEmpty())
+        qFatal("cannot make the signal pipe");
+    if (const std::optional<int> end = findWriter(session, options, interrupt))
+        return *end;
+    return writeCards(session, options, *job, interrupt);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "link/portmap.h"
 

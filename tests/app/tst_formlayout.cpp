@@ -1,4 +1,4 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 

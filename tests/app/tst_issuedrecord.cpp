@@ -52,8 +52,9 @@ QString recordThatCannotBeKept(const QString& kind, const QTemporaryDir& records
 // The window started with --issued FILE, connected to a fake writer on COM1.
 struct IssuingWindow
 {
-    explicit IssuingWindow(const QString& issuedRecordPath)
-        : f(FormFixture::Marker::None, FormFixture::QuickLimits, issuedRecordPath)
+    explicit IssuingWindow(const QString& issuedRecordPath,
+                           FormFixture::Marker marker = FormFixture::Marker::None)
+        : f(marker, FormFixture::QuickLimits, issuedRecordPath)
     {
         f.attach(1, writer.slavePath());
         f.choosePort(1);
@@ -90,6 +91,7 @@ private slots:
     void aRecordThatCannotBeKeptIsRefusedAtStart_data();
     void aRecordThatCannotBeKeptIsRefusedAtStart();
     void aRecordFailingLaterStopsFurtherWrites();
+    void aCardWhoseLogFailsOnceTheFrameIsOutGetsItsRow();
     void withoutIssuedNoRecordAppears();
     void profileColumnSaysWhenTheChoicesLeftTheProfile_data();
     void profileColumnSaysWhenTheChoicesLeftTheProfile();
@@ -219,6 +221,31 @@ void TestIssuedRecord::aRecordFailingLaterStopsFurtherWrites()
     QVERIFY2(shown.at(2).text.startsWith(named), qPrintable(shown.at(2).text));
     QCOMPARE(w.writer.frames.size(), 1);
     QCOMPARE(w.writer.probes, 2);
+}
+
+// The writer may be writing the card once the frame is out: the write goes on to its end and the
+// card gets its row, while the log's failure is reported as before.
+void TestIssuedRecord::aCardWhoseLogFailsOnceTheFrameIsOutGetsItsRow()
+{
+    const QTemporaryDir records;
+    const QString path = records.filePath("issued.csv");
+    IssuingWindow w(path, FormFixture::Marker::File);
+    w.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
+    const QString logFile = w.f.form->LogFileName();
+    connect(&w.writer, &FakeWriter::frameTaken, &w.writer, [logFile] {
+        QFile::remove(logFile);
+        QDir().mkdir(logFile);
+    });
+    w.f.clickGenerate();
+
+    const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.contains(logFile), qPrintable(shown.at(0).text));
+    const QStringList rows = readRows(path);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.at(1).startsWith("1,written,00,"), qPrintable(rows.at(1)));
+    QVERIFY(QDir().rmdir(logFile));
 }
 
 void TestIssuedRecord::withoutIssuedNoRecordAppears()

@@ -252,8 +252,8 @@ void TestWriteCard::logFailureDuringTheWriteIsReported()
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.icon, QMessageBox::Critical);
     QVERIFY(shown.text.contains(c.f.form->LogFileName()));
-    QVERIFY(shown.generateEnabled); // still connected, so usable again
-    QCOMPARE(c.writeLines().size(), 4);
+    QVERIFY(shown.generateEnabled);     // still connected, so usable again
+    QCOMPARE(c.writeLines().size(), 6); // the writer may be writing the card: the write went on
     QVERIFY(QDir().rmdir(c.f.form->LogFileName()));
 }
 

@@ -43,8 +43,9 @@ private slots:
     void reportsHowTheWriteEnded();
     void rejectedInputSendsNothing();
     void closingEndsTheWriteWithoutAFailure();
-    void logFailingOnceTheFrameIsOut_data();
-    void logFailingOnceTheFrameIsOut();
+    void logFailing_data();
+    void logFailing();
+    void sendIntoAClosedPortEndsTheWriteAsLost();
     void lateBytesOfAnIncompleteReplySpareTheNextCard_data();
     void lateBytesOfAnIncompleteReplySpareTheNextCard();
 };
@@ -165,44 +166,47 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     QCOMPARE(report.frame, DefaultFrame);
 }
 
-void TestWriteTransaction::logFailingOnceTheFrameIsOut_data()
+void TestWriteTransaction::logFailing_data()
 {
-    QTest::addColumn<bool>("finishDespiteLog");
-    QTest::newRow("the window's write: the error ends it") << false;
-    QTest::newRow("the headless writer's: the card is finished") << true;
+    QTest::addColumn<bool>("onceTheFrameIsOut");
+    QTest::newRow("before the frame: the error ends the write") << false;
+    QTest::newRow("once the frame is out: the card is finished") << true;
 }
 
-// The log's file gives way to a folder once the frame is out: the writer may be writing the card.
-void TestWriteTransaction::logFailingOnceTheFrameIsOut()
+// The log's folder goes away before the write, or its file gives way to a folder once the frame
+// is out, when the writer may be writing the card.
+void TestWriteTransaction::logFailing()
 {
-    QFETCH(bool, finishDespiteLog);
-    const QTemporaryDir logDir;
+    QFETCH(bool, onceTheFrameIsOut);
+    QTemporaryDir logDir;
     QFile marker(logDir.filePath("writelog.txt"));
     QVERIFY(marker.open(QIODevice::WriteOnly));
     ExchangeLine line;
     line.log.setUp(logDir.path() + '/', QDateTime::currentDateTime());
     FakeWriter writer;
     writer.startAnswer = {{50, QByteArray::fromHex("02")}};
-    connect(&writer, &FakeWriter::frameTaken, &writer, [&line] {
-        QFile::remove(line.log.fileName());
-        QDir().mkdir(line.log.fileName());
-    });
+    if (onceTheFrameIsOut) {
+        connect(&writer, &FakeWriter::frameTaken, &writer, [&line] {
+            QFile::remove(line.log.fileName());
+            QDir().mkdir(line.log.fileName());
+        });
+    } else {
+        QVERIFY(logDir.remove());
+    }
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
     line.port.setOpen(true);
 
-    WriteTransaction transaction(line.exchange, line.log);
-    if (finishDespiteLog)
-        transaction.finishDespiteLog();
     std::optional<WriteReport> report;
     QString raised;
     try {
-        report = transaction.run(defaultChoices());
+        report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
     } catch (const LinkError& error) {
         raised = error.text();
     }
-    if (!finishDespiteLog) {
+    if (!onceTheFrameIsOut) {
         QVERIFY2(raised.startsWith(QString::fromUtf8("无法写入日志文件")), qPrintable(raised));
-        QVERIFY(writer.pty().received().endsWith(DefaultFrame)); // no acknowledgement followed
+        QTest::qWait(50);
+        QCOMPARE(writer.pty().received(), QByteArray::fromHex("02")); // the probe, and no frame
         return;
     }
     QVERIFY2(report.has_value(), qPrintable(raised));
@@ -210,6 +214,23 @@ void TestWriteTransaction::logFailingOnceTheFrameIsOut()
     QVERIFY2(report->logError.startsWith(QString::fromUtf8("无法写入日志文件")),
              qPrintable(report->logError));
     QCOMPARE(line.log.lines().size(), 6); // kept for the next save that works
+}
+
+// A port closed under the write (the device gone before its loss was dispatched) ends it as
+// lost, whichever send meets it, instead of raising.
+void TestWriteTransaction::sendIntoAClosedPortEndsTheWriteAsLost()
+{
+    ExchangeLine line;
+    FakeWriter writer;
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.setOpen(true);
+    line.port.setOpen(false);
+
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    QCOMPARE(report.outcome, std::optional(CardOutcome::PortLost));
+    QCOMPARE(report.stage, WriteStage::Probing);
+    QVERIFY(report.frame.isEmpty());
+    QVERIFY(line.log.lines().isEmpty());
 }
 
 void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard_data()

@@ -1,15 +1,12 @@
-#include "app/form_com_Gencard.h"
+#include "app/form_com.h"
 
 #include "app/issuedrecorddialog.h"
 #include "app/profiledialogs.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
-#include "link/exchangelog.h"
 #include "link/linkerror.h"
 #include "link/portmap.h"
-#include "link/timedexchange.h"
-#include "mastercard/issuancerecord.h"
-#include "mastercard/writetransaction.h"
+#include "mastercard/writersession.h"
 #include "protocol/hexcodec.h"
 
 #include <QAction>
@@ -52,9 +49,11 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         m_environment.chooseIssuedRecord = chooseIssuedRecordFile;
     ApdComPort1 = new TApdComPort(this);
     ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
-    m_log = std::make_unique<ExchangeLog>();
-    m_exchange = std::make_unique<TimedExchange>(*ApdComPort1, *m_log);
-    m_exchange->setLimits(m_environment.waitLimits);
+    m_session =
+        std::make_unique<WriterSession>(*ApdComPort1, m_environment.programDir, m_environment.userFolders);
+    m_session->setPortMap(m_environment.portMap);
+    m_session->exchange().setLimits(m_environment.waitLimits);
+    m_session->useRecord(m_environment.issuedRecordPath);
 
     buildControls();
     bindEvents();
@@ -70,17 +69,17 @@ TForm_Com::~TForm_Com() = default;
 
 QString TForm_Com::LogFileName() const
 {
-    return m_log->fileName();
+    return m_session->log().fileName();
 }
 
 bool TForm_Com::LogEnabled() const
 {
-    return m_log->enabled();
+    return m_session->log().enabled();
 }
 
 const QStringList& TForm_Com::LogLines() const
 {
-    return m_log->lines();
+    return m_session->log().lines();
 }
 
 QByteArray TForm_Com::HexToBytes(const QString& text)
@@ -100,12 +99,11 @@ bool TForm_Com::IsHexString(const QString& text)
 
 bool TForm_Com::IsWaiting() const
 {
-    return m_exchange->isWaiting();
+    return m_session->exchange().isWaiting();
 }
 
 void TForm_Com::bindEvents()
 {
-    connect(ApdComPort1, &TApdComPort::OnTrigger, this, &TForm_Com::ApdComPort1Trigger);
     connect(ApdComPort1, &TApdComPort::PortLost, this, &TForm_Com::onPortLost);
 
     connect(Action_OpenCom, &QAction::triggered, this,
@@ -173,14 +171,14 @@ void TForm_Com::closeEvent(QCloseEvent* event)
 {
     // Once the frame is out the writer may be writing the card: its reply is waited for,
     // logged and recorded, and the window closes after that.
-    if (m_runningWrite && m_runningWrite->stage() >= WriteStage::AwaitingStartByte) {
+    if (m_session->cardOnTheWriter()) {
         m_closeAfterWrite = true;
         event->ignore();
         return;
     }
     // Any other wait ends now rather than running out its limit behind a closed window.
     m_closing = true;
-    m_exchange->abortWait(WaitEnd::Closing);
+    m_session->exchange().abortWait(WaitEnd::Closing);
     QWidget::closeEvent(event);
 }
 

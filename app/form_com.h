@@ -31,11 +31,11 @@ namespace Vorquell {
 class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
-class ExchangeLog;
 class PortMap;
 struct WriteReport;
-class WriteTransaction;
-class IssuanceRecord;
+struct CardReport;
+struct RecordFault;
+class WriterSession;
 class ReaderOutputPreview;
 
 struct Profile;
@@ -132,7 +132,8 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    // The exchange's receive buffer and stamps, and the exchange log's state, owned by them.
+    // The exchange's receive buffer and stamps, and the exchange log's state, owned by the
+    // writer session.
     QByteArray RecvBuffer() const;
     QDateTime SendTime() const;
     QDateTime LastRecvTime() const;
@@ -151,12 +152,15 @@ public:
 
     // Exchange with the card writer.
     void SendAndWait(const QByteArray& bytes); // façade: the write and the probe wait in TimedExchange
+    // Façade: the writer session hands the port's trigger to its exchange.
     void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
     // Façade: the write and the probe log through ExchangeLog.
     void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
 
     // Port connection.
-    bool TryOpenPort(quint16 n); // façade: the open command opens through connectWriter
+    // No caller: kept because the window has always had this name. The open command opens
+    // through the writer session.
+    bool TryOpenPort(quint16 n);
     void Action_OpenComExecute();
     void Action_CloseComExecute();
 
@@ -179,7 +183,7 @@ public:
     void openIssuedRecordAtStart();
 
     // The record the window appends to, empty for none.
-    QString issuedRecordPath() const { return m_environment.issuedRecordPath; }
+    QString issuedRecordPath() const;
     // The record chosen in the window, or none for an empty path: checked now as at start, kept
     // for later starts; while it cannot be kept, no card is written.
     void useIssuedRecord(const QString& path);
@@ -232,13 +236,13 @@ private:
     void portOpenFailed(const QString& reason);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
     void showWriteOutcome(const WriteReport& report);
-    // With --issued, appends the attempt to the issuance record; returns the operator's text
-    // when the row could not be written, empty otherwise.
-    QString recordAttempt(const ConfigChoices& choices, const WriteReport& report);
-    // The record's rules, kept in one call; the reason it cannot be kept, empty when it can.
-    QString openIssuedRecord();
+    // With a record, appends the attempt to it; returns the operator's text when the row could
+    // not be written, empty otherwise.
+    QString recordAttempt(const CardReport& card);
     // Once the record cannot be kept, a card written would go unrecorded: the box says why.
     bool refusedForTheRecord();
+    // The operator's words for a record that cannot be kept.
+    QString unusableRecordText(const RecordFault& fault) const;
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -257,19 +261,16 @@ private:
     std::map<int, std::function<QString()>> m_panelTexts; // the texts of panels 1 and 3
 
     FormEnvironment m_environment;
-    std::unique_ptr<ExchangeLog> m_log;
-    std::unique_ptr<TimedExchange> m_exchange;
+    std::unique_ptr<WriterSession> m_session;
     bool m_closing = false;
-    const WriteTransaction* m_runningWrite = nullptr; // set while the generate command writes
-    bool m_closeAfterWrite = false;                   // asked to close while the writer may be writing a card
+    bool m_closeAfterWrite = false; // asked to close while the writer may be writing a card
     bool m_rulesRunning = false;
     QString m_profileName;                    // the loaded profile's, for the issuance record
     QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed
     int m_cardAttempts = 0;                   // write attempts recorded in this run
-    std::unique_ptr<IssuanceRecord> m_issued; // opened at start
-    QString m_unusableRecord; // the operator's text once the record cannot be kept; no card is written then
     ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
-    QString m_unusableRecordRemedy;           // what the operator does about it, for the refusal's box
+    // What the operator does about a record that cannot be kept, for the refusal's box.
+    QString m_unusableRecordRemedy;
 };
 
 } // namespace Vorquell

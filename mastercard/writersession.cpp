@@ -1,0 +1,141 @@
+#include "mastercard/writersession.h"
+
+#include "link/apdcomport.h"
+#include "link/linkerror.h"
+#include "link/openfailurereason.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+
+namespace Vorquell {
+
+WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders)
+    : m_port(port), m_programDir(programDir), m_exchange(port, m_log)
+{
+    m_portMap = [programDir, userDir = userFolders.config] {
+        return PortMap::current(programDir, userDir);
+    };
+    m_log.setUp(programDir, QDateTime::currentDateTime(), userFolders);
+    QObject::connect(
+        &m_port, &TApdComPort::OnTrigger, &m_exchange,
+        [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
+    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this] {
+        m_portLost = true;
+        m_exchange.abortWait(WaitEnd::PortLost);
+    });
+}
+
+Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const std::function<bool()>& stop)
+{
+    m_port.setPortMap(choice.path.isEmpty() ? m_portMap() : PortMap::forDevice(choice.path));
+    // A device path is port 1 of a map that holds nothing else.
+    const int number = choice.path.isEmpty() ? choice.number : 1;
+    m_portNumber = 0;
+    m_portLost = false;
+    // A port that is not the writer's is not held: its descriptor and lock would keep every
+    // other program out. So whatever ends the attempt as a failure closes it.
+    ConnectResult result;
+    try {
+        result = connectWriter(m_port, m_exchange, number, stop);
+    } catch (const LinkError& error) {
+        m_port.setOpen(false);
+        return failure(ConnectFault{ConnectEnd::Failed, {}, error.text()});
+    } catch (...) {
+        m_port.setOpen(false);
+        throw;
+    }
+    if (result.connected()) {
+        m_portNumber = choice.path.isEmpty() ? result.port : 0;
+        return result.port;
+    }
+    if (result.closing || (stop && stop())) {
+        m_port.setOpen(false);
+        return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
+    }
+    // The reason is read while the port is as the attempt left it.
+    PortDiagnosis diagnosis = choice.path.isEmpty() ? openFailureReason(number, m_programDir, result)
+                                                    : deviceOpenFailureReason(choice.path, result);
+    m_port.setOpen(false);
+    return failure(ConnectFault{ConnectEnd::NoWriter, std::move(diagnosis), {}});
+}
+
+QString WriterSession::portName() const
+{
+    return m_portNumber > 0 ? QStringLiteral("COM%1").arg(m_portNumber) : QString();
+}
+
+QString WriterSession::devicePath() const
+{
+    return m_port.devicePath();
+}
+
+void WriterSession::useRecord(const QString& path)
+{
+    m_recordPath = path;
+    m_record = IssuanceRecord();
+    m_recordFault.reset();
+}
+
+Result<void, RecordFault> WriterSession::checkRecord()
+{
+    if (m_recordPath.isEmpty())
+        return {};
+    if (const QString problem = m_record.open(m_recordPath); !problem.isEmpty()) {
+        m_recordFault = RecordFault{m_recordPath, problem};
+        return failure(*m_recordFault);
+    }
+    m_recordFault.reset();
+    return {};
+}
+
+Result<CardReport, WriteFault> WriterSession::writeCard(const ConfigChoices& choices, int card,
+                                                        const QString& profileName)
+{
+    WriteTransaction transaction(m_exchange, m_log);
+    m_running = &transaction;
+    const auto done = qScopeGuard([this] { m_running = nullptr; });
+    m_portLost = false;
+    CardReport report;
+    try {
+        report.write = transaction.run(choices);
+    } catch (const LinkError& error) {
+        return failure(WriteFault{error.text()});
+    }
+    WriteReport& write = report.write;
+    // Lost while the line was quieting after a failed wait, say: the port is what failed.
+    if (m_portLost && write.outcome && !write.result)
+        write.outcome = CardOutcome::PortLost;
+    if (!write.outcome)
+        return report;
+
+    IssuanceEntry entry = cardAttemptEntry(card, *write.outcome, write.result);
+    entry.port = portName();
+    entry.device = devicePath();
+    entry.profile = profileName;
+    entry.maskedRecord = maskedRecordText(write.record);
+    report.entry = std::move(entry);
+    return report;
+}
+
+Result<void, RecordFault> WriterSession::recordCard(const CardReport& card)
+{
+    if (m_recordPath.isEmpty() || !card.entry)
+        return {};
+    // Checked when chosen; a front end that skipped that step has it checked for the first row.
+    if (!m_record.isOpen()) {
+        if (Result<void, RecordFault> checked = checkRecord(); !checked.ok())
+            return checked;
+    }
+    if (const QString problem = m_record.append(*card.entry); !problem.isEmpty()) {
+        m_recordFault = RecordFault{m_recordPath, problem};
+        return failure(*m_recordFault);
+    }
+    return {};
+}
+
+bool WriterSession::cardOnTheWriter() const
+{
+    return m_running && m_running->stage() >= WriteStage::AwaitingStartByte;
+}
+
+} // namespace Vorquell

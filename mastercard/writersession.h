@@ -1,0 +1,129 @@
+#pragma once
+
+#include "link/exchangelog.h"
+#include "link/portdiagnosis.h"
+#include "link/portmap.h"
+#include "link/timedexchange.h"
+#include "link/userfolders.h"
+#include "link/writerconnection.h"
+#include "mastercard/issuancerecord.h"
+#include "mastercard/writetransaction.h"
+#include "system/result.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace Vorquell {
+
+class TApdComPort;
+
+// Where to find the writer: a search over COM1 to COM12, port n, or a device path.
+struct PortChoice
+{
+    int number = AutoPortChoice;
+    QString path; // set: this device, number ignored
+};
+
+// How an opening ended without a writer.
+enum class ConnectEnd
+{
+    NoWriter, // no port opened and answered the probe
+    Stopped,  // asked to stop, or the program is closing
+    Failed,   // an error ended a search while it probed an opened port (the log, say)
+};
+
+struct ConnectFault
+{
+    ConnectEnd end = ConnectEnd::NoWriter;
+    PortDiagnosis diagnosis; // NoWriter: why, read while the ports were as the attempt left them
+    QString error;           // Failed: the error's text
+};
+
+// An error of the line or the log that ended a write before the frame went out: its text.
+struct WriteFault
+{
+    QString error;
+};
+
+// Why the issuance record takes no row.
+struct RecordFault
+{
+    QString path;
+    QString reason; // the record's own
+};
+
+// What one press of the generate button, or one card of a batch, came to.
+struct CardReport
+{
+    WriteReport write;
+    // The attempt as outputs and the record tell it; none when the write was no card attempt.
+    std::optional<IssuanceEntry> entry;
+};
+
+// The card writer's line for one run of a front end: the port, the timed exchange, the
+// exchange log and the issuance record wired together, so that every card is the same write,
+// logged and recorded alike, whichever front end drives it. Its reports are facts; each front
+// end says them in its own words.
+class WriterSession
+{
+public:
+    // The port stays the caller's; the session takes its bytes and its loss. The log and the
+    // port numbers follow the window's rules: marker, COMn entries and log file in programDir
+    // (ending in '/'), else in the user's folders. The log starts now.
+    WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders);
+
+    TimedExchange& exchange() { return m_exchange; }
+    const TimedExchange& exchange() const { return m_exchange; }
+    const ExchangeLog& log() const { return m_log; }
+    ExchangeLog& log() { return m_log; }
+
+    // Where port numbers lead, asked once per opening; the program's and the user's folders and
+    // the system's ports unless set.
+    void setPortMap(std::function<PortMap()> portMap) { m_portMap = std::move(portMap); }
+
+    // Opens and probes as the window's open command does; `stop` is asked before each port of a
+    // search and once more when none answered. Returns the number of the port whose writer
+    // answered (1 for a device path, the only port of its map); on failure the port is closed.
+    Result<int, ConnectFault> connect(const PortChoice& choice, const std::function<bool()>& stop);
+    // "COM3", or empty when the device was given by its path.
+    QString portName() const;
+    QString devicePath() const;
+
+    // The record the rows go to from now on, none for an empty path. Checked by checkRecord(),
+    // or else by the first row.
+    void useRecord(const QString& path);
+    QString recordPath() const { return m_recordPath; }
+    // Whether the record in use can take rows; nothing to check without a record.
+    Result<void, RecordFault> checkRecord();
+    // Set once the record in use could not be checked or take a row, until another is chosen: a
+    // card written then would go unrecorded.
+    const std::optional<RecordFault>& recordFault() const { return m_recordFault; }
+
+    // One write of the card, numbered `card` in its row and outputs. A port that went away during
+    // the card ends it as PortLost unless the writer's result had come.
+    Result<CardReport, WriteFault> writeCard(const ConfigChoices& choices, int card,
+                                             const QString& profileName);
+    // Appends the card's row to the record in use; nothing to do without a record or without a
+    // card attempt.
+    Result<void, RecordFault> recordCard(const CardReport& card);
+
+    // A card is being written and its frame is out: the writer may be writing it, so whoever
+    // stops the program lets the write end first.
+    bool cardOnTheWriter() const;
+
+private:
+    TApdComPort& m_port;
+    QString m_programDir;
+    std::function<PortMap()> m_portMap;
+    ExchangeLog m_log;
+    TimedExchange m_exchange;
+    int m_portNumber = 0;
+    bool m_portLost = false;
+    const WriteTransaction* m_running = nullptr;
+    QString m_recordPath;
+    IssuanceRecord m_record;
+    std::optional<RecordFault> m_recordFault;
+};
+
+} // namespace Vorquell

@@ -1,0 +1,268 @@
+// The session both front ends drive, with no front end around it: how it finds the writer, what a
+// card's report and row hold, and what it does when the log, the record or the port fails.
+#include "link/apdcomport.h"
+#include "mastercard/writersession.h"
+#include "tests/support/fakewriter.h"
+#include "tests/support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace Vorquell;
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Vorquell::ConnectEnd)
+Q_DECLARE_METATYPE(Vorquell::PortFault)
+
+namespace {
+
+const QString MaskedRecord = QStringLiteral("0102000000************40002808AA********00");
+const QByteArray Header = "card,outcome,result,time,port,device,profile,record\r\n";
+
+ConfigChoices defaultChoices()
+{
+    ConfigChoices choices;
+    choices.configPassword = QStringLiteral("12345678");
+    return choices;
+}
+
+// A session in a program folder of its own, whose port numbers lead to `systemPorts`.
+struct Rig
+{
+    explicit Rig(bool marker = false)
+    {
+        if (marker)
+            writeFile(dir.filePath("writelog.txt"), {});
+        session = std::make_unique<WriterSession>(port, dir.path() + '/', UserFolders{});
+        session->setPortMap([this] { return PortMap(dir.path() + '/', systemPorts); });
+        session->exchange().setLimits({20ms, 300ms});
+    }
+
+    QStringList systemPorts;
+    QTemporaryDir dir;
+    TApdComPort port;
+    std::unique_ptr<WriterSession> session;
+};
+
+} // namespace
+
+class TestWriterSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsTheWriter_data();
+    void findsTheWriter();
+    void noWriterLeavesThePortClosedAndSaysWhy_data();
+    void noWriterLeavesThePortClosedAndSaysWhy();
+    void cardAttemptCarriesItsFactsIntoItsRow();
+    void rejectedInputIsNoAttemptAndGetsNoRow();
+    void logFailingOnceTheFrameIsOutStillGetsTheRow();
+    void recordThatFailsIsNotTrustedUntilAnotherIsChosen();
+    void portLostWhileTheLineQuietsIsTheCardsOutcome();
+};
+
+void TestWriterSession::findsTheWriter_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("byPath");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QString>("portName");
+    QTest::newRow("port 2") << 2 << false << 2 << "COM2";
+    QTest::newRow("search past a missing port") << int(AutoPortChoice) << false << 2 << "COM2";
+    QTest::newRow("device path") << 0 << true << 1 << "";
+}
+
+void TestWriterSession::findsTheWriter()
+{
+    QFETCH(int, number);
+    QFETCH(bool, byPath);
+    QFETCH(int, answered);
+    QFETCH(QString, portName);
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {missingDevice("COM1"), writer.slavePath()};
+
+    const PortChoice choice = byPath ? PortChoice{0, writer.slavePath()} : PortChoice{number, {}};
+    const Result<int, ConnectFault> connected = rig.session->connect(choice, [] { return false; });
+    QVERIFY(connected.ok());
+    QCOMPARE(*connected, answered);
+    QCOMPARE(rig.session->portName(), portName);
+    QCOMPARE(rig.session->devicePath(), writer.slavePath());
+    QVERIFY(rig.port.Open());
+    QCOMPARE(writer.probes, 1);
+}
+
+void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<ConnectEnd>("end");
+    QTest::addColumn<PortFault>("fault");
+    QTest::newRow("port with nothing behind it")
+        << 3 << false << ConnectEnd::NoWriter << PortFault::NoSuchPort;
+    QTest::newRow("writer silent") << 1 << false << ConnectEnd::NoWriter << PortFault::NoAnswer;
+    QTest::newRow("search asked to stop")
+        << int(AutoPortChoice) << true << ConnectEnd::Stopped << PortFault::Other;
+}
+
+void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy()
+{
+    QFETCH(int, number);
+    QFETCH(bool, stop);
+    QFETCH(ConnectEnd, end);
+    QFETCH(PortFault, fault);
+    Rig rig;
+    FakeWriter writer;
+    writer.probeAnswer = {};
+    rig.systemPorts = {writer.slavePath()};
+
+    const Result<int, ConnectFault> connected = rig.session->connect({number, {}}, [stop] { return stop; });
+    QVERIFY(!connected.ok());
+    QCOMPARE(connected.fault().end, end);
+    QCOMPARE(connected.fault().diagnosis.fault, fault);
+    if (end == ConnectEnd::NoWriter)
+        QVERIFY(!connected.fault().diagnosis.text.isEmpty());
+    QVERIFY(!rig.port.Open());
+    QCOMPARE(rig.session->portName(), QString());
+}
+
+// The record is checked by its first row when nobody checked it before.
+void TestWriterSession::cardAttemptCarriesItsFactsIntoItsRow()
+{
+    Rig rig;
+    FakeWriter writer;
+    writer.resultAnswer = {{0, QByteArray::fromHex("02FF000003")}};
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 7, "Site A, gate 2");
+    QVERIFY(card.ok());
+    QCOMPARE(card->write.outcome, std::optional(CardOutcome::WriteFailed));
+    QVERIFY(card->entry.has_value());
+    const IssuanceEntry& entry = *card->entry;
+    QCOMPARE(entry.card, 7);
+    QCOMPARE(entry.outcome, CardOutcome::WriteFailed);
+    QCOMPARE(entry.result, QString("FF"));
+    QCOMPARE(entry.port, QString("COM1"));
+    QCOMPARE(entry.device, writer.slavePath());
+    QCOMPARE(entry.profile, QString("Site A, gate 2"));
+    QCOMPARE(entry.maskedRecord, MaskedRecord);
+
+    QVERIFY(rig.session->recordCard(*card).ok());
+    QCOMPARE(readFile(record), Header + csvLine(entry.fieldTexts()));
+}
+
+void TestWriterSession::rejectedInputIsNoAttemptAndGetsNoRow()
+{
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    ConfigChoices choices = defaultChoices();
+    choices.configPassword = QStringLiteral("123");
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(choices, 1, {});
+    QVERIFY(card.ok());
+    QVERIFY(card->write.rejected());
+    QVERIFY(!card->entry);
+    QVERIFY(rig.session->recordCard(*card).ok());
+    QCOMPARE(readFile(record), QByteArray());
+    QCOMPARE(writer.probes, 1); // the connection's
+}
+
+// The writer may be writing the card once the frame is out: the write goes on, and the card
+// gets its row with the outcome the writer gave.
+void TestWriterSession::logFailingOnceTheFrameIsOutStillGetsTheRow()
+{
+    Rig rig(true);
+    FakeWriter writer;
+    writer.startAnswer = {{50, QByteArray::fromHex("02")}};
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    const QString logFile = rig.session->log().fileName();
+    connect(&writer, &FakeWriter::frameTaken, &writer, [logFile] {
+        QFile::remove(logFile);
+        QDir().mkdir(logFile);
+    });
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    QVERIFY(card.ok());
+    QCOMPARE(card->write.outcome, std::optional(CardOutcome::Written));
+    QVERIFY2(card->write.logError.contains(logFile), qPrintable(card->write.logError));
+    QVERIFY(rig.session->recordCard(*card).ok());
+    QVERIFY(readFile(record).startsWith(Header + "1,written,00,"));
+}
+
+void TestWriterSession::recordThatFailsIsNotTrustedUntilAnotherIsChosen()
+{
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+
+    const QString folder = rig.dir.filePath("folder.csv");
+    QVERIFY(QDir().mkdir(folder));
+    rig.session->useRecord(folder);
+    const Result<void, RecordFault> refused = rig.session->checkRecord();
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.fault().path, folder);
+    QVERIFY(rig.session->recordFault().has_value());
+
+    // Another record is trusted again; one that fails under a card's row is not.
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(!rig.session->recordFault());
+    QVERIFY(rig.session->checkRecord().ok());
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    QVERIFY(card.ok());
+    QVERIFY(QFile::remove(record));
+    QVERIFY(QDir().mkdir(record));
+    const Result<void, RecordFault> row = rig.session->recordCard(*card);
+    QVERIFY(!row.ok());
+    QCOMPARE(row.fault().path, record);
+    QVERIFY(!row.fault().reason.isEmpty());
+    QVERIFY(rig.session->recordFault().has_value());
+}
+
+// The result stayed short and the writer went away while the line was quieting: the port, not
+// the missing result, is what ended the card.
+void TestWriterSession::portLostWhileTheLineQuietsIsTheCardsOutcome()
+{
+    Rig rig;
+    FakeWriter writer;
+    writer.resultAnswer = {{0, QByteArray::fromHex("02FF00")}};
+    rig.systemPorts = {writer.slavePath()};
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    // After the frame: the result's wait starts, then the quiet line's.
+    int waitsAfterTheFrame = -1;
+    connect(&writer, &FakeWriter::frameTaken, &writer, [&waitsAfterTheFrame] { waitsAfterTheFrame = 0; });
+    connect(&rig.session->exchange(), &TimedExchange::waitingChanged, &writer,
+            [&writer, &waitsAfterTheFrame](bool waiting) {
+                if (waiting && waitsAfterTheFrame >= 0 && ++waitsAfterTheFrame == 2)
+                    QTimer::singleShot(10, &writer, [&writer] { writer.pty().unplug(); });
+            });
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    QVERIFY(card.ok());
+    QCOMPARE(waitsAfterTheFrame, 2);
+    QCOMPARE(card->write.outcome, std::optional(CardOutcome::PortLost));
+    QCOMPARE(card->entry->outcome, CardOutcome::PortLost);
+    QVERIFY(!rig.port.Open());
+}
+
+QTEST_GUILESS_MAIN(TestWriterSession)
+#include "tst_writersession.moc"

@@ -1,0 +1,40 @@
+#include "tools/words/outcomewords.h"
+
+#include <QCoreApplication>
+
+namespace Vorquell {
+
+QString outcomeMessage(CardOutcome outcome)
+{
+    switch (outcome) {
+    case CardOutcome::Written:
+        return QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功");
+    case CardOutcome::UnknownResult:
+        return QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败error");
+    case CardOutcome::WriteFailed:
+    case CardOutcome::ProbeFailed:
+    case CardOutcome::NoStartByte:
+    case CardOutcome::NoResult:
+    case CardOutcome::PortLost:
+        return QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败");
+    }
+    Q_UNREACHABLE();
+}
+
+QString outcomeLine(CardOutcome outcome)
+{
+    switch (outcome) {
+    case CardOutcome::NoResult:
+        return QStringLiteral("结果未知，卡可能已写入");
+    case CardOutcome::Written:
+    case CardOutcome::WriteFailed:
+    case CardOutcome::UnknownResult:
+    case CardOutcome::ProbeFailed:
+    case CardOutcome::NoStartByte:
+    case CardOutcome::PortLost:
+        return outcomeMessage(outcome);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace Vorquell

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "protocol/cardoutcome.h"
+
+#include <QString>
+
+namespace Vorquell {
+
+// The window's message for a card outcome, which the headless writer prints too.
+QString outcomeMessage(CardOutcome outcome);
+
+// The headless writer's words for a card outcome: the window's, except where the card may have
+// been written although the writer's verdict never came.
+QString outcomeLine(CardOutcome outcome);
+
+} // namespace Vorquell
