@@ -7,6 +7,7 @@
 #include "link/portmap.h"
 #include "link/timedexchange.h"
 #include "link/writerconnection.h"
+#include "tools/words/portwords.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -88,7 +89,7 @@ void TForm_Com::Action_OpenComExecute()
         return;
     }
     // The reason is read while the port is as the attempt left it.
-    const QString reason = openFailureReason(choice, m_environment.programDir, result).text;
+    const QString reason = openFailureText(openFailureReason(choice, m_environment.programDir, result));
     ApdComPort1->setOpen(false);
     portOpenFailed(reason);
 }

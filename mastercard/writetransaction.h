@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "protocol/cardoutcome.h"
 #include "protocol/configrecord.h"
@@ -33,7 +34,7 @@ struct WriteReport
     QString rejection;            // Checking: the record builder's message
     // The log failed once the frame was out and the write went on to its end (see
     // WriteTransaction::finishDespiteLog): the log's error.
-    QString logError;
+    std::optional<LinkProblem> logError;
 
     bool rejected() const { return stage == WriteStage::Checking; }
     bool closing() const { return !rejected() && !outcome; }
@@ -68,7 +69,7 @@ private:
     ExchangeLog& m_log;
     WriteStage m_stage = WriteStage::Checking;
     bool m_finishDespiteLog = false;
-    QString m_logError;
+    std::optional<LinkProblem> m_logError;
 };
 
 } // namespace Vorquell

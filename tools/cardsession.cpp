@@ -5,6 +5,8 @@
 #include "link/portmap.h"
 #include "link/writerconnection.h"
 #include "mastercard/writetransaction.h"
+#include "tools/words/linkwords.h"
+#include "tools/words/portwords.h"
 
 namespace Vorquell {
 
@@ -15,7 +17,8 @@ CardSession::CardSession(const QString& programDir, const UserFolders& userFolde
     QObject::connect(
         &m_port, &TApdComPort::OnTrigger, &m_exchange,
         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
-    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this] {
+    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this](const LinkProblem& loss) {
+        reportPortLoss(loss);
         m_portLost = true;
         m_exchange.abortWait(WaitEnd::PortLost);
     });
@@ -41,8 +44,8 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
     }
     m_port.setOpen(false);
     if (!choice.path.isEmpty())
-        return deviceOpenFailureReason(choice.path, result).text;
-    return openFailureReason(number, m_programDir, result).text;
+        return openFailureText(deviceOpenFailureReason(choice.path, result));
+    return openFailureText(openFailureReason(number, m_programDir, result));
 }
 
 CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
@@ -58,9 +61,10 @@ CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
             throw;
         m_portLost = true;
     }
+    const QString logError = report.logError ? linkProblemText(*report.logError) : QString();
     if (m_portLost)
-        return {CardOutcome::PortLost, {}, report.logError};
-    return {report.outcome.value_or(CardOutcome::ProbeFailed), report.result, report.logError};
+        return {CardOutcome::PortLost, {}, logError};
+    return {report.outcome.value_or(CardOutcome::ProbeFailed), report.result, logError};
 }
 
 } // namespace Vorquell

@@ -1,6 +1,5 @@
 #include "app/outcometexts.h"
 #include "link/linkerror.h"
-#include "link/portlisting.h"
 #include "link/userfolders.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/issuancerecord.h"
@@ -10,6 +9,8 @@
 #include "tools/cardprompt.h"
 #include "tools/cardsession.h"
 #include "tools/commandline.h"
+#include "tools/words/linkwords.h"
+#include "tools/words/portlisting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -217,7 +218,7 @@ int run(const Options& options)
             return LineTrouble;
         }
     } catch (const LinkError& error) {
-        printError(error.text());
+        printError(linkProblemText(error.problem()));
         return LineTrouble;
     }
     if (!options.json) {
@@ -246,7 +247,7 @@ int run(const Options& options)
         try {
             written = session.writeCard(job->choices);
         } catch (const LinkError& error) {
-            printError(error.text());
+            printError(linkProblemText(error.problem()));
             return LineTrouble;
         }
 

@@ -2,10 +2,11 @@
 #include "link/linkerror.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
-#include "link/portlisting.h"
 #include "link/portmap.h"
+#include "link/portsurvey.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testfiles.h"
+#include "tools/words/portwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,9 +114,10 @@ void TestPortDoctor::eachCauseIsToldWithItsFix()
         diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts, userDir)), programDir);
 
     QCOMPARE(diagnosis.fault, fault);
+    const QString text = portDiagnosisText(diagnosis);
     for (const QString& fragment : told)
-        QVERIFY2(diagnosis.text.contains(place(fragment)), qPrintable(diagnosis.text));
-    QVERIFY(!diagnosis.text.contains('\n'));
+        QVERIFY2(text.contains(place(fragment)), qPrintable(text));
+    QVERIFY(!text.contains('\n'));
 }
 
 void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
@@ -143,10 +145,9 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     QCOMPARE(diagnosis.holders.size(), 1);
     QCOMPARE(diagnosis.holders.first().pid, pid);
     QCOMPARE(diagnosis.holders.first().name, name);
-    QVERIFY2(diagnosis.text.contains(QString("tst_portdoctor（pid %1）").arg(pid)),
-             qPrintable(diagnosis.text));
-    QVERIFY2(diagnosis.text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')),
-             qPrintable(diagnosis.text));
+    const QString text = portDiagnosisText(diagnosis);
+    QVERIFY2(text.contains(QString("tst_portdoctor（pid %1）").arg(pid)), qPrintable(text));
+    QVERIFY2(text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')), qPrintable(text));
 
     // Through descriptors, a process with the line open is seen; this test, at the master
     // side, is the line's device and is not.
@@ -207,10 +208,11 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
     const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
 
     QCOMPARE(diagnosis.fault, fault);
+    const QString text = portDiagnosisText(diagnosis);
     for (const QString& fragment : told)
-        QVERIFY2(diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+        QVERIFY2(text.contains(fragment), qPrintable(text));
     for (const QString& fragment : notTold)
-        QVERIFY2(!diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+        QVERIFY2(!text.contains(fragment), qPrintable(text));
 }
 
 void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
@@ -239,8 +241,9 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     QCOMPARE(d->fault, PortFault::HeldByProcess);
     const PortOpenFailure failure{3, held.slavePath(), QSerialPort::PermissionError,
                                   "Device or resource busy", programDir + "COM3"};
-    QCOMPARE(d->text, diagnoseOpenFailure(failure, programDir, sources).text);
-    QVERIFY2(d->text.contains("ModemManager（pid 812）"), qPrintable(d->text));
+    const QString text = portDiagnosisText(*d);
+    QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, programDir, sources)));
+    QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
 }
 
 void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()
@@ -376,18 +379,19 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
 
     ConnectResult search;
     search.attempts = attempts;
-    const PortDiagnosis diagnosis = openFailureReason(0, programDir, search, sources);
+    const OpenFailureReason reason = openFailureReason(0, programDir, search, sources);
 
-    QCOMPARE(diagnosis.fault, fault);
-    QVERIFY2(diagnosis.text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(diagnosis.text));
-    QVERIFY2(!diagnosis.text.contains("ModemManager"), qPrintable(diagnosis.text));
-    const QStringList told = diagnosis.text.split('\n');
+    QCOMPARE(reason.fault, fault);
+    const QString text = openFailureText(reason);
+    QVERIFY2(text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(text));
+    QVERIFY2(!text.contains("ModemManager"), qPrintable(text));
+    const QStringList told = text.split('\n');
     QCOMPARE(told.size(), lines.size() == 1 ? 1 : lines.size() + 1);
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         for (int t = 0; t < targets.size(); ++t)
             line.replace(QString("%%1").arg(t + 1), targets.at(t));
-        QVERIFY2(told.at(lines.size() == 1 ? 0 : i + 1).contains(line), qPrintable(diagnosis.text));
+        QVERIFY2(told.at(lines.size() == 1 ? 0 : i + 1).contains(line), qPrintable(text));
     }
 }
 
@@ -406,8 +410,9 @@ void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart()
     QFETCH(QString, told);
     const PortDiagnosis diagnosis = diagnoseNoAnswer(5, "/dev/ttyUSB0", reply);
     QCOMPARE(diagnosis.fault, PortFault::NoAnswer);
-    QVERIFY2(diagnosis.text.startsWith("COM5（/dev/ttyUSB0）已打开"), qPrintable(diagnosis.text));
-    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
+    const QString text = portDiagnosisText(diagnosis);
+    QVERIFY2(text.startsWith("COM5（/dev/ttyUSB0）已打开"), qPrintable(text));
+    QVERIFY2(text.contains(told), qPrintable(text));
 }
 
 void TestPortDoctor::adapterFactsComeFromSysAndById()

@@ -194,21 +194,20 @@ void TestWriteTransaction::logFailingOnceTheFrameIsOut()
     if (finishDespiteLog)
         transaction.finishDespiteLog();
     std::optional<WriteReport> report;
-    QString raised;
+    std::optional<LinkProblem> raised;
     try {
         report = transaction.run(defaultChoices());
     } catch (const LinkError& error) {
-        raised = error.text();
+        raised = error.problem();
     }
     if (!finishDespiteLog) {
-        QVERIFY2(raised.startsWith(QString::fromUtf8("无法写入日志文件")), qPrintable(raised));
+        QVERIFY(raised && raised->fault == LinkFault::LogNotWritten);
         QVERIFY(writer.pty().received().endsWith(DefaultFrame)); // no acknowledgement followed
         return;
     }
-    QVERIFY2(report.has_value(), qPrintable(raised));
+    QVERIFY(report.has_value());
     QCOMPARE(report->outcome, std::optional(CardOutcome::Written));
-    QVERIFY2(report->logError.startsWith(QString::fromUtf8("无法写入日志文件")),
-             qPrintable(report->logError));
+    QVERIFY(report->logError && report->logError->fault == LinkFault::LogNotWritten);
     QCOMPARE(line.log.lines().size(), 6); // kept for the next save that works
 }
 
