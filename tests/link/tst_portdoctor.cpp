@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <grp.h>
 #include <memory>
 #include <optional>
@@ -42,6 +46,20 @@ PortOpenFailure failToOpen(int n, const PortMap& map)
     return port.lastOpenFailure().value_or(PortOpenFailure{});
 }
 
+// Runs `work` on a thread of its own and tells whether it ended within `limit`. Whatever still
+// waits in the open of the FIFO is let go by opening its other end, so a failure ends the test.
+bool endsWithin(std::chrono::milliseconds limit, const QString& fifo, const std::function<void()>& work)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool prompt = done.wait_for(limit) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return prompt;
+}
+
 } // namespace
 
 class TestPortDoctor : public QObject
@@ -62,6 +80,8 @@ private slots:
     void silentOrWrongProbeAnswerIsToldApart_data();
     void silentOrWrongProbeAnswerIsToldApart();
     void adapterFactsComeFromSysAndById();
+    void fifoWhereAFactIsReadIsPassedOver_data();
+    void fifoWhereAFactIsReadIsPassedOver();
 };
 
 void TestPortDoctor::eachCauseIsToldWithItsFix_data()
@@ -453,6 +473,81 @@ void TestPortDoctor::adapterFactsComeFromSysAndById()
     QVERIFY(plain.usbId.isEmpty());
     QVERIFY(plain.product.isEmpty());
     QVERIFY(plain.byId.isEmpty()); // its link target does not exist
+}
+
+void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver_data()
+{
+    // Anyone may make /tmp/LCK..<device>; /proc and /sys hold no FIFOs, but are read alike.
+    QTest::addColumn<QString>("fifo"); // under the test's root, as the sources see it
+    QTest::addColumn<QString>("holderName");
+    QTest::addColumn<QString>("product");
+    QTest::newRow("lock file") << "lock/LCK..%PTS"
+                               << "minicom"
+                               << "FT232R USB UART";
+    QTest::newRow("holder's name under /proc") << "proc/812/comm"
+                                               << ""
+                                               << "FT232R USB UART";
+    QTest::newRow("adapter's product under /sys") << "sys/devices/usb1/1-2/product"
+                                                  << "minicom"
+                                                  << "";
+}
+
+// A listed port that is held is diagnosed as its opening would be, so both the listing and the
+// diagnosis read the lock file, the holder's name and the adapter's facts.
+void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver()
+{
+    QFETCH(QString, fifo);
+    QFETCH(QString, holderName);
+    QFETCH(QString, product);
+    PtyPair device;
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    QVERIFY(QFile::link(device.slavePath(), programDir + "COM1"));
+    const QString pts = device.slavePath().mid(5).replace('/', '_');
+    const QString proc = root.filePath("proc");
+    writeFile(proc + "/812/comm", "minicom\n");
+    QVERIFY(QDir().mkpath(proc + "/812/fd"));
+    QVERIFY(QFile::link(device.slavePath(), proc + "/812/fd/7"));
+    const QString usbDevice = root.filePath("sys/devices/usb1/1-2");
+    const QString ttyName = QFileInfo(device.slavePath()).fileName();
+    writeFile(usbDevice + "/idVendor", "0403\n");
+    writeFile(usbDevice + "/idProduct", "6001\n");
+    writeFile(usbDevice + "/product", "FT232R USB UART\n");
+    QVERIFY(QDir().mkpath(usbDevice + "/1-2:1.0/" + ttyName));
+    QVERIFY(QDir().mkpath(root.filePath("sys/class/tty/" + ttyName)));
+    QVERIFY(QFile::link(usbDevice + "/1-2:1.0/" + ttyName,
+                        root.filePath("sys/class/tty/" + ttyName + "/device")));
+    QVERIFY(QDir().mkpath(root.filePath("lock")));
+    const QString fifoPath = root.filePath(QString(fifo).replace("%PTS", pts));
+    QFile::remove(fifoPath);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0644), 0);
+    ListingSources listing;
+    listing.sysRoot = root.filePath("sys");
+    listing.byIdDir = root.filePath("by-id");
+    listing.procRoot = proc;
+    listing.lockDirs = {root.filePath("lock")};
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = listing.lockDirs;
+
+    QList<PortListingEntry> ports;
+    std::optional<PortDiagnosis> diagnosis;
+    QVERIFY2(endsWithin(std::chrono::seconds(5), fifoPath,
+                        [&] {
+                            ports = surveyPorts(PortMap(programDir, {}), {}, listing);
+                            diagnosis = diagnoseListedPort(ports.at(0), programDir, sources);
+                        }),
+             "waited on a FIFO");
+
+    const PortListingEntry com1 = ports.at(0);
+    QCOMPARE(com1.heldBy.size(), 1);
+    QCOMPARE(com1.heldBy.first().pid, 812);
+    QCOMPARE(com1.heldBy.first().name, holderName);
+    QCOMPARE(com1.adapter.usbId, QString("0403:6001"));
+    QCOMPARE(com1.adapter.product, product);
+    // What a FIFO planted as the lock names is nobody.
+    QVERIFY(diagnosis);
+    QCOMPARE(diagnosis->fault, PortFault::HeldByProcess);
 }
 
 QTEST_GUILESS_MAIN(TestPortDoctor)
