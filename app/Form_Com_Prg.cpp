@@ -3,7 +3,7 @@
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"
 #include "app/windowlanguage.h"
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
 #include "vorquellversion.h"
 
 #include <QApplication>
@@ -128,7 +128,7 @@ int main(int argc, char* argv[])
     environment.issuedRecordPath = issuedRecordAtStart(
         parser.isSet(options.issued) ? std::optional(parser.value(options.issued)) : std::nullopt);
     TForm_Com Form_Com(environment);
-    const std::unique_ptr<SignalPipe> termination = closeOnTerminationSignals(Form_Com);
+    const std::unique_ptr<ShutdownRequest> termination = closeOnTerminationSignals(Form_Com);
     Form_Com.show();
     Form_Com.openIssuedRecordAtStart();
     if (parser.isSet(options.profile))

@@ -8,6 +8,7 @@
 #include "link/portmap.h"
 #include "mastercard/writersession.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/linkwords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +105,8 @@ bool TForm_Com::IsWaiting() const
 
 void TForm_Com::bindEvents()
 {
-    connect(ApdComPort1, &TApdComPort::PortLost, this, &TForm_Com::onPortLost);
+    connect(ApdComPort1, &TApdComPort::PortLost, this,
+            [this](const LinkProblem& loss) { onPortLost(reportPortLoss(loss)); });
 
     connect(Action_OpenCom, &QAction::triggered, this,
             [this] { guarded([this] { Action_OpenComExecute(); }); });
@@ -139,7 +141,7 @@ void TForm_Com::guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const LinkError& error) {
-        showDefaultErrorReport(error.text());
+        showDefaultErrorReport(linkProblemText(error.problem()));
     } catch (const std::exception& error) {
         // Qt's and the library's own failures (memory, a bad container access) end the command too.
         showDefaultErrorReport(QString::fromLocal8Bit(error.what()));

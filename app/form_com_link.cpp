@@ -4,6 +4,8 @@
 #include "link/apdcomport.h"
 #include "link/writerconnection.h"
 #include "mastercard/writersession.h"
+#include "tools/words/linkwords.h"
+#include "tools/words/portwords.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -72,12 +74,12 @@ void TForm_Com::Action_OpenComExecute()
     }
     switch (connected.fault().end) {
     case ConnectEnd::NoWriter:
-        portOpenFailed(connected.fault().diagnosis.text);
+        portOpenFailed(openFailureText(connected.fault().reason));
         return;
     case ConnectEnd::Stopped:
         return;
     case ConnectEnd::Failed:
-        showDefaultErrorReport(connected.fault().error);
+        showDefaultErrorReport(linkProblemText(*connected.fault().error));
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/outcometexts.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
+#include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
 #include <QCheckBox>
@@ -55,7 +56,8 @@ void TForm_Com::Action_BuidCardExecute()
     const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
     // An error that ended the write, or the log that failed once the frame was out (the writer
     // finished that card): either is reported as an error that ends a command is.
-    const QString error = card.ok() ? card->write.logError : card.fault().error;
+    const std::optional<LinkProblem> problem = card.ok() ? card->write.logError : card.fault().error;
+    const QString error = problem ? linkProblemText(*problem) : QString();
     if (m_closeAfterWrite) {
         // No box holds up a window that was asked to close; what went wrong is still said.
         for (const QString& text : {error, unrecorded}) {

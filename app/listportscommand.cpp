@@ -1,7 +1,7 @@
 #include "app/listportscommand.h"
 
-#include "link/portlisting.h"
 #include "link/userfolders.h"
+#include "tools/words/portlisting.h"
 #include "vorquellversion.h"
 
 #include <QCommandLineParser>

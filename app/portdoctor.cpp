@@ -1,6 +1,8 @@
 #include "app/portdoctor.h"
 
 #include "link/portdiagnosis.h"
+#include "tools/words/portlisting.h"
+#include "tools/words/portwords.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -53,7 +55,7 @@ QString accessText(const PortListingEntry& port)
         return QStringLiteral("-");
     if (!port.node.terminal)
         return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（%1，不是串口）")
-            .arg(port.node.kind);
+            .arg(nodeKindName(port.node.kind));
     return port.node.accessible ? QCoreApplication::translate("Vorquell::PortDoctorDialog", "是")
                                 : QCoreApplication::translate("Vorquell::PortDoctorDialog", "否");
 }
@@ -178,7 +180,7 @@ void PortDoctorDialog::refresh()
     m_reasons.clear();
     for (const PortListingEntry& port : m_ports) {
         const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_programDir);
-        m_reasons.append(d ? d->text : QString());
+        m_reasons.append(d ? portDiagnosisText(*d) : QString());
     }
     fillTable();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/portlisting.h"
+#include "link/portsurvey.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,24 +1,23 @@
 #include "app/terminationsignals.h"
 
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
 
 #include <QApplication>
 #include <QWidget>
-#include <csignal>
 
 namespace Vorquell {
 
-std::unique_ptr<SignalPipe> closeOnTerminationSignals(QWidget& window)
+std::unique_ptr<ShutdownRequest> closeOnTerminationSignals(QWidget& window)
 {
-    auto pipe = std::make_unique<SignalPipe>(std::initializer_list<int>{SIGTERM, SIGHUP});
-    QObject::connect(pipe.get(), &SignalPipe::delivered, &window, [&window] {
+    auto request = std::make_unique<ShutdownRequest>(ShutdownRequest::Sources::Session);
+    QObject::connect(request.get(), &ShutdownRequest::delivered, &window, [&window] {
         while (QWidget* box = QApplication::activeModalWidget()) {
             if (!box->close())
                 break;
         }
         window.close();
     });
-    return pipe;
+    return request;
 }
 
 } // namespace Vorquell

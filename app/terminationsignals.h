@@ -6,11 +6,11 @@ class QWidget;
 
 namespace Vorquell {
 
-class SignalPipe;
+class ShutdownRequest;
 
 // SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed) close the window as the
 // operator would: a card being written is finished and recorded first. Boxes waiting for an
-// answer are closed unanswered, so nothing holds the program open. Caught while the pipe lives.
-std::unique_ptr<SignalPipe> closeOnTerminationSignals(QWidget& window);
+// answer are closed unanswered, so nothing holds the program open. Heard while the request lives.
+std::unique_ptr<ShutdownRequest> closeOnTerminationSignals(QWidget& window);
 
 } // namespace Vorquell

@@ -1,17 +1,10 @@
 #include "link/apdcomport.h"
 
-#include "link/linkerror.h"
+#include "system/fileaccess.h"
+#include "system/serialline.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
-#include <cerrno>
-
-#ifdef Q_OS_LINUX
-#include <linux/serial.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace Vorquell {
 
@@ -38,20 +31,29 @@ void TApdComPort::setOpen(bool open)
     openPort();
 }
 
+LinkProblem TApdComPort::problem(LinkFault fault) const
+{
+    LinkProblem problem;
+    problem.fault = fault;
+    problem.port = m_comNumber;
+    problem.path = m_path;
+    return problem;
+}
+
 void TApdComPort::openPort()
 {
     m_openFailure.reset();
     if (!(BufferResume <= BufferFull && BufferFull <= InSize)) {
-        const QString text = tr("串口缓冲区设置无效：BufferResume %1，BufferFull %2，InSize %3")
-                                 .arg(BufferResume)
-                                 .arg(BufferFull)
-                                 .arg(InSize);
-        openFailed(QString(), QSerialPort::UnsupportedOperationError, text, text);
+        LinkProblem refusal = problem(LinkFault::BufferSettings);
+        refusal.path.clear();
+        refusal.buffers = {BufferResume, BufferFull, InSize};
+        refuse(refusal, QSerialPort::UnsupportedOperationError);
     }
     const QString path = m_portMap.pathFor(m_comNumber);
     if (path.isEmpty()) {
-        const QString text = tr("串口COM%1不存在").arg(m_comNumber);
-        openFailed(path, QSerialPort::DeviceNotFoundError, text, text);
+        LinkProblem refusal = problem(LinkFault::NoSuchPort);
+        refusal.path.clear();
+        refuse(refusal, QSerialPort::DeviceNotFoundError);
     }
 
     m_path = path;
@@ -70,19 +72,39 @@ void TApdComPort::openPort()
         const QSerialPort::SerialPortError error = m_port.error();
         const QString errorString = m_port.errorString();
         m_port.clearError();
-        openFailed(path, error, errorString,
-                   tr("串口COM%1（%2）打开失败：%3").arg(m_comNumber).arg(path, errorString));
+        openFailed(path, error, errorString);
     }
     applyLineSettings();
 }
 
-void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
-                             const QString& errorString, const QString& text)
+void TApdComPort::noteOpenFailure(PortOpenFailure failure)
 {
     const QString folder = m_portMap.entryFolderFor(m_comNumber);
-    const QString entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(m_comNumber);
-    m_openFailure = PortOpenFailure{m_comNumber, path, error, errorString, entry};
-    throw LinkError(text);
+    failure.port = m_comNumber;
+    failure.entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(m_comNumber);
+    m_openFailure = std::move(failure);
+}
+
+void TApdComPort::refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error)
+{
+    PortOpenFailure failure;
+    failure.error = error;
+    failure.refusal = refusal;
+    noteOpenFailure(std::move(failure));
+    throw LinkError(refusal);
+}
+
+void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
+                             const QString& errorString)
+{
+    PortOpenFailure failure;
+    failure.path = path;
+    failure.error = error;
+    failure.errorString = errorString;
+    noteOpenFailure(std::move(failure));
+    LinkProblem refused = problem(LinkFault::OpenRefused);
+    refused.portError = errorString;
+    throw LinkError(refused);
 }
 
 void TApdComPort::applyLineSettings()
@@ -101,37 +123,37 @@ void TApdComPort::applyLineSettings()
 
 void TApdComPort::enableRs485()
 {
-#ifdef Q_OS_LINUX
     // Where the driver can, let the kernel raise RTS only while sending; otherwise the
     // adapter's own direction control does it.
-    serial_rs485 rs485{};
-    const int fd = static_cast<int>(m_port.handle());
-    if (::ioctl(fd, TIOCGRS485, &rs485) != 0)
-        return;
-    rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-    rs485.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
-    if (::ioctl(fd, TIOCSRS485, &rs485) != 0)
-        qCInfo(lcPort) << "RS-485 mode not accepted by the driver:" << strerror(errno);
-#endif
+    if (const Result<void, int> rs485 = switchRtsWhileSending(LineHandle(m_port.handle())); !rs485.ok())
+        qCInfo(lcPort).noquote() << "RS-485 mode not accepted by the driver:"
+                                 << systemErrorText(rs485.fault());
 }
 
 void TApdComPort::PutString(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(tr("串口未打开"));
+        throw LinkError(problem(LinkFault::NotOpen));
     if (bytes.size() > OutSize - m_port.bytesToWrite())
-        throw LinkError(tr("串口发送缓冲区已满"));
-    if (m_port.write(bytes) != bytes.size())
-        throw LinkError(tr("串口COM%1发送失败：%2").arg(m_comNumber).arg(m_port.errorString()));
+        throw LinkError(problem(LinkFault::SendBufferFull));
+    if (m_port.write(bytes) != bytes.size()) {
+        LinkProblem failed = problem(LinkFault::SendFailed);
+        failed.portError = m_port.errorString();
+        throw LinkError(failed);
+    }
 }
 
 QByteArray TApdComPort::GetBlock(quint16 count)
 {
     if (!m_port.isOpen())
-        throw LinkError(tr("串口未打开"));
+        throw LinkError(problem(LinkFault::NotOpen));
     const QByteArray block = m_port.read(count);
-    if (block.size() != count)
-        throw LinkError(tr("串口待取的接收字节不足：需要%1，只有%2").arg(count).arg(block.size()));
+    if (block.size() != count) {
+        LinkProblem shortOfBytes = problem(LinkFault::ReceiveShort);
+        shortOfBytes.wanted = count;
+        shortOfBytes.waiting = block.size();
+        throw LinkError(shortOfBytes);
+    }
     return block;
 }
 
@@ -143,21 +165,18 @@ void TApdComPort::onReadyRead()
 
 bool TApdComPort::lineHungUp() const
 {
-#ifdef Q_OS_LINUX
-    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
-    return ::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) != 0;
-#else
-    return false;
-#endif
+    return Vorquell::lineHungUp(LineHandle(m_port.handle()));
 }
 
-QString TApdComPort::lossReason() const
+LinkProblem TApdComPort::loss() const
 {
     // A hung-up line reads as end of file, which sets no error number: the port's error text
     // then repeats whatever an earlier call (an ioctl the driver refused) left behind.
     if (lineHungUp())
-        return tr("串口COM%1（%2）已断开：设备已挂断或拔出").arg(m_comNumber).arg(m_path);
-    return tr("串口COM%1（%2）出错：%3").arg(m_comNumber).arg(m_path, m_port.errorString());
+        return problem(LinkFault::HungUp);
+    LinkProblem failed = problem(LinkFault::DeviceError);
+    failed.portError = m_port.errorString();
+    return failed;
 }
 
 void TApdComPort::onError(QSerialPort::SerialPortError error)
@@ -181,11 +200,10 @@ bool TApdComPort::dropIfHungUp()
 void TApdComPort::lose()
 {
     // Left open, a vanished device raises errors without end and pins a core.
-    const QString reason = lossReason();
+    const LinkProblem lost = loss();
     m_port.close();
     m_port.clearError();
-    qCWarning(lcPort).noquote() << "port closed after a device error:" << reason;
-    emit PortLost(reason);
+    emit PortLost(lost);
 }
 
 } // namespace Vorquell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkerror.h"
 #include "link/portmap.h"
 
 #include <QByteArray>
@@ -16,8 +17,10 @@ struct PortOpenFailure
     quint16 port = 0;
     QString path; // empty when nothing has that number
     QSerialPort::SerialPortError error = QSerialPort::NoError;
-    QString errorString;
-    QString entry; // the COMn entry that owns the number, empty for a system port
+    QString errorString; // the system's reason; empty when the component refused by itself
+    QString entry;       // the COMn entry that owns the number, empty for a system port
+    // The component's own refusal, before the system was asked: no number, bad buffer sizes.
+    std::optional<LinkProblem> refusal = std::nullopt;
 };
 
 // "vorquell.port": the port's and its opening's warnings on standard error.
@@ -73,19 +76,22 @@ signals:
     // Data available: msg is DataAvailableTrigger, data the number of bytes waiting.
     void OnTrigger(TApdComPort* cp, quint16 msg, quint16 triggerHandle, quint16 data);
     // The device went away and the port has been closed; raised once.
-    void PortLost(const QString& reason);
+    void PortLost(const LinkProblem& loss);
 
 private:
     void openPort();
+    [[noreturn]] void refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error);
     [[noreturn]] void openFailed(const QString& path, QSerialPort::SerialPortError error,
-                                 const QString& errorString, const QString& text);
+                                 const QString& errorString);
+    void noteOpenFailure(PortOpenFailure failure);
+    LinkProblem problem(LinkFault fault) const;
     void applyLineSettings();
     void enableRs485();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     bool lineHungUp() const;
     void lose();
-    QString lossReason() const;
+    LinkProblem loss() const;
 
     QSerialPort m_port;
     PortMap m_portMap;

@@ -3,7 +3,6 @@
 #include "link/linkerror.h"
 #include "system/fileaccess.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,24 +12,13 @@ namespace {
 
 const QString LogSuffix = QStringLiteral(".Log");
 
-[[noreturn]] void raiseSaveFailed(const QString& fileName, const QString& reason)
+[[noreturn]] void raiseSaveFailed(const QString& fileName, const FileError& error)
 {
-    throw LinkError(QCoreApplication::translate("Vorquell::ExchangeLog", "无法写入日志文件 \"%1\"：%2")
-                        .arg(fileName, reason));
-}
-
-QString openFailure(const FileError& error)
-{
-    switch (error.fault) {
-    case FileFault::SymbolicLink:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个符号链接");
-    case FileFault::Directory:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个目录");
-    case FileFault::NotRegular:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这不是普通文件");
-    default:
-        return systemErrorText(error.code);
-    }
+    LinkProblem problem;
+    problem.fault = LinkFault::LogNotWritten;
+    problem.path = fileName;
+    problem.fileError = error;
+    throw LinkError(problem);
 }
 
 // Writes as much of `bytes` as the file takes and drops that much from it.
@@ -39,7 +27,7 @@ void writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
     const WriteResult result = writeAll(file.descriptor.get(), bytes);
     bytes.remove(0, result.written);
     if (result.error != 0)
-        raiseSaveFailed(fileName, systemErrorText(result.error));
+        raiseSaveFailed(fileName, {FileFault::System, result.error});
 }
 
 // The folder the run logs into, empty when no marker asks for a log. The per-user state folder
@@ -106,7 +94,7 @@ void ExchangeLog::save()
         // in its place is followed or waited for.
         const OpenedFile file = openRegularFile(m_fileName, {FileAccess::Append, false, -1});
         if (file.error.isError())
-            raiseSaveFailed(m_fileName, openFailure(file.error));
+            raiseSaveFailed(m_fileName, file.error);
         writeTo(file, m_fileName, m_pending);
         return;
     }
@@ -119,7 +107,7 @@ void ExchangeLog::save()
         if (file.error.fault == FileFault::Exists)
             continue;
         if (file.error.isError())
-            raiseSaveFailed(name, openFailure(file.error));
+            raiseSaveFailed(name, file.error);
         m_fileName = name;
         m_fileMade = true;
         writeTo(file, m_fileName, m_pending);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "link/apdcomport.h"
-#include "link/devicenode.h"
-#include "link/portlisting.h"
+#include "link/linkerror.h"
+#include "link/portsurvey.h"
+#include "system/deviceholders.h"
+#include "system/devicenode.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,16 +26,25 @@ enum class PortFault
     RefusesSettings, // opens, but not as a serial line
     NotADevice,      // a folder or a plain file where a device should be
     NoAnswer,        // opened, but the card writer did not answer the probe
+    AttemptFailed,   // the attempt was ended by an error of its own (the log), not by the line
     Other
 };
 
-// The cause and, for the operator, the reason and the fix in plain words on one line.
+// The cause, with the facts its reason and its fix are told from; the front ends word it.
 struct PortDiagnosis
 {
     PortFault fault = PortFault::Other;
-    QString text;
+    int port = 0;       // 0: a device given by its path
+    QString path;       // the device; for a dangling entry, where the entry leads
+    QString entry;      // the COMn entry at fault, or the one to make or to point at a device
+    QString programDir; // NoSuchPort: the program's own folder, where entries number ports
     DeviceNode node;
     QList<ProcessInfo> holders;
+    QString lockFile;    // LockedByProcess
+    QString errorString; // the port's own reason, where the system gave one
+    QByteArray reply;    // NoAnswer: what came instead of the acknowledgement
+    // AttemptFailed: the attempt's error; Other: the port component's own refusal.
+    std::optional<LinkProblem> problem;
 };
 
 // Where the diagnosis looks; tests point it elsewhere.
@@ -48,8 +59,8 @@ struct DiagnosisSources
 PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
                                   const DiagnosisSources& sources = {});
 
-// Why a listed port cannot be used, in the words its open failure would give; none when nothing
-// seen from outside stands in the way. Nothing is opened.
+// Why a listed port cannot be used, as its open failure would give it; none when nothing seen
+// from outside stands in the way. Nothing is opened.
 std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const QString& programDir,
                                                 const DiagnosisSources& sources = {});
 

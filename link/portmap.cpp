@@ -1,6 +1,8 @@
 #include "link/portmap.h"
 
-#include <QFile>
+#include "system/devicenode.h"
+#include "system/serialportnames.h"
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -44,9 +46,7 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
 PortMap PortMap::current(const QString& programDir, const QString& userDir)
 {
     PortMap map(programDir, {}, userDir);
-#ifndef Q_OS_WIN
-    map.m_listPending = true;
-#endif
+    map.m_listPending = !systemNumbersSerialPorts();
     return map;
 }
 
@@ -55,12 +55,7 @@ QStringList PortMap::listSystemPorts()
     QStringList paths;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         paths.append(info.systemLocation());
-    QStringList consoles;
-    QFile active(QStringLiteral("/sys/class/tty/console/active"));
-    if (active.open(QIODevice::ReadOnly))
-        consoles =
-            QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return orderSystemPorts(paths, consoles);
+    return orderSystemPorts(paths, activeConsoles());
 }
 
 PortMap PortMap::forDevice(const QString& devicePath)
@@ -81,9 +76,8 @@ QString PortMap::pathFor(int n) const
     };
     if (!m_device.isEmpty())
         return n == 1 ? canonical(m_device) : QString();
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
-#else
+    if (systemNumbersSerialPorts())
+        return systemSerialPortName(n);
     if (const QString folder = entryFolderFor(n); !folder.isEmpty())
         return canonical(folder + QStringLiteral("COM%1").arg(n));
     if (m_listPending) {
@@ -91,16 +85,11 @@ QString PortMap::pathFor(int n) const
         m_listPending = false;
     }
     return n <= m_systemPorts.size() ? m_systemPorts.at(n - 1) : QString();
-#endif
 }
 
 QString PortMap::entryFolderFor(int n) const
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(n);
-    return {};
-#else
-    if (n < 1)
+    if (n < 1 || systemNumbersSerialPorts())
         return {};
     for (const QString& folder : {m_programDir, m_userDir}) {
         // An empty folder would make the entry a path relative to wherever the program started.
@@ -111,7 +100,6 @@ QString PortMap::entryFolderFor(int n) const
             return folder;
     }
     return {};
-#endif
 }
 
 } // namespace Vorquell

@@ -4,8 +4,6 @@
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 
-#include <QCoreApplication>
-
 namespace Vorquell {
 
 namespace {
@@ -70,10 +68,10 @@ ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choi
             result.closing = end == ProbeEnd::Closing;
         } catch (const LinkError& e) {
             // The chosen port's whole attempt is guarded: any error is a failed opening, and
-            // its own text is the reason, not the line's.
-            result.error = e.text();
+            // it is the reason, not the line.
+            result.error = e.problem();
         } catch (...) {
-            result.error = QCoreApplication::translate("Vorquell::PortDiagnosis", "未知错误");
+            result.error = LinkProblem{};
         }
         return result;
     }

@@ -31,8 +31,8 @@ struct ConnectResult
     bool closing = false;        // the program closed during the attempt
     QList<PortAttempt> attempts; // every port tried, in order
     // The chosen port's attempt was ended by an error of its own (the log could not be written,
-    // say) rather than by the line: its text.
-    QString error;
+    // say) rather than by the line.
+    std::optional<LinkProblem> error;
 
     bool connected() const { return port != 0; }
     // The last port that could not be opened, and why.

@@ -19,7 +19,7 @@ WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const
     QObject::connect(
         &m_port, &TApdComPort::OnTrigger, &m_exchange,
         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
-    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this] {
+    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this](const LinkProblem&) {
         m_portLost = true;
         m_exchange.abortWait(WaitEnd::PortLost);
     });
@@ -39,7 +39,7 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
         result = connectWriter(m_port, m_exchange, number, stop);
     } catch (const LinkError& error) {
         m_port.setOpen(false);
-        return failure(ConnectFault{ConnectEnd::Failed, {}, error.text()});
+        return failure(ConnectFault{ConnectEnd::Failed, {}, error.problem()});
     } catch (...) {
         m_port.setOpen(false);
         throw;
@@ -53,10 +53,10 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
         return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
     }
     // The reason is read while the port is as the attempt left it.
-    PortDiagnosis diagnosis = choice.path.isEmpty() ? openFailureReason(number, m_programDir, result)
-                                                    : deviceOpenFailureReason(choice.path, result);
+    OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_programDir, result)
+                                                     : deviceOpenFailureReason(choice.path, result);
     m_port.setOpen(false);
-    return failure(ConnectFault{ConnectEnd::NoWriter, std::move(diagnosis), {}});
+    return failure(ConnectFault{ConnectEnd::NoWriter, std::move(reason), {}});
 }
 
 QString WriterSession::portName() const
@@ -99,7 +99,7 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const ConfigChoices& cho
     try {
         report.write = transaction.run(choices);
     } catch (const LinkError& error) {
-        return failure(WriteFault{error.text()});
+        return failure(WriteFault{error.problem()});
     }
     WriteReport& write = report.write;
     // Lost while the line was quieting after a failed wait, say: the port is what failed.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "link/exchangelog.h"
+#include "link/linkerror.h"
+#include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
 #include "link/portmap.h"
 #include "link/timedexchange.h"
@@ -36,14 +38,14 @@ enum class ConnectEnd
 struct ConnectFault
 {
     ConnectEnd end = ConnectEnd::NoWriter;
-    PortDiagnosis diagnosis; // NoWriter: why, read while the ports were as the attempt left them
-    QString error;           // Failed: the error's text
+    OpenFailureReason reason;         // NoWriter: why, read while the ports were as the attempt left them
+    std::optional<LinkProblem> error; // Failed: what went wrong
 };
 
-// An error of the line or the log that ended a write before the frame went out: its text.
+// An error of the line or the log that ended a write before the frame went out.
 struct WriteFault
 {
-    QString error;
+    LinkProblem error;
 };
 
 // Why the issuance record takes no row.

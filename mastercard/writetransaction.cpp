@@ -73,8 +73,8 @@ void WriteTransaction::logLine(const QString& data, const QString& direction, co
     } catch (const LinkError& error) {
         if (m_stage < WriteStage::AwaitingStartByte)
             throw;
-        if (m_logError.isEmpty())
-            m_logError = error.text();
+        if (!m_logError)
+            m_logError = error.problem();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 #include "protocol/cardoutcome.h"
@@ -34,7 +35,7 @@ struct WriteReport
     QByteArray frame;             // the frame sent; empty when none went out
     QString rejection;            // Checking: the record builder's message
     // The log failed once the frame was out and the write went on to its end: the log's error.
-    QString logError;
+    std::optional<LinkProblem> logError;
 
     bool rejected() const { return stage == WriteStage::Checking; }
     bool closing() const { return !rejected() && !outcome; }
@@ -71,7 +72,7 @@ private:
     TimedExchange& m_exchange;
     ExchangeLog& m_log;
     WriteStage m_stage = WriteStage::Checking;
-    QString m_logError;
+    std::optional<LinkProblem> m_logError;
 };
 
 } // namespace Vorquell

@@ -30,6 +30,17 @@ QString systemErrorText(int code)
     return qt_error_string(code);
 }
 
+Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit)
+{
+    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
+    if (file.error.isError())
+        return failure(file.error);
+    ReadResult read = readAtMost(file.descriptor.get(), limit);
+    if (read.error != 0)
+        return failure(FileError{FileFault::System, read.error});
+    return std::move(read.bytes);
+}
+
 } // namespace Vorquell
 
 // Everything the system does for this module, so a port to another system fills in this part.
@@ -182,6 +193,25 @@ ReadResult readAtMost(int descriptor, qint64 limit)
 {
     return readUpTo(limit,
                     [&](char* buffer, size_t size, qint64) { return ::read(descriptor, buffer, size); });
+}
+
+void makeNonBlocking(int descriptor)
+{
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+}
+
+WaitingBytes readWaiting(int descriptor, qint64 limit)
+{
+    WaitingBytes result;
+    result.bytes.resize(limit);
+    const ssize_t n = ::read(descriptor, result.bytes.data(), size_t(limit));
+    if (n > 0) {
+        result.bytes.truncate(n);
+        return result;
+    }
+    result.bytes.clear();
+    result.ended = !(n < 0 && (errno == EAGAIN || errno == EINTR));
+    return result;
 }
 
 WriteResult writeAll(int descriptor, QByteArrayView bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -109,6 +111,25 @@ struct ReadResult
 
 // Reads until the end or until `limit` bytes have come, whichever is first.
 ReadResult readAtMost(int descriptor, qint64 limit);
+
+// A regular file's first `limit` bytes, opened as openRegularFile opens it for reading: no link
+// followed, and a FIFO or a device refused rather than waited on.
+Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit);
+
+// Reads on this descriptor no longer wait: a read finds what is there or nothing.
+void makeNonBlocking(int descriptor);
+
+// What one read of a descriptor found: bytes, nothing yet (empty, not ended), or the end: the
+// other side closed, or an error that will not pass.
+struct WaitingBytes
+{
+    QByteArray bytes;
+    bool ended = false;
+};
+
+// One read of at most `limit` bytes of what waits on the descriptor; an interrupted read or one
+// that would wait finds nothing yet.
+WaitingBytes readWaiting(int descriptor, qint64 limit);
 
 // Reads at most `limit` bytes from `offset` on, leaving the descriptor's position alone.
 ReadResult readAt(int descriptor, qint64 offset, qint64 limit);

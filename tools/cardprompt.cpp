@@ -1,24 +1,21 @@
 #include "tools/cardprompt.h"
 
 #include "system/signalpipe.h"
+#include "system/terminalinput.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
-#include <cerrno>
 #include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace Vorquell {
 
 bool stdinIsTerminal()
 {
-    return ::isatty(STDIN_FILENO) == 1;
+    return TerminalInput::isTerminal();
 }
 
 CardAnswer askForCard(int card, int count, const SignalPipe& interrupt)
 {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    TerminalInput::discardTypedAhead();
     std::fprintf(stderr, "Place card %d of %d on the writer and press Enter (q stops): ", card, count);
     std::fflush(stderr);
 
@@ -30,22 +27,18 @@ CardAnswer askForCard(int card, int count, const SignalPipe& interrupt)
     } answer = Answer::Waiting;
     QByteArray line;
     QEventLoop loop;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
-        char bytes[256];
-        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR)
+    TerminalInput input;
+    QObject::connect(&input, &TerminalInput::received, &loop, [&](const QByteArray& typed) {
+        line.append(typed);
+        const qsizetype end = line.indexOf('\n');
+        if (end < 0)
             return;
-        if (n <= 0) {
-            answer = Answer::Stop;
-        } else {
-            line.append(bytes, n);
-            const qsizetype end = line.indexOf('\n');
-            if (end >= 0)
-                answer = line.left(end).trimmed().toLower() == "q" ? Answer::Stop : Answer::Enter;
-        }
-        if (answer != Answer::Waiting)
-            loop.quit();
+        answer = line.left(end).trimmed().toLower() == "q" ? Answer::Stop : Answer::Enter;
+        loop.quit();
+    });
+    QObject::connect(&input, &TerminalInput::ended, &loop, [&] {
+        answer = Answer::Stop;
+        loop.quit();
     });
     QObject::connect(&interrupt, &SignalPipe::delivered, &loop, [&] {
         answer = Answer::Stop;

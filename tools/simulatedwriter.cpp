@@ -6,9 +6,6 @@
 #include "system/fileaccess.h"
 
 #include <QSocketNotifier>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Vorquell {
 
@@ -61,7 +58,7 @@ void startAt(QTimer& timer, LinePace::Clock::time_point moment)
 SimulatedWriter::SimulatedWriter(int fd, const WriterBehaviour& behaviour, QObject* parent)
     : QObject(parent), m_fd(fd), m_behaviour(behaviour), m_inPace(behaviour.baud), m_outPace(behaviour.baud)
 {
-    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    makeNonBlocking(m_fd);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimulatedWriter::readLine);
     for (QTimer* timer :
@@ -101,17 +98,16 @@ QByteArray SimulatedWriter::Reply(quint8 result)
 // of the chosen speed would have delivered it.
 void SimulatedWriter::readLine()
 {
-    char buf[512];
     for (;;) {
-        const ssize_t n = ::read(m_fd, buf, sizeof buf);
-        if (n > 0) {
+        const WaitingBytes read = readWaiting(m_fd, 512);
+        if (!read.bytes.isEmpty()) {
             const auto now = LinePace::Clock::now();
             ++m_chunks;
-            for (ssize_t i = 0; i < n; ++i)
-                m_arriving.push_back({m_inPace.arrival(now), buf[i], m_chunks});
+            for (const char byte : read.bytes)
+                m_arriving.push_back({m_inPace.arrival(now), byte, m_chunks});
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (!read.ended)
             break;
         // The other end is gone for good; a notifier left on would fire without end.
         m_notifier->setEnabled(false);

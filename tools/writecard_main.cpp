@@ -1,5 +1,4 @@
 #include "link/apdcomport.h"
-#include "link/portlisting.h"
 #include "link/userfolders.h"
 #include "link/writerconnection.h"
 #include "mastercard/builtinsecrets.h"
@@ -9,7 +8,10 @@
 #include "system/signalpipe.h"
 #include "tools/cardprompt.h"
 #include "tools/commandline.h"
+#include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
+#include "tools/words/portlisting.h"
+#include "tools/words/portwords.h"
 #include "tools/words/settingswords.h"
 
 #include <QCommandLineParser>
@@ -201,12 +203,12 @@ std::optional<int> findWriter(WriterSession& session, const Options& options, co
         const ConnectFault& fault = connected.fault();
         switch (fault.end) {
         case ConnectEnd::NoWriter:
-            printError(QStringLiteral("串口打开失败：") + fault.diagnosis.text);
+            printError(QStringLiteral("串口打开失败：") + openFailureText(fault.reason));
             return LineTrouble;
         case ConnectEnd::Stopped:
             return SignalBase + interrupt.signalNumber();
         case ConnectEnd::Failed:
-            printError(fault.error);
+            printError(linkProblemText(*fault.error));
             return LineTrouble;
         }
     }
@@ -241,8 +243,9 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                  .arg(recorded.fault().path, recorded.fault().reason));
         return LineTrouble;
     }
-    if (!card.write.logError.isEmpty()) {
-        printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") + card.write.logError);
+    if (card.write.logError) {
+        printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") +
+                   linkProblemText(*card.write.logError));
         return LineTrouble;
     }
     return std::nullopt;
@@ -271,7 +274,7 @@ int writeCards(WriterSession& session, const Options& options, const Job& job, c
         }
         const Result<CardReport, WriteFault> written = session.writeCard(job.choices, card, job.profileName);
         if (!written.ok()) {
-            printError(written.fault().error);
+            printError(linkProblemText(written.fault().error));
             return LineTrouble;
         }
         // The profile's record was checked before the first card: a write without an attempt

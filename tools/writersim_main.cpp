@@ -2,18 +2,15 @@
 #include "protocol/readerconfig.h"
 #include "system/fileaccess.h"
 #include "system/pseudoterminal.h"
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
+#include "system/symboliclink.h"
 #include "tools/commandline.h"
 #include "tools/simulatedwriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vorquell {
 
@@ -101,49 +98,35 @@ std::chrono::milliseconds msOption(const QString& name, const QString& value)
     return std::chrono::milliseconds(ms);
 }
 
-QString errnoText()
-{
-    return systemErrorText(errno);
-}
-
-QString linkTarget(const QByteArray& link)
-{
-    char buf[4096];
-    const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
-    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
-}
-
 // Only a symbolic link may be replaced: a file there is somebody's data. A link to a device
 // that exists may be how another program reaches its terminal: a pty number is soon given out
 // again, so even a link to /dev/pts is not known to be one of ours.
-void makeLink(const QByteArray& link, const QByteArray& target, bool force)
+void makeLink(const QString& path, const QString& target, bool force)
 {
-    const QString path = QFile::decodeName(link);
-    struct stat st;
-    if (::lstat(link.constData(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode))
-            fail(QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
-                     .arg(path));
-        struct stat dest;
-        const bool dangling = ::stat(link.constData(), &dest) != 0 && (errno == ENOENT || errno == ENOTDIR);
-        if (!dangling && !force)
-            fail(QStringLiteral("%1: links to %2, which exists and may be another program's device; "
-                                "not replaced (use --force to replace it)")
-                     .arg(path, linkTarget(link)));
-        if (::unlink(link.constData()) != 0)
-            fail(QStringLiteral("%1: cannot remove the old link: %2").arg(path, errnoText()));
-    } else if (errno != ENOENT) {
-        fail(QStringLiteral("%1: %2").arg(path, errnoText()));
+    const Result<LinkPlace, int> place = lookAtLinkPlace(path);
+    if (!place.ok())
+        fail(QStringLiteral("%1: %2").arg(path, systemErrorText(place.fault())));
+    if (place.value() == LinkPlace::NotALink)
+        fail(QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
+                 .arg(path));
+    if (place.value() == LinkPlace::LiveLink && !force)
+        fail(QStringLiteral("%1: links to %2, which exists and may be another program's device; "
+                            "not replaced (use --force to replace it)")
+                 .arg(path, symbolicLinkTarget(path)));
+    if (place.value() != LinkPlace::Free) {
+        if (const Result<void, int> removed = removeName(path); !removed.ok())
+            fail(QStringLiteral("%1: cannot remove the old link: %2")
+                     .arg(path, systemErrorText(removed.fault())));
     }
-    if (::symlink(target.constData(), link.constData()) != 0)
-        fail(QStringLiteral("%1: cannot make the link: %2").arg(path, errnoText()));
+    if (const Result<void, int> made = makeSymbolicLink(target, path); !made.ok())
+        fail(QStringLiteral("%1: cannot make the link: %2").arg(path, systemErrorText(made.fault())));
 }
 
 // Leaves the link alone if somebody has pointed it elsewhere meanwhile.
-void removeLink(const QByteArray& link, const QByteArray& target)
+void removeLink(const QString& path, const QString& target)
 {
-    if (linkTarget(link) == QFile::decodeName(target))
-        ::unlink(link.constData());
+    if (symbolicLinkTarget(path) == target)
+        (void)removeName(path);
 }
 
 int baudOption(const QString& value)
@@ -155,14 +138,14 @@ int baudOption(const QString& value)
     return baud;
 }
 
-// Stops the event loop on SIGINT, SIGTERM and SIGHUP, caught for as long as the application lives.
+// Stops the event loop on SIGINT, SIGTERM and SIGHUP, heard for as long as the application lives.
 void stopOnSignals(QCoreApplication& app)
 {
-    auto* stop = new SignalPipe({SIGINT, SIGTERM, SIGHUP}, &app);
+    auto* stop = new ShutdownRequest(ShutdownRequest::Sources::SessionAndInterrupt, &app);
     if (!stop->error().isEmpty())
         fail(QStringLiteral("cannot make the signal pipe: ") + stop->error());
     std::signal(SIGPIPE, SIG_IGN);
-    QObject::connect(stop, &SignalPipe::delivered, &app, &QCoreApplication::quit);
+    QObject::connect(stop, &ShutdownRequest::delivered, &app, &QCoreApplication::quit);
 }
 
 } // namespace
@@ -229,15 +212,15 @@ int main(int argc, char* argv[])
     Vorquell::PseudoTerminal line;
     if (!line.isValid())
         fail(QStringLiteral("cannot open a pseudo-terminal: ") + Vorquell::systemErrorText(line.error()));
-    const QByteArray slavePath = QFile::encodeName(line.serialEnd());
-    printLine(line.serialEnd());
+    const QString slavePath = line.serialEnd();
+    printLine(slavePath);
 
     // Before the link exists, so that no signal can leave it behind.
     stopOnSignals(app);
-    const QByteArray linkPath = QFile::encodeName(parser.value(link));
+    const QString linkPath = parser.value(link);
     if (parser.isSet(link)) {
         makeLink(linkPath, slavePath, parser.isSet(force));
-        printLine(QStringLiteral("link %1 -> %2").arg(parser.value(link), QString(slavePath)));
+        printLine(QStringLiteral("link %1 -> %2").arg(linkPath, slavePath));
     }
 
     int status = 0;

@@ -2,7 +2,7 @@
 // ends with the window usable again and nothing lost.
 #include "app/terminationsignals.h"
 #include "link/apdcomport.h"
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
@@ -270,7 +270,7 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt()
     const QTemporaryDir records;
     const QString record = records.filePath("issued.csv");
     FormFixture f(FormFixture::Marker::File, FormFixture::RealLimits, record);
-    const std::unique_ptr<SignalPipe> termination = closeOnTerminationSignals(*f.form);
+    const std::unique_ptr<ShutdownRequest> termination = closeOnTerminationSignals(*f.form);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writer->resultAnswer.clear();

@@ -8,6 +8,7 @@
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/testfiles.h"
+#include "tools/words/portwords.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -553,51 +554,54 @@ void TestLanguage::portDiagnosesInEnglish()
     QStringList reasons;
     const PortDiagnosis held = diagnoseOpenFailure(busy, programDir, sources);
     QCOMPARE(held.fault, PortFault::HeldByProcess);
-    reasons << held.text;
+    const QString heldText = portDiagnosisText(held);
+    reasons << heldText;
     const QString lockFile = root.filePath("lock/LCK..") + device.slavePath().mid(5).replace('/', '_');
     writeFile(lockFile, QByteArray("812").rightJustified(10) + '\n');
     const PortDiagnosis locked = diagnoseOpenFailure(busy, programDir, sources);
     QCOMPARE(locked.fault, PortFault::LockedByProcess);
-    reasons << locked.text;
+    const QString lockedText = portDiagnosisText(locked);
+    reasons << lockedText;
     QVERIFY(QFile::remove(lockFile));
     sources.procRoot = root.filePath("empty-proc");
     QVERIFY(QDir().mkpath(sources.procRoot + "/self"));
     const PortDiagnosis unseen = diagnoseOpenFailure(busy, programDir, sources);
     QCOMPARE(unseen.fault, PortFault::Busy);
-    reasons << unseen.text;
-    reasons << diagnoseOpenFailure(
-                   {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl", {}},
-                   programDir, sources)
-                   .text;
-    reasons << diagnoseOpenFailure(
-                   {5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file", {}},
-                   programDir, sources)
-                   .text;
-    reasons << diagnoseOpenFailure({6, "/dev/null", QSerialPort::UnknownError, "Unknown error", {}},
-                                   programDir, sources)
-                   .text;
-    reasons << diagnoseNoAnswer(1, device.slavePath(), QByteArray("\x15", 1)).text;
-    reasons << deviceOpenFailureReason(device.slavePath(), ConnectResult{}, sources).text;
+    reasons << portDiagnosisText(unseen);
+    reasons << portDiagnosisText(diagnoseOpenFailure(
+        {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl", {}}, programDir,
+        sources));
+    reasons << portDiagnosisText(
+        diagnoseOpenFailure({5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file", {}},
+                            programDir, sources));
+    reasons << portDiagnosisText(diagnoseOpenFailure(
+        {6, "/dev/null", QSerialPort::UnknownError, "Unknown error", {}}, programDir, sources));
+    reasons << portDiagnosisText(diagnoseNoAnswer(1, device.slavePath(), QByteArray("\x15", 1)));
+    reasons << openFailureText(deviceOpenFailureReason(device.slavePath(), ConnectResult{}, sources));
     QVERIFY(QDir().mkpath(root.filePath("folder")));
     const PortOpenFailure folder{7, root.filePath("folder"), QSerialPort::UnknownError, "Is a directory", {}};
-    reasons << diagnoseOpenFailure(folder, programDir, sources).text;
+    reasons << portDiagnosisText(diagnoseOpenFailure(folder, programDir, sources));
     ConnectResult search;
     search.attempts = {PortAttempt{1, std::nullopt, device.slavePath(), {}}, PortAttempt{7, folder, {}, {}}};
-    reasons << openFailureReason(0, programDir, search, sources).text;
+    reasons << openFailureText(openFailureReason(0, programDir, search, sources));
     ConnectResult chosen;
-    chosen.error = "Cannot write the log file";
-    reasons << openFailureReason(1, programDir, chosen, sources).text;
+    LinkProblem logFailed;
+    logFailed.fault = LinkFault::LogNotWritten;
+    logFailed.path = root.filePath("202601010000.Log");
+    logFailed.fileError = {FileFault::Directory, EISDIR};
+    chosen.error = logFailed;
+    reasons << openFailureText(openFailureReason(1, programDir, chosen, sources));
 
     for (const QString& reason : reasons)
         QVERIFY2(!hasChinese(reason), qPrintable(reason));
     for (const char* holder : {"ModemManager (pid 812)", "brltty (pid 813)", "minicom (pid 814)"})
-        QVERIFY2(held.text.contains(holder), qPrintable(held.text));
-    QVERIFY2(held.text.contains("), "), qPrintable(held.text));
+        QVERIFY2(heldText.contains(holder), qPrintable(heldText));
+    QVERIFY2(heldText.contains("), "), qPrintable(heldText));
     // The remedies of the several holders stand as sentences of their own.
-    QVERIFY2(held.text.contains("disable --now ModemManager). brltty"), qPrintable(held.text));
-    QVERIFY2(held.text.endsWith("plug it in again. Close the program that holds it, then open the port."),
-             qPrintable(held.text));
-    QVERIFY2(locked.text.contains("ModemManager (pid 812) (lock file "), qPrintable(locked.text));
+    QVERIFY2(heldText.contains("disable --now ModemManager). brltty"), qPrintable(heldText));
+    QVERIFY2(heldText.endsWith("plug it in again. Close the program that holds it, then open the port."),
+             qPrintable(heldText));
+    QVERIFY2(lockedText.contains("ModemManager (pid 812) (lock file "), qPrintable(lockedText));
 }
 
 void TestLanguage::everyTranslationIsFinishedAndKeepsItsPlaceholders()

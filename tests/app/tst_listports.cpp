@@ -6,9 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Vorquell;
 
@@ -28,9 +30,12 @@ private slots:
     void tableForPeopleShowsTheSameWithoutADisplay();
     void unknownOptionIsAUsageError_data() { addPrograms(); }
     void unknownOptionIsAUsageError();
+    void fifoPlantedAsALockIsPassedOver_data() { addPrograms(); }
+    void fifoPlantedAsALockIsPassedOver();
 
 private:
     static void addPrograms();
+    QProcessEnvironment environment() const;
     QString run(const QStringList& args, int* exitCode = nullptr);
 
     QString m_program; // the copy in the program directory
@@ -73,11 +78,16 @@ void TestListPorts::init()
     QVERIFY(QFile::link(m_free->slavePath(), m_userDir + "COM4"));
 }
 
-QString TestListPorts::run(const QStringList& args, int* exitCode)
+QProcessEnvironment TestListPorts::environment() const
 {
     QProcessEnvironment environment = environmentWithoutDisplay();
     environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
-    const ProgramRun r = runProgram(m_program, args, {}, environment, 30000);
+    return environment;
+}
+
+QString TestListPorts::run(const QStringList& args, int* exitCode)
+{
+    const ProgramRun r = runProgram(m_program, args, {}, environment(), 30000);
     if (!r.finished)
         qWarning("%s did not finish", qPrintable(m_program));
     if (exitCode)
@@ -187,6 +197,24 @@ void TestListPorts::unknownOptionIsAUsageError()
     int exitCode = -1;
     run({"--list-ports", "--bogus"}, &exitCode);
     QCOMPARE(exitCode, 2);
+}
+
+// Anyone may make a FIFO in /tmp, one of the folders the lock of a serial port is looked for in:
+// opened as a file, it would hold the listing until someone writes to it.
+void TestListPorts::fifoPlantedAsALockIsPassedOver()
+{
+    const QString lock = "/tmp/LCK.." + m_free->slavePath().mid(5).replace('/', '_');
+    if (QFileInfo::exists(lock) || QFileInfo(lock).isSymLink())
+        QSKIP(qPrintable(lock + " is there already, and not this test's"));
+    QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0644), 0);
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
+
+    const ProgramRun r = runProgram(m_program, {"--list-ports", "--json"}, {}, environment(), 10000);
+    QVERIFY2(r.finished, "the listing waited on the FIFO");
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject com1 = QJsonDocument::fromJson(r.out.section('\n', 0, 0).toUtf8()).object();
+    QCOMPARE(com1.value("device").toString(), m_free->slavePath());
+    QCOMPARE(com1.value("heldBy").toArray(), QJsonArray());
 }
 
 QTEST_GUILESS_MAIN(TestListPorts)

@@ -7,6 +7,7 @@
 // fails.
 #include "link/exchangelog.h"
 #include "link/linkerror.h"
+#include "tools/words/linkwords.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
             }
         }
     } catch (const LinkError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        std::fprintf(stderr, "%s\n", qPrintable(linkProblemText(error.problem())));
         return 1;
     }
     return 0;

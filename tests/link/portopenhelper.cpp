@@ -1,6 +1,7 @@
 // Opens a port as the user it runs as and prints the diagnosis of a failure, so a test can
 // see a real refusal from the kernel under another uid.
 #include "link/portdiagnosis.h"
+#include "tools/words/portwords.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     const PortOpenFailure failure{static_cast<quint16>(args.at(3).toUInt()), args.at(1), port.error(),
                                   port.errorString(), QString()};
     const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, args.at(2));
-    std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault), diagnosis.text.toUtf8().constData());
+    std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault),
+                portDiagnosisText(diagnosis).toUtf8().constData());
     return 0;
 }

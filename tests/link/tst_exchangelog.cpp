@@ -269,7 +269,7 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
         log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
         log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
     } catch (const LinkError& error) {
-        QFAIL(qPrintable(error.text()));
+        QFAIL(qPrintable(error.problem().path));
     }
     QCOMPARE(log.fileName(), dir.logFile(suffix));
     QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
@@ -369,7 +369,7 @@ void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave()
             log.WriteLogLine(data, "Recevhex ", "10:00:00 030");
             QFAIL("the failed save was not raised");
         } catch (const LinkError& error) {
-            QVERIFY2(error.text().contains(dir.logFile()), qPrintable(error.text()));
+            QCOMPARE(error.problem().path, dir.logFile());
         }
     }
     if (firstSave)
@@ -514,8 +514,7 @@ void TestExchangeLog::stateFolderThatCannotBeMadeIsAFailedSave()
         log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
         QFAIL("the failed save was not raised");
     } catch (const LinkError& error) {
-        QVERIFY2(error.text().contains(ExchangeLog::fileNameFor(user.state, SharedMinute)),
-                 qPrintable(error.text()));
+        QCOMPARE(error.problem().path, ExchangeLog::fileNameFor(user.state, SharedMinute));
     }
     QCOMPARE(log.lines().size(), 1);
 }

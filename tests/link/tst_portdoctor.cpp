@@ -2,10 +2,11 @@
 #include "link/linkerror.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
-#include "link/portlisting.h"
 #include "link/portmap.h"
+#include "link/portsurvey.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testfiles.h"
+#include "tools/words/portwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <grp.h>
 #include <memory>
 #include <optional>
@@ -41,6 +46,20 @@ PortOpenFailure failToOpen(int n, const PortMap& map)
     return port.lastOpenFailure().value_or(PortOpenFailure{});
 }
 
+// Runs `work` on a thread of its own and tells whether it ended within `limit`. Whatever still
+// waits in the open of the FIFO is let go by opening its other end, so a failure ends the test.
+bool endsWithin(std::chrono::milliseconds limit, const QString& fifo, const std::function<void()>& work)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool prompt = done.wait_for(limit) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return prompt;
+}
+
 } // namespace
 
 class TestPortDoctor : public QObject
@@ -61,6 +80,8 @@ private slots:
     void silentOrWrongProbeAnswerIsToldApart_data();
     void silentOrWrongProbeAnswerIsToldApart();
     void adapterFactsComeFromSysAndById();
+    void fifoWhereAFactIsReadIsPassedOver_data();
+    void fifoWhereAFactIsReadIsPassedOver();
 };
 
 void TestPortDoctor::eachCauseIsToldWithItsFix_data()
@@ -113,9 +134,10 @@ void TestPortDoctor::eachCauseIsToldWithItsFix()
         diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts, userDir)), programDir);
 
     QCOMPARE(diagnosis.fault, fault);
+    const QString text = portDiagnosisText(diagnosis);
     for (const QString& fragment : told)
-        QVERIFY2(diagnosis.text.contains(place(fragment)), qPrintable(diagnosis.text));
-    QVERIFY(!diagnosis.text.contains('\n'));
+        QVERIFY2(text.contains(place(fragment)), qPrintable(text));
+    QVERIFY(!text.contains('\n'));
 }
 
 void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
@@ -143,10 +165,9 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     QCOMPARE(diagnosis.holders.size(), 1);
     QCOMPARE(diagnosis.holders.first().pid, pid);
     QCOMPARE(diagnosis.holders.first().name, name);
-    QVERIFY2(diagnosis.text.contains(QString("tst_portdoctor（pid %1）").arg(pid)),
-             qPrintable(diagnosis.text));
-    QVERIFY2(diagnosis.text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')),
-             qPrintable(diagnosis.text));
+    const QString text = portDiagnosisText(diagnosis);
+    QVERIFY2(text.contains(QString("tst_portdoctor（pid %1）").arg(pid)), qPrintable(text));
+    QVERIFY2(text.contains("LCK.." + device.slavePath().mid(5).replace('/', '_')), qPrintable(text));
 
     // Through descriptors, a process with the line open is seen; this test, at the master
     // side, is the line's device and is not.
@@ -207,10 +228,11 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
     const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
 
     QCOMPARE(diagnosis.fault, fault);
+    const QString text = portDiagnosisText(diagnosis);
     for (const QString& fragment : told)
-        QVERIFY2(diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+        QVERIFY2(text.contains(fragment), qPrintable(text));
     for (const QString& fragment : notTold)
-        QVERIFY2(!diagnosis.text.contains(fragment), qPrintable(diagnosis.text));
+        QVERIFY2(!text.contains(fragment), qPrintable(text));
 }
 
 void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
@@ -239,8 +261,9 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     QCOMPARE(d->fault, PortFault::HeldByProcess);
     const PortOpenFailure failure{3, held.slavePath(), QSerialPort::PermissionError,
                                   "Device or resource busy", programDir + "COM3"};
-    QCOMPARE(d->text, diagnoseOpenFailure(failure, programDir, sources).text);
-    QVERIFY2(d->text.contains("ModemManager（pid 812）"), qPrintable(d->text));
+    const QString text = portDiagnosisText(*d);
+    QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, programDir, sources)));
+    QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
 }
 
 void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()
@@ -376,18 +399,19 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
 
     ConnectResult search;
     search.attempts = attempts;
-    const PortDiagnosis diagnosis = openFailureReason(0, programDir, search, sources);
+    const OpenFailureReason reason = openFailureReason(0, programDir, search, sources);
 
-    QCOMPARE(diagnosis.fault, fault);
-    QVERIFY2(diagnosis.text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(diagnosis.text));
-    QVERIFY2(!diagnosis.text.contains("ModemManager"), qPrintable(diagnosis.text));
-    const QStringList told = diagnosis.text.split('\n');
+    QCOMPARE(reason.fault, fault);
+    const QString text = openFailureText(reason);
+    QVERIFY2(text.startsWith("自动搜索 COM1–COM12 没有找到读卡器："), qPrintable(text));
+    QVERIFY2(!text.contains("ModemManager"), qPrintable(text));
+    const QStringList told = text.split('\n');
     QCOMPARE(told.size(), lines.size() == 1 ? 1 : lines.size() + 1);
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         for (int t = 0; t < targets.size(); ++t)
             line.replace(QString("%%1").arg(t + 1), targets.at(t));
-        QVERIFY2(told.at(lines.size() == 1 ? 0 : i + 1).contains(line), qPrintable(diagnosis.text));
+        QVERIFY2(told.at(lines.size() == 1 ? 0 : i + 1).contains(line), qPrintable(text));
     }
 }
 
@@ -406,8 +430,9 @@ void TestPortDoctor::silentOrWrongProbeAnswerIsToldApart()
     QFETCH(QString, told);
     const PortDiagnosis diagnosis = diagnoseNoAnswer(5, "/dev/ttyUSB0", reply);
     QCOMPARE(diagnosis.fault, PortFault::NoAnswer);
-    QVERIFY2(diagnosis.text.startsWith("COM5（/dev/ttyUSB0）已打开"), qPrintable(diagnosis.text));
-    QVERIFY2(diagnosis.text.contains(told), qPrintable(diagnosis.text));
+    const QString text = portDiagnosisText(diagnosis);
+    QVERIFY2(text.startsWith("COM5（/dev/ttyUSB0）已打开"), qPrintable(text));
+    QVERIFY2(text.contains(told), qPrintable(text));
 }
 
 void TestPortDoctor::adapterFactsComeFromSysAndById()
@@ -448,6 +473,81 @@ void TestPortDoctor::adapterFactsComeFromSysAndById()
     QVERIFY(plain.usbId.isEmpty());
     QVERIFY(plain.product.isEmpty());
     QVERIFY(plain.byId.isEmpty()); // its link target does not exist
+}
+
+void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver_data()
+{
+    // Anyone may make /tmp/LCK..<device>; /proc and /sys hold no FIFOs, but are read alike.
+    QTest::addColumn<QString>("fifo"); // under the test's root, as the sources see it
+    QTest::addColumn<QString>("holderName");
+    QTest::addColumn<QString>("product");
+    QTest::newRow("lock file") << "lock/LCK..%PTS"
+                               << "minicom"
+                               << "FT232R USB UART";
+    QTest::newRow("holder's name under /proc") << "proc/812/comm"
+                                               << ""
+                                               << "FT232R USB UART";
+    QTest::newRow("adapter's product under /sys") << "sys/devices/usb1/1-2/product"
+                                                  << "minicom"
+                                                  << "";
+}
+
+// A listed port that is held is diagnosed as its opening would be, so both the listing and the
+// diagnosis read the lock file, the holder's name and the adapter's facts.
+void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver()
+{
+    QFETCH(QString, fifo);
+    QFETCH(QString, holderName);
+    QFETCH(QString, product);
+    PtyPair device;
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    QVERIFY(QFile::link(device.slavePath(), programDir + "COM1"));
+    const QString pts = device.slavePath().mid(5).replace('/', '_');
+    const QString proc = root.filePath("proc");
+    writeFile(proc + "/812/comm", "minicom\n");
+    QVERIFY(QDir().mkpath(proc + "/812/fd"));
+    QVERIFY(QFile::link(device.slavePath(), proc + "/812/fd/7"));
+    const QString usbDevice = root.filePath("sys/devices/usb1/1-2");
+    const QString ttyName = QFileInfo(device.slavePath()).fileName();
+    writeFile(usbDevice + "/idVendor", "0403\n");
+    writeFile(usbDevice + "/idProduct", "6001\n");
+    writeFile(usbDevice + "/product", "FT232R USB UART\n");
+    QVERIFY(QDir().mkpath(usbDevice + "/1-2:1.0/" + ttyName));
+    QVERIFY(QDir().mkpath(root.filePath("sys/class/tty/" + ttyName)));
+    QVERIFY(QFile::link(usbDevice + "/1-2:1.0/" + ttyName,
+                        root.filePath("sys/class/tty/" + ttyName + "/device")));
+    QVERIFY(QDir().mkpath(root.filePath("lock")));
+    const QString fifoPath = root.filePath(QString(fifo).replace("%PTS", pts));
+    QFile::remove(fifoPath);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0644), 0);
+    ListingSources listing;
+    listing.sysRoot = root.filePath("sys");
+    listing.byIdDir = root.filePath("by-id");
+    listing.procRoot = proc;
+    listing.lockDirs = {root.filePath("lock")};
+    DiagnosisSources sources;
+    sources.procRoot = proc;
+    sources.lockDirs = listing.lockDirs;
+
+    QList<PortListingEntry> ports;
+    std::optional<PortDiagnosis> diagnosis;
+    QVERIFY2(endsWithin(std::chrono::seconds(5), fifoPath,
+                        [&] {
+                            ports = surveyPorts(PortMap(programDir, {}), {}, listing);
+                            diagnosis = diagnoseListedPort(ports.at(0), programDir, sources);
+                        }),
+             "waited on a FIFO");
+
+    const PortListingEntry com1 = ports.at(0);
+    QCOMPARE(com1.heldBy.size(), 1);
+    QCOMPARE(com1.heldBy.first().pid, 812);
+    QCOMPARE(com1.heldBy.first().name, holderName);
+    QCOMPARE(com1.adapter.usbId, QString("0403:6001"));
+    QCOMPARE(com1.adapter.product, product);
+    // What a FIFO planted as the lock names is nobody.
+    QVERIFY(diagnosis);
+    QCOMPARE(diagnosis->fault, PortFault::HeldByProcess);
 }
 
 QTEST_GUILESS_MAIN(TestPortDoctor)

@@ -2,6 +2,7 @@
 #include "link/linkerror.h"
 #include "link/portmap.h"
 #include "tests/support/ptypair.h"
+#include "tools/words/linkwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,13 +146,15 @@ void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed()
         port.setOpen(true);
         QFAIL("the opening did not fail");
     } catch (const LinkError& error) {
-        QVERIFY2(error.text().startsWith(words), qPrintable(error.text()));
+        const QString text = linkProblemText(error.problem());
+        QVERIFY2(text.startsWith(words), qPrintable(text));
     }
     QVERIFY(!port.Open());
     QVERIFY(port.lastOpenFailure().has_value());
     QCOMPARE(port.lastOpenFailure()->port, 1);
     QVERIFY(port.lastOpenFailure()->error != QSerialPort::NoError);
-    QVERIFY(!port.lastOpenFailure()->errorString.isEmpty());
+    // Why: the system's reason, or the component's own refusal when the system was not asked.
+    QVERIFY(!port.lastOpenFailure()->errorString.isEmpty() != port.lastOpenFailure()->refusal.has_value());
 }
 
 void TestSerialPort::portHeldByAnotherOpenFails()
@@ -191,7 +194,7 @@ void TestSerialPort::sendRefusedWhenClosedOrTooLarge()
         try {
             port.PutString(bytes);
         } catch (const LinkError& error) {
-            return error.text();
+            return linkProblemText(error.problem());
         }
         return QString();
     };

@@ -6,6 +6,8 @@
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/ptypair.h"
+#include "tools/words/linkwords.h"
+#include "tools/words/portwords.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -160,7 +162,7 @@ void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
         connectWriter(line.port, line.exchange, AutoPortChoice, {});
         QFAIL("the search swallowed an error raised while probing");
     } catch (const LinkError& error) {
-        QCOMPARE(error.text(), QString::fromUtf8("串口发送缓冲区已满"));
+        QCOMPARE(error.problem().fault, LinkFault::SendBufferFull);
     }
     QVERIFY(line.port.Open()); // the port it happened on stays open
     QCOMPARE(writer.probes, 0);
@@ -183,9 +185,10 @@ void TestWriterConnection::chosenPortNamesTheErrorThatEndedIt()
 
     const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
     QVERIFY(!chosen.connected());
-    QVERIFY2(chosen.error.startsWith("无法写入日志文件"), qPrintable(chosen.error));
-    const QString reason = openFailureReason(1, "/nonexistent/", chosen).text;
-    QCOMPARE(reason, "COM1：" + chosen.error);
+    QVERIFY(chosen.error && chosen.error->fault == LinkFault::LogNotWritten);
+    const OpenFailureReason reason = openFailureReason(1, "/nonexistent/", chosen);
+    QCOMPARE(reason.fault, PortFault::AttemptFailed);
+    QCOMPARE(openFailureText(reason), "COM1：" + linkProblemText(*chosen.error));
 }
 
 void TestWriterConnection::closingStopsTheSearch()

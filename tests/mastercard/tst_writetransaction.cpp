@@ -197,22 +197,21 @@ void TestWriteTransaction::logFailing()
     line.port.setOpen(true);
 
     std::optional<WriteReport> report;
-    QString raised;
+    std::optional<LinkProblem> raised;
     try {
         report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
     } catch (const LinkError& error) {
-        raised = error.text();
+        raised = error.problem();
     }
     if (!onceTheFrameIsOut) {
-        QVERIFY2(raised.startsWith(QString::fromUtf8("无法写入日志文件")), qPrintable(raised));
+        QVERIFY(raised && raised->fault == LinkFault::LogNotWritten);
         QTest::qWait(50);
         QCOMPARE(writer.pty().received(), QByteArray::fromHex("02")); // the probe, and no frame
         return;
     }
-    QVERIFY2(report.has_value(), qPrintable(raised));
+    QVERIFY(report.has_value());
     QCOMPARE(report->outcome, std::optional(CardOutcome::Written));
-    QVERIFY2(report->logError.startsWith(QString::fromUtf8("无法写入日志文件")),
-             qPrintable(report->logError));
+    QVERIFY(report->logError && report->logError->fault == LinkFault::LogNotWritten);
     QCOMPARE(line.log.lines().size(), 6); // kept for the next save that works
 }
 

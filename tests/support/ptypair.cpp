@@ -1,6 +1,6 @@
 #include "tests/support/ptypair.h"
 
-#include "link/devicenode.h"
+#include "system/deviceholders.h"
 #include "system/fileaccess.h"
 
 #include <QDeadlineTimer>

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "link/devicenode.h"
+#include "system/deviceholders.h"
+#include "system/devicenode.h"
 
 #include <QList>
 #include <QString>
-
-class QTextStream;
 
 namespace Vorquell {
 
@@ -41,11 +40,5 @@ QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& conso
 
 // System serial ports that are the active kernel console, e.g. "/dev/ttyS0".
 QStringList consoleSerialPorts();
-
-// A table for people, or with `json` one object per port on a line of its own.
-void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json);
-
-// The whole listing for a program whose COMn entries live in programDir, else in userDir.
-void listPorts(const QString& programDir, const QString& userDir, QTextStream& out, bool json);
 
 } // namespace Vorquell

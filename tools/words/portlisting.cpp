@@ -1,59 +1,16 @@
-#include "link/portlisting.h"
+#include "tools/words/portlisting.h"
 
 #include "link/portmap.h"
-#include "link/writerconnection.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSerialPortInfo>
 #include <QTextStream>
 #include <algorithm>
 
 namespace Vorquell {
 
 namespace {
-
-QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
-{
-    // Whatever this process holds is not in another's way: the listing inherits its parent's
-    // descriptors, and the window may still have its last port open after a search.
-    const qint64 self = QCoreApplication::applicationPid();
-    QList<ProcessInfo> holders;
-    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot)) {
-        if (lock->process.pid != self)
-            holders.append(lock->process);
-    }
-    for (const ProcessInfo& p : table.holders(device)) {
-        if (p.pid != self && !holders.contains(p))
-            holders.append(p);
-    }
-    return holders;
-}
-
-PortListingEntry describe(int number, const QString& entry, const QString& device,
-                          const OpenDeviceTable& table, const ListingSources& sources)
-{
-    PortListingEntry port;
-    port.number = number;
-    port.entry = entry;
-    port.device = device;
-    if (device.isEmpty())
-        return port;
-    port.node = inspectDeviceNode(device);
-    if (!port.node.exists)
-        return port;
-    // Whatever holds a file that is no serial line (/dev/null, a folder) is not in the way.
-    if (!port.node.terminal)
-        return port;
-    port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
-    port.heldBy = heldBy(device, table, sources);
-    port.heldByKnown = !port.heldBy.isEmpty() || table.complete();
-    return port;
-}
 
 QString orDash(const QString& text)
 {
@@ -86,7 +43,7 @@ QString accessColumn(const PortListingEntry& port)
     if (!port.node.exists)
         return QStringLiteral("-");
     if (!port.node.terminal)
-        return QStringLiteral("no (%1, not a serial port)").arg(port.node.kind);
+        return QStringLiteral("no (%1, not a serial port)").arg(nodeKindName(port.node.kind));
     return port.node.accessible ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
@@ -167,7 +124,7 @@ QJsonObject toJson(const PortListingEntry& port)
         {"owner", textOrNull(port.node.owner)},
         {"group", textOrNull(port.node.group)},
         {"mode", textOrNull(port.node.mode)},
-        {"kind", textOrNull(port.node.kind)},
+        {"kind", textOrNull(nodeKindName(port.node.kind))},
         {"serialPort", port.node.terminal},
         {"access", port.node.accessible && port.node.terminal},
         {"heldBy", port.heldByKnown ? QJsonValue(holders) : QJsonValue()},
@@ -176,45 +133,27 @@ QJsonObject toJson(const PortListingEntry& port)
 
 } // namespace
 
-QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
-                                    const ListingSources& sources)
+QString nodeKindName(NodeKind kind)
 {
-    const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
-    QList<PortListingEntry> ports;
-    for (int n = 1; n <= HighestPortNumber; ++n) {
-        const QString folder = map.entryFolderFor(n);
-        const QString entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(n);
-        const QFileInfo entryInfo(entry);
-        // A dangling entry names where it leads, which is what the operator has to fix.
-        QString device = map.pathFor(n);
-        if (entryInfo.isSymLink() && !entryInfo.exists())
-            device = entryInfo.symLinkTarget();
-        PortListingEntry port = describe(n, entry, device, table, sources);
-        port.folder = folder;
-        port.besideProgram = !folder.isEmpty() && folder == map.programDir();
-        ports.append(port);
-    }
-    for (const QString& console : consolePorts) {
-        PortListingEntry port = describe(0, QString(), console, table, sources);
-        port.excludedBecause = QStringLiteral("kernel console");
-        ports.append(port);
-    }
-    return ports;
-}
-
-QStringList consoleSerialPorts()
-{
-    QFile active(QStringLiteral("/sys/class/tty/console/active"));
-    if (!active.open(QIODevice::ReadOnly))
+    switch (kind) {
+    case NodeKind::None:
         return {};
-    const QStringList consoles =
-        QString::fromLatin1(active.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (consoles.contains(info.portName()))
-            ports.append(info.systemLocation());
+    case NodeKind::CharacterDevice:
+        return QStringLiteral("character device");
+    case NodeKind::Directory:
+        return QStringLiteral("directory");
+    case NodeKind::RegularFile:
+        return QStringLiteral("regular file");
+    case NodeKind::BlockDevice:
+        return QStringLiteral("block device");
+    case NodeKind::NamedPipe:
+        return QStringLiteral("named pipe");
+    case NodeKind::Socket:
+        return QStringLiteral("socket");
+    case NodeKind::Other:
+        break;
     }
-    return ports;
+    return QStringLiteral("other file");
 }
 
 void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json)

@@ -6,24 +6,10 @@
 #include <QStringList>
 #include <optional>
 
+// Who holds a serial device: the processes with it open, from /proc, and the process a
+// serial-port lock file names. Every file is read through the file module, so a FIFO or a
+// device planted where a lock file or a /proc entry should be is refused, never waited on.
 namespace Vorquell {
-
-// What the file system says about a device path, read without opening it.
-struct DeviceNode
-{
-    QString path;
-    bool exists = false;
-    QString owner;
-    QString group;
-    QString mode;                   // as ls shows it, e.g. "crw-rw----"
-    bool groupMayReadWrite = false; // joining the group would give access
-    bool accessible = false;        // this process may open it for reading and writing
-    bool accessDenied = false;      // access(2) said EACCES
-    QString kind;                   // "character device", "directory", "regular file", …
-    bool terminal = false;          // a terminal device, which is what a serial port is
-};
-
-DeviceNode inspectDeviceNode(const QString& path);
 
 // A running process, named as /proc/<pid>/comm names it.
 struct ProcessInfo
@@ -68,17 +54,5 @@ struct PortLock
 // The serial-port lock file for this device and the process it names, when one exists.
 std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs = defaultLockDirs(),
                                  const QString& procRoot = QStringLiteral("/proc"));
-
-// Facts of a USB serial adapter that /sys and /dev/serial/by-id give, empty where absent.
-struct AdapterFacts
-{
-    QString byId;    // /dev/serial/by-id/... link that leads to the device
-    QString usbId;   // "0403:6001"
-    QString product; // the adapter's own product text
-    QString driver;  // kernel driver of the tty, e.g. ftdi_sio
-};
-
-AdapterFacts adapterFacts(const QString& devicePath, const QString& sysRoot = QStringLiteral("/sys"),
-                          const QString& byIdDir = QStringLiteral("/dev/serial/by-id"));
 
 } // namespace Vorquell

@@ -1,0 +1,93 @@
+#include "link/portsurvey.h"
+
+#include "link/portmap.h"
+#include "link/writerconnection.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+namespace Vorquell {
+
+namespace {
+
+QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
+{
+    // Whatever this process holds is not in another's way: the listing inherits its parent's
+    // descriptors, and the window may still have its last port open after a search.
+    const qint64 self = QCoreApplication::applicationPid();
+    QList<ProcessInfo> holders;
+    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot)) {
+        if (lock->process.pid != self)
+            holders.append(lock->process);
+    }
+    for (const ProcessInfo& p : table.holders(device)) {
+        if (p.pid != self && !holders.contains(p))
+            holders.append(p);
+    }
+    return holders;
+}
+
+PortListingEntry describe(int number, const QString& entry, const QString& device,
+                          const OpenDeviceTable& table, const ListingSources& sources)
+{
+    PortListingEntry port;
+    port.number = number;
+    port.entry = entry;
+    port.device = device;
+    if (device.isEmpty())
+        return port;
+    port.node = inspectDeviceNode(device);
+    if (!port.node.exists)
+        return port;
+    // Whatever holds a file that is no serial line (/dev/null, a folder) is not in the way.
+    if (!port.node.terminal)
+        return port;
+    port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
+    port.heldBy = heldBy(device, table, sources);
+    port.heldByKnown = !port.heldBy.isEmpty() || table.complete();
+    return port;
+}
+
+} // namespace
+
+QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
+                                    const ListingSources& sources)
+{
+    const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
+    QList<PortListingEntry> ports;
+    for (int n = 1; n <= HighestPortNumber; ++n) {
+        const QString folder = map.entryFolderFor(n);
+        const QString entry = folder.isEmpty() ? QString() : folder + QStringLiteral("COM%1").arg(n);
+        const QFileInfo entryInfo(entry);
+        // A dangling entry names where it leads, which is what the operator has to fix.
+        QString device = map.pathFor(n);
+        if (entryInfo.isSymLink() && !entryInfo.exists())
+            device = entryInfo.symLinkTarget();
+        PortListingEntry port = describe(n, entry, device, table, sources);
+        port.folder = folder;
+        port.besideProgram = !folder.isEmpty() && folder == map.programDir();
+        ports.append(port);
+    }
+    for (const QString& console : consolePorts) {
+        PortListingEntry port = describe(0, QString(), console, table, sources);
+        port.excludedBecause = QStringLiteral("kernel console");
+        ports.append(port);
+    }
+    return ports;
+}
+
+QStringList consoleSerialPorts()
+{
+    const QStringList consoles = activeConsoles();
+    if (consoles.isEmpty())
+        return {};
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (consoles.contains(info.portName()))
+            ports.append(info.systemLocation());
+    }
+    return ports;
+}
+
+} // namespace Vorquell

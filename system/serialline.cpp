@@ -1,0 +1,49 @@
+#include "system/serialline.h"
+
+#ifdef Q_OS_LINUX
+
+#include <cerrno>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+namespace Vorquell {
+
+Result<void, int> switchRtsWhileSending(LineHandle line)
+{
+    serial_rs485 rs485{};
+    const int fd = static_cast<int>(line);
+    if (::ioctl(fd, TIOCGRS485, &rs485) != 0)
+        return {};
+    rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    rs485.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
+    if (::ioctl(fd, TIOCSRS485, &rs485) != 0)
+        return failure(errno);
+    return {};
+}
+
+bool lineHungUp(LineHandle line)
+{
+    pollfd watched{static_cast<int>(line), POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace Vorquell
+
+#else
+
+namespace Vorquell {
+
+Result<void, int> switchRtsWhileSending(LineHandle)
+{
+    return {};
+}
+
+bool lineHungUp(LineHandle)
+{
+    return false;
+}
+
+} // namespace Vorquell
+
+#endif

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "system/result.h"
+
+#include <QtGlobal>
+
+// What the serial port component cannot ask through Qt: the driver's RS-485 direction control
+// and whether the device hung up.
+namespace Vorquell {
+
+// An open port's own handle, as its serial port object gives it.
+using LineHandle = qintptr;
+
+// Lets the kernel raise RTS only while sending, where the driver offers it; a driver that
+// does not leaves it to the adapter's own direction control, which is no failure. The error
+// number when the driver refused.
+Result<void, int> switchRtsWhileSending(LineHandle line);
+
+// Whether the device hung up or failed, asked of the line itself without waiting.
+bool lineHungUp(LineHandle line);
+
+} // namespace Vorquell

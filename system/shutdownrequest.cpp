@@ -1,0 +1,34 @@
+#include "system/shutdownrequest.h"
+
+#ifdef Q_OS_UNIX
+
+#include "system/signalpipe.h"
+
+#include <csignal>
+
+namespace Vorquell {
+
+ShutdownRequest::ShutdownRequest(Sources sources, QObject* parent) : QObject(parent)
+{
+    auto* pipe = sources == Sources::Session ? new SignalPipe({SIGTERM, SIGHUP}, this)
+                                             : new SignalPipe({SIGINT, SIGTERM, SIGHUP}, this);
+    m_error = pipe->error();
+    connect(pipe, &SignalPipe::delivered, this, [this](int signalNumber) {
+        m_signalNumber = signalNumber;
+        emit delivered(signalNumber);
+    });
+}
+
+} // namespace Vorquell
+
+#else
+
+namespace Vorquell {
+
+ShutdownRequest::ShutdownRequest(Sources, QObject* parent) : QObject(parent)
+{
+}
+
+} // namespace Vorquell
+
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+namespace Vorquell {
+
+// The system asking the program to end, as an event of the event loop: on POSIX systems
+// SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed), and SIGINT (Ctrl+C) where
+// the program takes it as a request too. Elsewhere no request ever comes.
+class ShutdownRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Sources
+    {
+        Session,             // SIGTERM, SIGHUP
+        SessionAndInterrupt, // and SIGINT
+    };
+
+    // Listens for as long as it lives; one at a time in a process.
+    explicit ShutdownRequest(Sources sources, QObject* parent = nullptr);
+
+    // Why no request can be heard; empty when it can.
+    QString error() const { return m_error; }
+    bool raised() const { return m_signalNumber != 0; }
+    // The signal that asked first; 0 before any. A program it ends exits with 128 plus this.
+    int signalNumber() const { return m_signalNumber; }
+
+signals:
+    // Once, for the first request.
+    void delivered(int signalNumber);
+
+private:
+    QString m_error;
+    int m_signalNumber = 0;
+};
+
+} // namespace Vorquell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "system/result.h"
+
+#include <QString>
+
+// Symbolic links a program makes for others to follow, and takes away again.
+namespace Vorquell {
+
+// What stands where a link is to go.
+enum class LinkPlace
+{
+    Free,         // nothing
+    DanglingLink, // a link whose target is gone
+    LiveLink,     // a link whose target is there (or cannot be looked at)
+    NotALink,     // anything else: somebody's file, folder or device
+};
+
+// The place, or the system's error number when it cannot be looked at.
+Result<LinkPlace, int> lookAtLinkPlace(const QString& path);
+
+// Makes `path` a symbolic link to `target`; the error number on failure.
+Result<void, int> makeSymbolicLink(const QString& target, const QString& path);
+
+// Takes away the name `path` itself, never what a link there leads to.
+Result<void, int> removeName(const QString& path);
+
+// Where the link at `path` leads, as written in it; empty when there is no link.
+QString symbolicLinkTarget(const QString& path);
+
+} // namespace Vorquell

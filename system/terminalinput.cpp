@@ -1,0 +1,38 @@
+#include "system/terminalinput.h"
+
+#include "system/fileaccess.h"
+
+#include <QSocketNotifier>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Vorquell {
+
+TerminalInput::TerminalInput(QObject* parent)
+    : QObject(parent), m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+{
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminalInput::readTyped);
+}
+
+bool TerminalInput::isTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+void TerminalInput::discardTypedAhead()
+{
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalInput::readTyped()
+{
+    const WaitingBytes typed = readWaiting(STDIN_FILENO, 256);
+    if (typed.ended) {
+        m_notifier->setEnabled(false);
+        emit ended();
+    } else if (!typed.bytes.isEmpty()) {
+        emit received(typed.bytes);
+    }
+}
+
+} // namespace Vorquell

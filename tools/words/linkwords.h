@@ -1,0 +1,16 @@
+#pragma once
+
+#include "link/linkerror.h"
+
+#include <QString>
+
+namespace Vorquell {
+
+// The operator's words for what went wrong on the serial line or in the exchange log.
+QString linkProblemText(const LinkProblem& problem);
+
+// A lost port's reason in the operator's words, also put on standard error as the port's
+// warning, where either front end's operator or log collector finds it.
+QString reportPortLoss(const LinkProblem& loss);
+
+} // namespace Vorquell

@@ -1,0 +1,211 @@
+#include "tools/words/portwords.h"
+
+#include "protocol/hexcodec.h"
+#include "protocol/protocolconstants.h"
+#include "tools/words/linkwords.h"
+
+#include <QCoreApplication>
+
+namespace Vorquell {
+
+// The reasons are the window's words: in its language where the window shows them, and as they
+// stand in the tools, which load no translation.
+
+namespace {
+
+QString portLabel(int n, const QString& path)
+{
+    return n > 0 ? QCoreApplication::translate("Vorquell::PortDiagnosis", "COM%1（%2）").arg(n).arg(path)
+                 : path;
+}
+
+QString processList(const QList<ProcessInfo>& processes)
+{
+    QStringList names;
+    for (const ProcessInfo& p : processes)
+        names.append(QCoreApplication::translate("Vorquell::PortDiagnosis", "%1（pid %2）")
+                         .arg(p.name.isEmpty() ? QStringLiteral("?") : p.name)
+                         .arg(p.pid));
+    return names.join(QCoreApplication::translate("Vorquell::PortDiagnosis", "、"));
+}
+
+bool anyNamed(const QList<ProcessInfo>& processes, const QString& name)
+{
+    for (const ProcessInfo& p : processes) {
+        if (p.name == name)
+            return true;
+    }
+    return false;
+}
+
+// The two services that take new USB serial ports by themselves get their own remedy.
+QString remedyFor(const QList<ProcessInfo>& holders)
+{
+    QStringList remedies;
+    if (anyNamed(holders, QStringLiteral("ModemManager")))
+        remedies.append(QCoreApplication::translate(
+            "Vorquell::PortDiagnosis",
+            "ModemManager 会抢占新插入的串口：请执行 sudo systemctl stop ModemManager"
+            "（长期不用：sudo systemctl disable --now ModemManager）。"));
+    if (anyNamed(holders, QStringLiteral("brltty")))
+        remedies.append(QCoreApplication::translate(
+            "Vorquell::PortDiagnosis", "brltty（盲文显示服务）会抢占 USB 串口：不用盲文显示器时请执行 "
+                                       "sudo apt remove brltty，然后重新插拔设备。"));
+    if (remedies.size() < holders.size())
+        remedies.append(
+            QCoreApplication::translate("Vorquell::PortDiagnosis", "请先关闭占用它的程序，再打开端口。"));
+    return remedies.join(QString());
+}
+
+QString kindText(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Directory:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个文件夹");
+    case NodeKind::RegularFile:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个普通文件");
+    case NodeKind::NamedPipe:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个命名管道");
+    case NodeKind::Socket:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个套接字");
+    case NodeKind::BlockDevice:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个块设备");
+    default:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个特殊文件");
+    }
+}
+
+// A folder or a file stands where the device should: say what it is and how to point the entry.
+QString notADevice(const PortDiagnosis& d)
+{
+    const QString label = portLabel(d.port, d.path);
+    if (d.port > 0)
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
+                                           "ln -sfn /dev/serial/by-id/<设备名> %4")
+            .arg(label, kindText(d.node.kind))
+            .arg(d.port)
+            .arg(d.entry);
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。")
+        .arg(label, kindText(d.node.kind));
+}
+
+QString noPermission(const PortDiagnosis& d)
+{
+    const QString label = portLabel(d.port, d.path);
+    if (d.node.groupMayReadWrite)
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "没有权限打开 %1：设备属组 %2，权限 %3。请执行 sudo usermod -aG %2 $USER，"
+                   "然后注销并重新登录（新的登录才生效）。")
+            .arg(label, d.node.group, d.node.mode);
+    return QCoreApplication::translate(
+               "Vorquell::PortDiagnosis",
+               "没有权限打开 %1：设备属主 %2、属组 %3，权限 %4，只有属主能读写，加入用户组也没有用。"
+               "请让管理员放宽该设备的权限。")
+        .arg(label, d.node.owner, d.node.group, d.node.mode);
+}
+
+QString noAnswer(const PortDiagnosis& d)
+{
+    const QString probe = BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte)));
+    const QString ack = BytesToHex(QByteArray(1, static_cast<char>(Protocol::AckByte)));
+    const QString answer = d.reply.isEmpty()
+                               ? QCoreApplication::translate("Vorquell::PortDiagnosis", "没有应答")
+                               : QCoreApplication::translate("Vorquell::PortDiagnosis", "应答了 %1 而不是 %2")
+                                     .arg(BytesToHex(d.reply), ack);
+    return QCoreApplication::translate(
+               "Vorquell::PortDiagnosis",
+               "%1已打开，但读卡器对握手 %2 %3。请检查读卡器的电源、接线（RS-485 A/B）和所选端口。")
+        .arg(portLabel(d.port, d.path), probe, answer);
+}
+
+// What the port said, or the port component's own refusal when it never asked the system.
+QString why(const PortDiagnosis& d)
+{
+    return d.problem ? linkProblemText(*d.problem) : d.errorString;
+}
+
+} // namespace
+
+QString portDiagnosisText(const PortDiagnosis& d)
+{
+    const QString label = portLabel(d.port, d.path);
+    switch (d.fault) {
+    case PortFault::NoSuchPort:
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
+                   "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
+            .arg(d.port)
+            .arg(d.programDir, d.entry);
+    case PortFault::DanglingEntry:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
+                                           "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
+            .arg(d.port)
+            .arg(d.entry, d.path);
+    case PortFault::DeviceMissing:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1不存在：设备已拔出或没有插好。请插好设备后重试。")
+            .arg(label);
+    case PortFault::NoPermission:
+        return noPermission(d);
+    case PortFault::LockedByProcess:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
+            .arg(label, processList(d.holders), d.lockFile);
+    case PortFault::HeldByProcess:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1正被进程 %2占用。")
+                   .arg(label, processList(d.holders)) +
+               remedyFor(d.holders);
+    case PortFault::Busy:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1被占用（%2），但看不到占用它的进程。请关闭其他串口程序后重试。")
+            .arg(label, d.errorString);
+    case PortFault::RefusesSettings: {
+        const QString device =
+            d.port > 0
+                ? QCoreApplication::translate("Vorquell::PortDiagnosis", " COM%1 指向的设备").arg(d.port)
+                : QCoreApplication::translate("Vorquell::PortDiagnosis", "该设备");
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1不接受串口参数（%2）：它不像串口设备。请检查%3。")
+            .arg(label, d.errorString, device);
+    }
+    case PortFault::NotADevice:
+        return notADevice(d);
+    case PortFault::NoAnswer:
+        return noAnswer(d);
+    case PortFault::AttemptFailed:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1：%2")
+            .arg(d.port > 0 ? QStringLiteral("COM%1").arg(d.port) : d.path, why(d));
+    case PortFault::Other:
+        break;
+    }
+    if (d.path.isEmpty())
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "COM%1打开失败：%2。")
+            .arg(d.port)
+            .arg(why(d));
+    return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。").arg(label, why(d));
+}
+
+QString openFailureText(const OpenFailureReason& reason)
+{
+    if (!reason.search)
+        return portDiagnosisText(reason.ports.value(0));
+    QStringList lines;
+    for (const PortDiagnosis& d : reason.ports)
+        lines.append(portDiagnosisText(d));
+    if (lines.isEmpty())
+        lines.append(
+            QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                        "没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
+                                        "ln -s /dev/serial/by-id/<设备名> %1COM1")
+                .arg(reason.programDir));
+    // One line a port, so each can be read and fixed on its own.
+    return QCoreApplication::translate("Vorquell::PortDiagnosis", "自动搜索 COM1–COM12 没有找到读卡器：") +
+           (lines.size() == 1 ? lines.first() : QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+}
+
+} // namespace Vorquell
