@@ -25,8 +25,8 @@ ProfileResult profileFromRecord(const QByteArray& record)
     const std::optional<DecodedRecord> decoded = decodeRecord(record);
     if (!decoded) {
         result.error = QStringLiteral("a record has %1 bytes, not %2")
-                           .arg(Protocol::ConfigRecordSize)
-                           .arg(record.size());
+                           .arg(record.size())
+                           .arg(Protocol::ConfigRecordSize);
         return result;
     }
     const DecodedRecord& r = *decoded;

@@ -450,6 +450,7 @@ void TestProfile::recordGivesTheProfileThatMakesItAgain_data()
     QTest::newRow("serial number with a sector")
         << QByteArray::fromHex("0102030000FFFFFFFFFFFF40002808AA6B1E4D9200")
         << "a serial-number record with sector, block, key type or range bytes the window never writes";
+    QTest::newRow("five bytes") << QByteArray::fromHex("0102000000") << "a record has 5 bytes, not 21";
 }
 
 void TestProfile::recordGivesTheProfileThatMakesItAgain()
