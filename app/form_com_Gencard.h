@@ -4,7 +4,7 @@
 #include "app/windowlanguage.h"
 #include "link/timedexchange.h"
 #include "link/userfolders.h"
-#include "protocol/configrecord.h"
+#include "protocol/cardconfiguration.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -160,8 +160,9 @@ public:
     void Action_OpenComExecute();
     void Action_CloseComExecute();
 
-    // Master-card write.
-    ConfigChoices ReadConfigChoices() const;
+    // Master-card write. The configuration the controls show; the one place that knows which
+    // item of a control stands for which value.
+    CardConfiguration readCardConfiguration() const;
     void Action_BuidCardExecute();
 
     // Control-state rules.
@@ -234,7 +235,7 @@ private:
     void showWriteOutcome(const WriteReport& report);
     // With --issued, appends the attempt to the issuance record; returns the operator's text
     // when the row could not be written, empty otherwise.
-    QString recordAttempt(const ConfigChoices& choices, const WriteReport& report);
+    QString recordAttempt(const CardConfiguration& configuration, const WriteReport& report);
     // The record's rules, kept in one call; the reason it cannot be kept, empty when it can.
     QString openIssuedRecord();
     // Once the record cannot be kept, a card written would go unrecorded: the box says why.
@@ -251,6 +252,8 @@ private:
     // A profile's path at fault, or else the reader's own words, and what to do.
     void showProfileError(const QString& what, const QString& path, bool saving, const QString& error);
     QByteArray chosenSettings() const; // everything chosen, to compare with the loaded profile
+    // The reverse of readCardConfiguration: the controls set as the operator would set them.
+    void showCardConfiguration(const CardConfiguration& configuration);
 
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;

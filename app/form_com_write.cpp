@@ -5,13 +5,10 @@
 #include "link/apdcomport.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/writetransaction.h"
+#include "protocol/configrecord.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 
 namespace Vorquell {
@@ -27,29 +24,6 @@ QString inWindowLanguage(const QString& outcomeText)
 
 } // namespace
 
-ConfigChoices TForm_Com::ReadConfigChoices() const
-{
-    ConfigChoices c;
-    c.dataModeIndex = RadioGroup_outdatamode0_1->ItemIndex();
-    c.outModeIndex = RadioGroup_outmode->ItemIndex();
-    c.wiegandIndex = RadioGroup_weigenNum->ItemIndex();
-    c.abaIndex = RadioGroup_ABANum->ItemIndex();
-    c.sectorText = ComboBox_SectorNum->currentText();
-    c.sectorIndex = ComboBox_SectorNum->currentIndex();
-    c.blockIndex = ComboBox_BlockNum->currentIndex();
-    c.keyTypeIndex = RadioGroup_KeyCheck->ItemIndex();
-    c.cardKey = Edit_KeyCheck->text();
-    c.rangeStartIndex = ComboBox_BlockStartAdr->currentIndex();
-    c.rangeEndIndex = ComboBox_BlockEndAdr->currentIndex();
-    c.highByteFirst = RadioButton_OrderHigh->isChecked();
-    c.pulseWidthIndex = ComboBox_implusewidth->currentIndex();
-    c.pulseIntervalIndex = ComboBox_impluseinterval->currentIndex();
-    c.locked = CheckBox_cardflagsave->isChecked();
-    c.configPassword = Edit_KeySet->text();
-    c.passwordSetIndex = RadioGroup_KeySet->ItemIndex();
-    return c;
-}
-
 void TForm_Com::Action_BuidCardExecute()
 {
     if (refusedForTheRecord())
@@ -57,7 +31,7 @@ void TForm_Com::Action_BuidCardExecute()
     Button_genMcard->setEnabled(false);
     // An error ends the command and goes to the default error report; the button is back by then.
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
-    const ConfigChoices choices = ReadConfigChoices();
+    const CardConfiguration configuration = readCardConfiguration();
     WriteTransaction transaction(*m_exchange, *m_log);
     m_runningWrite = &transaction;
     const auto closeIfAsked = qScopeGuard([this] {
@@ -65,9 +39,9 @@ void TForm_Com::Action_BuidCardExecute()
         if (m_closeAfterWrite)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    const WriteReport report = transaction.run(choices);
+    const WriteReport report = transaction.run(configuration);
     // The row goes first so that an operator who leaves the message open costs no row.
-    const QString unrecorded = recordAttempt(choices, report);
+    const QString unrecorded = recordAttempt(configuration, report);
     if (m_closeAfterWrite) {
         // No box holds up a window that was asked to close; a lost row is still said.
         if (!unrecorded.isEmpty())
@@ -79,7 +53,7 @@ void TForm_Com::Action_BuidCardExecute()
         showDefaultErrorReport(unrecorded);
 }
 
-QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport& report)
+QString TForm_Com::recordAttempt(const CardConfiguration& configuration, const WriteReport& report)
 {
     const QString& path = m_environment.issuedRecordPath;
     if (path.isEmpty() || !report.outcome)
@@ -89,7 +63,8 @@ QString TForm_Com::recordAttempt(const ConfigChoices& choices, const WriteReport
         entry.port = QStringLiteral("COM%1").arg(n);
     entry.device = ApdComPort1->devicePath();
     entry.profile = recordedProfileName();
-    entry.maskedRecord = maskedRecordText(BuildConfigRecord(choices).record);
+    // A card attempt had a record to send.
+    entry.maskedRecord = maskedRecordText(encodeCardConfiguration(configuration).value());
 
     // Opened at start; a window that skipped that step opens it for the first row.
     QString problem = m_issued && m_issued->isOpen() ? QString() : openIssuedRecord();

@@ -1,5 +1,7 @@
 #include "app/outcometexts.h"
 
+#include "tools/words/configwords.h"
+
 namespace Vorquell {
 
 // The window's messages stay as they are here, for the headless writer's output; the window
@@ -27,7 +29,7 @@ QString outcomeLine(CardOutcome outcome)
 OutcomeTexts outcomeTexts(const WriteReport& report)
 {
     if (report.rejected())
-        return {QString(), report.rejection, false};
+        return {QString(), rejectionText(*report.rejection), false};
     if (report.closing())
         return {};
     const QString message = outcomeMessage(*report.outcome);

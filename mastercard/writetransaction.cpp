@@ -53,15 +53,15 @@ WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
 {
 }
 
-WriteReport WriteTransaction::run(const ConfigChoices& choices)
+WriteReport WriteTransaction::run(const CardConfiguration& configuration)
 {
     WriteReport report;
-    const ConfigRecordResult record = BuildConfigRecord(choices);
-    if (!record.accepted()) {
-        report.rejection = record.rejection;
+    const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(configuration);
+    if (!record.ok()) {
+        report.rejection = record.fault();
         return report;
     }
-    const ConfigFrame frame = BuildConfigFrame(record.record);
+    const ConfigFrame frame = BuildConfigFrame(record.value());
 
     report.stage = m_stage = WriteStage::Probing;
     switch (probeWriter(m_exchange)) {

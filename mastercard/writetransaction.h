@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/timedexchange.h"
+#include "protocol/cardconfiguration.h"
 #include "protocol/cardoutcome.h"
-#include "protocol/configrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,9 +28,9 @@ struct WriteReport
     // wait was ended because the program is closing.
     std::optional<CardOutcome> outcome;
     WriteStage stage = WriteStage::Checking;
-    std::optional<quint8> result; // the writer's result code, when a reply came
-    QByteArray frame;             // the frame sent; empty when none went out
-    QString rejection;            // Checking: the record builder's message
+    std::optional<quint8> result;             // the writer's result code, when a reply came
+    QByteArray frame;                         // the frame sent; empty when none went out
+    std::optional<ConfigRejection> rejection; // Checking: the check the input failed
     // The log failed once the frame was out and the write went on to its end (see
     // WriteTransaction::finishDespiteLog): the log's error.
     QString logError;
@@ -47,7 +47,7 @@ public:
     WriteTransaction(TimedExchange& exchange, ExchangeLog& log);
 
     // Errors raised while sending or logging pass to the caller.
-    WriteReport run(const ConfigChoices& choices);
+    WriteReport run(const CardConfiguration& configuration);
 
     // Once the frame is out the writer may be writing the card: a log that fails from then on
     // no longer ends the write, whose outcome would be lost with it; the error comes back in

@@ -20,12 +20,6 @@ const CardLayouts& cardLayouts()
     return layouts;
 }
 
-const CardLayout& cardLayoutAt(int index)
-{
-    const CardLayouts& layouts = cardLayouts();
-    return index >= 0 && index < static_cast<int>(layouts.size()) ? layouts[index] : layouts.front();
-}
-
 const CardLayout* smallestCardWithSector(int sector)
 {
     for (const CardLayout& layout : cardLayouts()) {

@@ -23,9 +23,6 @@ using CardLayouts = std::array<CardLayout, 2>;
 // In the window's order: S50, then S70.
 const CardLayouts& cardLayouts();
 
-// The card of the window's item; the first card for an index that is none.
-const CardLayout& cardLayoutAt(int index);
-
 // The smallest card that has the sector; null when none has.
 const CardLayout* smallestCardWithSector(int sector);
 

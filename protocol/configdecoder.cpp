@@ -2,6 +2,7 @@
 
 #include "protocol/cardlayout.h"
 #include "protocol/configframe.h"
+#include "protocol/configrecord.h"
 #include "protocol/decodedrecord.h"
 #include "protocol/framereader.h"
 #include "protocol/hexcodec.h"
@@ -17,13 +18,6 @@ constexpr QChar Masked = QLatin1Char('*');
 QString unknown(quint8 value)
 {
     return QStringLiteral("unknown value ") + byteText(value);
-}
-
-bool inSecret(int recordOffset)
-{
-    return (recordOffset >= RecordOffset::CardKey && recordOffset < RecordOffset::CardKey + CardKeyBytes) ||
-           (recordOffset >= RecordOffset::ConfigPassword &&
-            recordOffset < RecordOffset::ConfigPassword + ConfigPasswordBytes);
 }
 
 // The data piece of a log line "time;direction; DATA;", or the text itself.
@@ -190,7 +184,8 @@ ConfigTextResult parseConfigText(const QString& text)
     image.bytes = hex.bytes;
     const int recordStart = image.isFrame ? FrameRecordOffset : 0;
     for (int i = 0; i < count; ++i) {
-        const bool maskable = inSecret(i - recordStart) || (image.isFrame && i == FrameChecksumOffset);
+        const bool maskable =
+            isSecretRecordByte(i - recordStart) || (image.isFrame && i == FrameChecksumOffset);
         if (hex.digits.mid(2 * i, 2).contains(Masked) && !maskable) {
             return {{},
                     QStringLiteral("masked digits in byte %1: the log masks only the card key, the "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -11,16 +12,14 @@ enum class OutputFamily
     Aba
 };
 
-// One output format of the readers: the record's code, the name profiles and commands use, the
-// window's choice that gives it, and how much of the number it keeps.
+// One output format of the readers: the record's code, the name profiles and commands use, its
+// family, and how much of the number it keeps.
 struct OutputFormat
 {
     quint8 code;
     const char* name;  // "wiegand26"
     const char* label; // "Wiegand 26 (韦根26)", the window's words in brackets
     OutputFamily family;
-    int outModeIndex; // the window's output-mode item, then the item in that mode's group
-    int groupIndex;
     int keptBytes;      // low bytes of the number that reach the output
     bool facilityCard;  // splits into facility (bits 23..16) and card (bits 15..0)
     int facilityDigits; // ABA, split: digits of the facility
@@ -34,8 +33,11 @@ struct OutputFormat
 
 using OutputFormats = std::array<OutputFormat, 8>;
 
-// In the window's order: the Wiegand group, then the ABA group.
+// The Wiegand formats, then the ABA formats, each family in the order the window offers it.
 const OutputFormats& outputFormats();
+
+// The formats of the family in table order.
+QList<const OutputFormat*> outputFormatsOf(OutputFamily family);
 
 const OutputFormat* outputFormatByCode(quint8 code);
 const OutputFormat* outputFormatByName(const QString& name);

@@ -33,6 +33,19 @@ QString readerConfigFault(const ReaderConfig& c)
     return {};
 }
 
+ReaderConfig readerConfig(const CardConfiguration& configuration)
+{
+    ReaderConfig c;
+    c.format = configuration.format;
+    c.order = configuration.byteOrder;
+    c.source = configuration.source;
+    if (c.source == DataSource::Block) {
+        c.firstByte = configuration.firstByte;
+        c.lastByte = configuration.lastByte;
+    }
+    return c;
+}
+
 ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
 {
     const std::optional<DecodedRecord> decoded = decodeRecord(record);

@@ -4,6 +4,8 @@
 #include "protocol/readerconfig.h"
 #include "tools/cardnumberreport.h"
 #include "tools/commandline.h"
+#include "tools/words/configwords.h"
+#include "tools/words/profilewords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -91,22 +93,25 @@ struct ConfigInput
     QString error;
 };
 
-// The record the window would write from the profile, so the preview sees what the card carries.
+// The profile's configuration as the window would write it, so the preview sees what the card carries.
 ConfigInput configFromProfile(const QString& path)
 {
-    ProfileResult read = readProfile(path);
+    Result<Profile, ProfileError> read = readProfile(path);
     if (!read.ok())
-        return {{}, BadInput, QString(), read.error}; // names the file, and the key at fault
+        return {
+            {}, BadInput, QString(), profileErrorText(read.fault())}; // names the file, and the key at fault
     // The key and password do not change what a reader sends; any valid digits stand in for them.
-    read.profile.fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
-    const ConfigRecordResult record = BuildConfigRecord(read.profile.choices);
-    if (!record.accepted()) {
-        return {{}, BadInput, path, QStringLiteral("the window refuses this profile: ") + record.rejection};
+    read.value().fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
+    if (const std::optional<ConfigRejection> rejection = configRejection(read->configuration)) {
+        return {{},
+                BadInput,
+                path,
+                QStringLiteral("the window refuses this profile: ") + rejectionText(*rejection)};
     }
-    const ReaderConfigResult config = readerConfigFromRecord(record.record);
-    if (!config.ok())
-        return {{}, NoKnownOutput, path, config.error};
-    return {config.config, Shown, {}, {}};
+    const ReaderConfig config = readerConfig(read->configuration);
+    if (const QString fault = readerConfigFault(config); !fault.isEmpty())
+        return {{}, NoKnownOutput, path, fault};
+    return {config, Shown, {}, {}};
 }
 
 QString formatNames()

@@ -45,13 +45,13 @@ QString CardSession::connect(const PortChoice& choice, const std::function<bool(
     return openFailureReason(number, m_programDir, result).text;
 }
 
-CardSession::Card CardSession::writeCard(const ConfigChoices& choices)
+CardSession::Card CardSession::writeCard(const CardConfiguration& configuration)
 {
     WriteTransaction transaction(m_exchange, m_log);
     transaction.finishDespiteLog();
     WriteReport report;
     try {
-        report = transaction.run(choices);
+        report = transaction.run(configuration);
     } catch (const LinkError&) {
         // A send into a port that went away; anything else (the log) is the caller's.
         if (!m_portLost && m_port.Open())

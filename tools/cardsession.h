@@ -4,8 +4,8 @@
 #include "link/exchangelog.h"
 #include "link/timedexchange.h"
 #include "link/userfolders.h"
+#include "protocol/cardconfiguration.h"
 #include "protocol/cardoutcome.h"
-#include "protocol/configrecord.h"
 
 #include <functional>
 #include <optional>
@@ -43,7 +43,7 @@ public:
     };
     // One write of the window's transaction. Raises LinkError when the log cannot be written
     // before the frame goes out; after that the card is finished and the error comes with it.
-    Card writeCard(const ConfigChoices& choices);
+    Card writeCard(const CardConfiguration& configuration);
 
 private:
     QString m_programDir;

@@ -10,6 +10,8 @@
 #include "tools/cardprompt.h"
 #include "tools/cardsession.h"
 #include "tools/commandline.h"
+#include "tools/words/configwords.h"
+#include "tools/words/profilewords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -83,7 +85,7 @@ struct Options
 struct Job
 {
     QString profileName;
-    ConfigChoices choices;
+    CardConfiguration configuration;
 };
 
 Parsed<Options> parseArguments(const QStringList& arguments)
@@ -161,9 +163,9 @@ Parsed<Options> parseArguments(const QStringList& arguments)
 // The profile and secrets; without secrets the key and password are the window's start values.
 std::optional<Job> readJob(const Options& options)
 {
-    ProfileResult read = readProfile(options.profile, options.secrets);
+    Result<Profile, ProfileError> read = readProfile(options.profile, options.secrets);
     if (!read.ok()) {
-        printError(read.error);
+        printError(profileErrorText(read.fault()));
         return std::nullopt;
     }
     const BuiltinSecrets start = readBuiltinSecrets();
@@ -172,8 +174,8 @@ std::optional<Job> readJob(const Options& options)
         printError(start.problem);
         return std::nullopt;
     }
-    read.profile.fillStartSecrets(start.cardKey, start.configPassword);
-    return Job{read.profile.name, read.profile.choices};
+    read.value().fillStartSecrets(start.cardKey, start.configPassword);
+    return Job{read->name, read->configuration};
 }
 
 int run(const Options& options)
@@ -187,9 +189,9 @@ int run(const Options& options)
     const std::optional<Job> job = readJob(options);
     if (!job)
         return BadInput;
-    const ConfigRecordResult record = BuildConfigRecord(job->choices);
-    if (!record.accepted()) {
-        printError(options.profile + QStringLiteral(": ") + record.rejection);
+    const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(job->configuration);
+    if (!record.ok()) {
+        printError(options.profile + QStringLiteral(": ") + rejectionText(record.fault()));
         return BadInput;
     }
 
@@ -244,7 +246,7 @@ int run(const Options& options)
         }
         CardSession::Card written;
         try {
-            written = session.writeCard(job->choices);
+            written = session.writeCard(job->configuration);
         } catch (const LinkError& error) {
             printError(error.text());
             return LineTrouble;
@@ -254,7 +256,7 @@ int run(const Options& options)
         entry.port = session.portName();
         entry.device = session.devicePath();
         entry.profile = job->profileName;
-        entry.maskedRecord = maskedRecordText(record.record);
+        entry.maskedRecord = maskedRecordText(record.value());
 
         // The outcome first: whoever reads it must learn what the card carries even when its row
         // then fails.
