@@ -101,7 +101,7 @@ void TForm_Com::RadioGroup_cardnumClick()
 
 void TForm_Com::ComboBox_SectorNumChange()
 {
-    fillNumberList(ComboBox_BlockNum, blocksInSector(ComboBox_SectorNum->currentIndex()) - 1, 0);
+    fillNumberList(ComboBox_BlockNum, blocksInSector(readCardConfiguration().sector) - 1, 0);
 }
 
 } // namespace Vorquell

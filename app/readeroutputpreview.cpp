@@ -171,7 +171,7 @@ void ReaderOutputPreview::refresh()
             ? tr("卡序列号（Mode0）")
             : tr("数据块的第 %1 到第 %2 字节（Mode1）").arg(config.firstByte).arg(config.lastByte);
     m_config->setText(tr("输出格式：%1；数据：%2；字节顺序：%3")
-                          .arg(config.format->plainLabelText(), source, orderText(config.order)));
+                          .arg(plainFormatLabel(*config.format), source, orderText(config.order)));
 
     QByteArray cardData;
     if (const QString problem = inputProblem(bytes, cardData); !problem.isEmpty()) {
@@ -283,7 +283,7 @@ void ReaderOutputPreview::showFigures(const ReaderConfig& config, const QByteArr
     m_warning->clear();
     if (low.cardsPerNumber() > 1) {
         m_warning->setText(tr("注意：%1 只保留读取的 %2 个字节中的 %3 个，因此每个号码由 %4 张卡共用。")
-                               .arg(config.format->plainLabelText())
+                               .arg(plainFormatLabel(*config.format))
                                .arg(taken.size())
                                .arg(config.format->keptBytes)
                                .arg(low.cardsPerNumber()));

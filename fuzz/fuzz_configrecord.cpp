@@ -1,8 +1,8 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/cardconfiguration.h"
-#include "protocol/configdecoder.h"
 #include "protocol/configframe.h"
 #include "protocol/framereader.h"
+#include "tools/words/recordwords.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -14,8 +14,8 @@ constexpr int FirstLargeBlock = FirstLargeSector * SmallSectorBlocks;
 const CardLayouts& cardLayouts()
 {
     static const CardLayouts layouts{{
-        {"S50", 16},
-        {"S70", 40},
+        {CardTypeId::S50, "S50", 16},
+        {CardTypeId::S70, "S70", 40},
     }};
     return layouts;
 }

@@ -111,16 +111,4 @@ TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteAr
     return {cardData.mid(config.firstByte, config.lastByte - config.firstByte + 1), {}};
 }
 
-QString serialNumberOutputLine(const QByteArray& record, const QByteArray& serialNumber)
-{
-    const QString head = QStringLiteral("reader output for %1: ").arg(BytesToHex(serialNumber));
-    const ReaderConfigResult config = readerConfigFromRecord(record);
-    if (!config.ok())
-        return head + QStringLiteral("not known: ") + config.error;
-    const TakenBytes taken = takeBytes(config.config, DataSource::SerialNumber, serialNumber);
-    if (!taken.ok())
-        return head + QStringLiteral("none: ") + taken.error;
-    return head + readerOutputSummary(readerOutput(*config.config.format, taken.bytes, config.config.order));
-}
-
 } // namespace Vorquell

@@ -54,8 +54,4 @@ struct TakenBytes
 // (anticollision order) or the sixteen bytes of a block. Refuses what readerConfigFault refuses.
 TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteArray& cardData);
 
-// One line for an event log: what a reader configured by the record sends for the serial
-// number, or why that cannot be said.
-QString serialNumberOutputLine(const QByteArray& record, const QByteArray& serialNumber);
-
 } // namespace Vorquell

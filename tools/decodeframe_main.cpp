@@ -3,6 +3,7 @@
 #include "tools/commandline.h"
 #include "tools/loglisting.h"
 #include "tools/words/configwords.h"
+#include "tools/words/recordwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

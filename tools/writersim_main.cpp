@@ -1,10 +1,10 @@
 #include "protocol/hexcodec.h"
-#include "protocol/readerconfig.h"
 #include "system/fileaccess.h"
 #include "system/pseudoterminal.h"
 #include "system/signalpipe.h"
 #include "tools/commandline.h"
 #include "tools/simulatedwriter.h"
+#include "tools/words/readerwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -19,7 +19,7 @@ CardConfiguration windowDefaults()
     return c;
 }
 
-CardConfiguration fromBlock(int first, int last)
+CardConfiguration fromBlockBytes(int first, int last)
 {
     CardConfiguration c = windowDefaults();
     c.source = DataSource::Block;
@@ -62,8 +62,6 @@ private slots:
     void valuesWithoutKnownOutputAreRefused();
     void cardDataIsTakenAsConfigured_data();
     void cardDataIsTakenAsConfigured();
-    void serialNumberOutputLineSaysWhatOrWhyNot_data();
-    void serialNumberOutputLineSaysWhatOrWhyNot();
 };
 
 void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig_data()
@@ -78,12 +76,12 @@ void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig_data()
 
     QTest::newRow("the window's defaults")
         << windowDefaults() << "wiegand26" << ByteOrder::LowFirst << DataSource::SerialNumber << 0 << 4 << "";
-    CardConfiguration aba = fromBlock(11, 15);
+    CardConfiguration aba = fromBlockBytes(11, 15);
     aba.format = outputFormatByName("aba-4h2h8d");
     aba.byteOrder = ByteOrder::HighFirst;
     QTest::newRow("ABA 4H+2H->8D, high first, bytes 11 to 15")
         << aba << "aba-4h2h8d" << ByteOrder::HighFirst << DataSource::Block << 11 << 15 << "";
-    CardConfiguration w42 = fromBlock(0, 0);
+    CardConfiguration w42 = fromBlockBytes(0, 0);
     w42.format = outputFormatByName("wiegand42");
     QTest::newRow("Wiegand 42, one byte")
         << w42 << "wiegand42" << ByteOrder::LowFirst << DataSource::Block << 0 << 0 << "";
@@ -95,7 +93,7 @@ void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig_data()
         << serial << "wiegand26" << ByteOrder::LowFirst << DataSource::SerialNumber << 0 << 4 << "";
     // The window accepts this range; what a reader makes of it is not known.
     QTest::newRow("last byte before the first")
-        << fromBlock(10, 2) << "wiegand26" << ByteOrder::LowFirst << DataSource::Block << 10 << 2
+        << fromBlockBytes(10, 2) << "wiegand26" << ByteOrder::LowFirst << DataSource::Block << 10 << 2
         << "bytes 10 to 2 of the block: the last before the first";
 }
 
@@ -207,37 +205,6 @@ void TestReaderConfig::cardDataIsTakenAsConfigured()
     const TakenBytes t = takeBytes(config, given, cardData);
     QCOMPARE(t.error, error);
     QCOMPARE(t.bytes.toHex(), taken.toHex());
-}
-
-void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot_data()
-{
-    QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<QByteArray>("serialNumber");
-    QTest::addColumn<QString>("line");
-
-    const QByteArray uid = QByteArray::fromHex("E43AC9D2");
-    QTest::newRow("the window's defaults") << windowRecord() << uid
-                                           << "reader output for E4 3A C9 D2: Wiegand 26 (韦根26), "
-                                              "low-first: frame 0x19275C9 (facility 201, card "
-                                              "15076); 256 cards share each number";
-    QTest::newRow("block data")
-        << recordOf(fromBlock(0, 4)) << uid
-        << "reader output for E4 3A C9 D2: none: the configuration outputs bytes 0 to 4 "
-           "of the block (Mode1), not the serial number";
-    QByteArray unknown = windowRecord();
-    unknown[RecordOffset::OutputFormat] = '\x03';
-    QTest::newRow("unknown format") << unknown << uid
-                                    << "reader output for E4 3A C9 D2: not known: output format code 0x03 is "
-                                       "none of the readers' formats";
-}
-
-void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot()
-{
-    QFETCH(QByteArray, record);
-    QFETCH(QByteArray, serialNumber);
-    QFETCH(QString, line);
-
-    QCOMPARE(serialNumberOutputLine(record, serialNumber), line);
 }
 
 QTEST_GUILESS_MAIN(TestReaderConfig)

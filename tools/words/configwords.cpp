@@ -6,6 +6,61 @@
 
 namespace Vorquell {
 
+namespace {
+
+struct FormatWords
+{
+    const char* plain;
+    const char* window; // the window's item
+};
+
+FormatWords formatWords(OutputFormatId id)
+{
+    switch (id) {
+    case OutputFormatId::Wiegand26:
+        return {"Wiegand 26", "韦根26"};
+    case OutputFormatId::Wiegand34:
+        return {"Wiegand 34", "韦根34"};
+    case OutputFormatId::Wiegand42:
+        return {"Wiegand 42", "韦根42"};
+    case OutputFormatId::Aba6H8D:
+        return {"ABA 6H->8D", "6H转8D"};
+    case OutputFormatId::Aba6H10D:
+        return {"ABA 6H->10D", "6H转10D"};
+    case OutputFormatId::Aba8H10D:
+        return {"ABA 8H->10D", "8H转10D"};
+    case OutputFormatId::Aba4H2H8D:
+        return {"ABA 4H+2H->8D", "4H+2H转8D"};
+    case OutputFormatId::Aba4H2H10D:
+        return {"ABA 4H+2H->10D", "4H+2H转10D"};
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QString formatLabel(const OutputFormat& format)
+{
+    const FormatWords words = formatWords(format.id);
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(words.plain), QString::fromUtf8(words.window));
+}
+
+QString plainFormatLabel(const OutputFormat& format)
+{
+    return QLatin1String(formatWords(format.id).plain);
+}
+
+QString byteOrderLabel(ByteOrder order)
+{
+    switch (order) {
+    case ByteOrder::LowFirst:
+        return QStringLiteral("low byte first (低字节在前)");
+    case ByteOrder::HighFirst:
+        return QStringLiteral("high byte first (高字节在前)");
+    }
+    Q_UNREACHABLE();
+}
+
 QString rejectionText(ConfigRejection rejection)
 {
     switch (rejection) {
