@@ -217,6 +217,10 @@ protected:
 
 private:
     void buildControls();
+    void buildActions();
+    void buildCommandPanels();
+    void buildChoicePanel();
+    void chainTabOrders();
     void retranslateUi();
     void bindEvents();
     // Runs an action's command the way a button press does: update rules first, then the

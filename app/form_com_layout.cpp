@@ -197,15 +197,32 @@ void TForm_Com::buildControls()
     pinned.setPixelSize(11);
     setFont(pinned);
 
+    buildActions();
+    Panel1 = panel(this, QStringLiteral("Panel1"), QRect(0, 0, 598, 514), QFrame::Sunken);
+    buildCommandPanels();
+    buildChoicePanel();
+    Panel7 = panel(Panel1, QStringLiteral("Panel7"), QRect(1, 492, 596, 21), QFrame::Raised);
+    StatusBar1 = placed(new TStatusBar({40, 150, 70, 200, 50}, Panel7), QStringLiteral("StatusBar1"),
+                        QRect(1, 1, 594, 19));
+    chainTabOrders();
+
+    // The client area; without a window manager there is no frame around it.
+    setGeometry(266, 102, 598, 514);
+}
+
+void TForm_Com::buildActions()
+{
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
     Action_SendData = action(ActionList1, QStringLiteral("Action_SendData"), QStringLiteral("发送"));
     Action_OpenCom = action(ActionList1, QStringLiteral("Action_OpenCom"), QStringLiteral("端口操作"));
     Action_CloseCom = action(ActionList1, QStringLiteral("Action_CloseCom"), QStringLiteral("端口操作"));
     Action_BuidCard = action(ActionList1, QStringLiteral("Action_BuidCard"), QStringLiteral("母卡操作"));
+}
 
-    Panel1 = panel(this, QStringLiteral("Panel1"), QRect(0, 0, 598, 514), QFrame::Sunken);
-
+// The port's panel and the generate button's.
+void TForm_Com::buildCommandPanels()
+{
     Panel2 = panel(Panel1, QStringLiteral("Panel2"), QRect(2, 2, 161, 123), QFrame::Raised);
     Label1 = label(Panel2, QStringLiteral("Label1"), QRect(14, 18, 51, 13));
     // " COM12" needs 70 px, one more than designed.
@@ -219,7 +236,11 @@ void TForm_Com::buildControls()
     Button_genMcard =
         actionButton(Panel5, QStringLiteral("Button_genMcard"), QRect(24, 172, 121, 27), Action_BuidCard);
     Button_genMcard->setEnabled(false);
+}
 
+// Every choice of the card's configuration.
+void TForm_Com::buildChoicePanel()
+{
     Panel6 = panel(Panel1, QStringLiteral("Panel6"), QRect(168, 2, 427, 489), QFrame::Raised);
     RadioGroup_cardnum = radioGroup(Panel6, QStringLiteral("RadioGroup_cardnum"), QRect(10, 10, 113, 69),
                                     static_cast<int>(cardLayouts().size()), 0);
@@ -281,11 +302,10 @@ void TForm_Com::buildControls()
     StaticText7 =
         label(Panel6, QStringLiteral("StaticText7"), QRect(366, 344, 31, 17), QStringLiteral("*50us"));
     StaticText8 = label(Panel6, QStringLiteral("StaticText8"), QRect(224, 418, 160, 17));
+}
 
-    Panel7 = panel(Panel1, QStringLiteral("Panel7"), QRect(1, 492, 596, 21), QFrame::Raised);
-    StatusBar1 = placed(new TStatusBar({40, 150, 70, 200, 50}, Panel7), QStringLiteral("StatusBar1"),
-                        QRect(1, 1, 594, 19));
-
+void TForm_Com::chainTabOrders()
+{
     chainTabOrder({ComboBox_ComNum, Button1, Button2});
     chainTabOrder({ComboBox_SectorNum, ComboBox_BlockNum, ComboBox_BlockStartAdr, ComboBox_BlockEndAdr,
                    RadioButton_OrderHigh, RadioButton_OrderLow});
@@ -311,9 +331,6 @@ void TForm_Com::buildControls()
                    StaticText6,
                    StaticText7,
                    StaticText8});
-
-    // The client area; without a window manager there is no frame around it.
-    setGeometry(266, 102, 598, 514);
 }
 
 // Every text a translation changes, set at creation and again when the language changes.

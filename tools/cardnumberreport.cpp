@@ -18,11 +18,6 @@ struct Row
     QString high;
 };
 
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
 QString sourceText(const ReaderConfig& config)
 {
     if (config.source == DataSource::SerialNumber)
@@ -113,7 +108,7 @@ QByteArray cardNumberJson(const ReaderOutput& output)
     QJsonObject object{
         {QStringLiteral("format"), output.format->nameText()},
         {QStringLiteral("order"), byteOrderName(output.order)},
-        {QStringLiteral("data"), hex(output.data)},
+        {QStringLiteral("data"), bytesToUnspacedHex(output.data)},
     };
     if (output.wiegand)
         object.insert(QStringLiteral("bits"), output.wiegand->bits());

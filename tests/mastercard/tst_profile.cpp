@@ -1,6 +1,7 @@
 #include "mastercard/profile.h"
 #include "mastercard/profilerecord.h"
 #include "protocol/configframe.h"
+#include "protocol/hexcodec.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/testfiles.h"
 #include "tools/words/configwords.h"
@@ -477,7 +478,8 @@ void TestProfile::recordGivesTheProfileThatMakesItAgain()
     Files files;
     Result<Profile, ProfileError> again = readProfile(files.write("made.ini", text, 0644));
     QVERIFY2(again.ok(), qPrintable(errorOf(again)));
-    again.value().fillStartSecrets(record.mid(5, 6).toHex().toUpper(), record.mid(16, 4).toHex().toUpper());
+    again.value().fillStartSecrets(bytesToUnspacedHex(record.mid(5, 6)),
+                                   bytesToUnspacedHex(record.mid(16, 4)));
     QCOMPARE(encodeCardConfiguration(again->configuration)->toHex(), record.toHex());
 }
 

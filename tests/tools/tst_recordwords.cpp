@@ -2,6 +2,7 @@
 #include "protocol/configframe.h"
 #include "protocol/configrecord.h"
 #include "protocol/exchangelogline.h"
+#include "protocol/hexcodec.h"
 #include "tools/words/recordwords.h"
 
 #include <QTest>
@@ -196,7 +197,7 @@ void TestRecordWords::fieldsInPlainWords()
     // The decoder's fuller text says the same about every field the simulator shows.
     ConfigImage image;
     image.bytes = record;
-    image.digits = QString::fromLatin1(record.toHex().toUpper());
+    image.digits = bytesToUnspacedHex(record);
     QCOMPARE(lineFor(describeConfigImage(image), label), value);
 }
 
