@@ -142,7 +142,7 @@ enum class FileKind
     Secrets
 };
 
-// Turns the entries of one file into choices, one check at a time; the first failure wins.
+// Turns the entries of one file into a profile, one check at a time; the first failure wins.
 class Interpreter
 {
 public:

@@ -72,12 +72,14 @@ ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
                     .arg(byteText(r.byteOrder.raw), byteText(Protocol::RecordValue::LowByteFirst),
                          byteText(Protocol::RecordValue::HighByteFirst))};
     }
-    ReaderConfig c;
-    c.source = *r.dataMode.value;
-    c.format = r.outputFormat;
-    c.order = *r.byteOrder.value;
-    c.firstByte = r.firstByte();
-    c.lastByte = r.lastByte();
+    // The fields that decide what a reader sends, taken the one way a configuration's are.
+    CardConfiguration configuration;
+    configuration.source = *r.dataMode.value;
+    configuration.format = r.outputFormat;
+    configuration.byteOrder = *r.byteOrder.value;
+    configuration.firstByte = r.firstByte();
+    configuration.lastByte = r.lastByte();
+    const ReaderConfig c = readerConfig(configuration);
     return {c, readerConfigFault(c)};
 }
 
