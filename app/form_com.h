@@ -4,7 +4,7 @@
 #include "app/windowlanguage.h"
 #include "link/timedexchange.h"
 #include "link/userfolders.h"
-#include "protocol/configrecord.h"
+#include "protocol/cardconfiguration.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,7 +34,7 @@ class TStatusBar;
 class PortMap;
 struct WriteReport;
 struct CardReport;
-struct RecordFault;
+struct IssuanceFault;
 class WriterSession;
 class ReaderOutputPreview;
 
@@ -164,8 +164,9 @@ public:
     void Action_OpenComExecute();
     void Action_CloseComExecute();
 
-    // Master-card write.
-    ConfigChoices ReadConfigChoices() const;
+    // Master-card write. The configuration the controls show; the one place that knows which
+    // item of a control stands for which value.
+    CardConfiguration readCardConfiguration() const;
     void Action_BuidCardExecute();
 
     // Control-state rules.
@@ -220,6 +221,10 @@ protected:
 
 private:
     void buildControls();
+    void buildActions();
+    void buildCommandPanels();
+    void buildChoicePanel();
+    void chainTabOrders();
     void retranslateUi();
     void bindEvents();
     // Runs an action's command the way a button press does: update rules first, then the
@@ -242,7 +247,7 @@ private:
     // Once the record cannot be kept, a card written would go unrecorded: the box says why.
     bool refusedForTheRecord();
     // The operator's words for a record that cannot be kept.
-    QString unusableRecordText(const RecordFault& fault) const;
+    QString unusableRecordText(const IssuanceFault& fault) const;
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -255,6 +260,8 @@ private:
     // A profile's path at fault, or else the reader's own words, and what to do.
     void showProfileError(const QString& what, const QString& path, bool saving, const QString& error);
     QByteArray chosenSettings() const; // everything chosen, to compare with the loaded profile
+    // The reverse of readCardConfiguration: the controls set as the operator would set them.
+    void showCardConfiguration(const CardConfiguration& configuration);
 
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;

@@ -2,6 +2,8 @@
 #include "app/form_com_accessibility.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
+#include "protocol/cardlayout.h"
+#include "protocol/outputformat.h"
 #include "tools/words/settingswords.h"
 #include "vorquellversion.h"
 
@@ -121,6 +123,62 @@ QList<QWidget*> tabStops(QWidget* widget)
     return stops;
 }
 
+// The window's item for each format, in its family's group.
+QString formatItemText(OutputFormatId id)
+{
+    switch (id) {
+    case OutputFormatId::Wiegand26:
+        return TForm_Com::tr("韦根26");
+    case OutputFormatId::Wiegand34:
+        return TForm_Com::tr("韦根34");
+    case OutputFormatId::Wiegand42:
+        return TForm_Com::tr("韦根42");
+    case OutputFormatId::Aba6H8D:
+        return TForm_Com::tr("6H转8D");
+    case OutputFormatId::Aba6H10D:
+        return TForm_Com::tr("6H转10D");
+    case OutputFormatId::Aba8H10D:
+        return TForm_Com::tr("8H转10D");
+    case OutputFormatId::Aba4H2H8D:
+        return TForm_Com::tr("4H+2H转8D");
+    case OutputFormatId::Aba4H2H10D:
+        return TForm_Com::tr("4H+2H转10D");
+    }
+    Q_UNREACHABLE();
+}
+
+QStringList formatItemTexts(OutputFamily family)
+{
+    QStringList items;
+    for (const OutputFormat* format : outputFormatsOf(family))
+        items << formatItemText(format->id);
+    return items;
+}
+
+QString cardItemText(CardTypeId id)
+{
+    switch (id) {
+    case CardTypeId::S50:
+        return QStringLiteral("S50");
+    case CardTypeId::S70:
+        return QStringLiteral("S70");
+    }
+    Q_UNREACHABLE();
+}
+
+QStringList cardItemTexts()
+{
+    QStringList items;
+    for (const CardLayout& card : cardLayouts())
+        items << cardItemText(card.id);
+    return items;
+}
+
+int formatCount(OutputFamily family)
+{
+    return static_cast<int>(outputFormatsOf(family).size());
+}
+
 void chainTabOrder(std::initializer_list<QWidget*> order)
 {
     QList<QWidget*> stops;
@@ -141,15 +199,32 @@ void TForm_Com::buildControls()
     pinned.setPixelSize(11);
     setFont(pinned);
 
+    buildActions();
+    Panel1 = panel(this, QStringLiteral("Panel1"), QRect(0, 0, 598, 514), QFrame::Sunken);
+    buildCommandPanels();
+    buildChoicePanel();
+    Panel7 = panel(Panel1, QStringLiteral("Panel7"), QRect(1, 492, 596, 21), QFrame::Raised);
+    StatusBar1 = placed(new TStatusBar({40, 150, 70, 200, 50}, Panel7), QStringLiteral("StatusBar1"),
+                        QRect(1, 1, 594, 19));
+    chainTabOrders();
+
+    // The client area; without a window manager there is no frame around it.
+    setGeometry(266, 102, 598, 514);
+}
+
+void TForm_Com::buildActions()
+{
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
     Action_SendData = action(ActionList1, QStringLiteral("Action_SendData"), QStringLiteral("发送"));
     Action_OpenCom = action(ActionList1, QStringLiteral("Action_OpenCom"), QStringLiteral("端口操作"));
     Action_CloseCom = action(ActionList1, QStringLiteral("Action_CloseCom"), QStringLiteral("端口操作"));
     Action_BuidCard = action(ActionList1, QStringLiteral("Action_BuidCard"), QStringLiteral("母卡操作"));
+}
 
-    Panel1 = panel(this, QStringLiteral("Panel1"), QRect(0, 0, 598, 514), QFrame::Sunken);
-
+// The port's panel and the generate button's.
+void TForm_Com::buildCommandPanels()
+{
     Panel2 = panel(Panel1, QStringLiteral("Panel2"), QRect(2, 2, 161, 123), QFrame::Raised);
     Label1 = label(Panel2, QStringLiteral("Label1"), QRect(14, 18, 51, 13));
     // " COM12" needs 70 px, one more than designed.
@@ -163,18 +238,22 @@ void TForm_Com::buildControls()
     Button_genMcard =
         actionButton(Panel5, QStringLiteral("Button_genMcard"), QRect(24, 172, 121, 27), Action_BuidCard);
     Button_genMcard->setEnabled(false);
+}
 
+// Every choice of the card's configuration.
+void TForm_Com::buildChoicePanel()
+{
     Panel6 = panel(Panel1, QStringLiteral("Panel6"), QRect(168, 2, 427, 489), QFrame::Raised);
-    RadioGroup_cardnum =
-        radioGroup(Panel6, QStringLiteral("RadioGroup_cardnum"), QRect(10, 10, 113, 69), 2, 0);
+    RadioGroup_cardnum = radioGroup(Panel6, QStringLiteral("RadioGroup_cardnum"), QRect(10, 10, 113, 69),
+                                    static_cast<int>(cardLayouts().size()), 0);
     RadioGroup_outdatamode0_1 =
         radioGroup(Panel6, QStringLiteral("RadioGroup_outdatamode0_1"), QRect(138, 8, 275, 67), 2, 0);
     RadioGroup_outmode =
         radioGroup(Panel6, QStringLiteral("RadioGroup_outmode"), QRect(10, 92, 115, 77), 2, 0);
-    RadioGroup_weigenNum =
-        radioGroup(Panel6, QStringLiteral("RadioGroup_weigenNum"), QRect(10, 176, 115, 107), 3, 0);
-    RadioGroup_ABANum =
-        radioGroup(Panel6, QStringLiteral("RadioGroup_ABANum"), QRect(8, 292, 119, 189), 5, 0);
+    RadioGroup_weigenNum = radioGroup(Panel6, QStringLiteral("RadioGroup_weigenNum"),
+                                      QRect(10, 176, 115, 107), formatCount(OutputFamily::Wiegand), 0);
+    RadioGroup_ABANum = radioGroup(Panel6, QStringLiteral("RadioGroup_ABANum"), QRect(8, 292, 119, 189),
+                                   formatCount(OutputFamily::Aba), 0);
 
     GroupBox_DataOrder =
         placed(new QGroupBox(Panel6), QStringLiteral("GroupBox_DataOrder"), QRect(138, 80, 275, 147));
@@ -226,11 +305,10 @@ void TForm_Com::buildControls()
     StaticText7 =
         label(Panel6, QStringLiteral("StaticText7"), QRect(366, 344, 31, 17), QStringLiteral("*50us"));
     StaticText8 = label(Panel6, QStringLiteral("StaticText8"), QRect(224, 418, 160, 17));
+}
 
-    Panel7 = panel(Panel1, QStringLiteral("Panel7"), QRect(1, 492, 596, 21), QFrame::Raised);
-    StatusBar1 = placed(new TStatusBar({40, 150, 70, 200, 50}, Panel7), QStringLiteral("StatusBar1"),
-                        QRect(1, 1, 594, 19));
-
+void TForm_Com::chainTabOrders()
+{
     chainTabOrder({ComboBox_ComNum, Button1, Button2});
     chainTabOrder({ComboBox_SectorNum, ComboBox_BlockNum, ComboBox_BlockStartAdr, ComboBox_BlockEndAdr,
                    RadioButton_OrderHigh, RadioButton_OrderLow});
@@ -256,9 +334,6 @@ void TForm_Com::buildControls()
                    StaticText6,
                    StaticText7,
                    StaticText8});
-
-    // The client area; without a window manager there is no frame around it.
-    setGeometry(266, 102, 598, 514);
 }
 
 // Every text a translation changes, set at creation and again when the language changes.
@@ -270,13 +345,12 @@ void TForm_Com::retranslateUi()
     Action_BuidCard->setText(tr("生成母卡"));
 
     Label1->setText(tr("端口号： "));
-    RadioGroup_cardnum->setTexts(tr("卡类型："), {QStringLiteral("S50"), QStringLiteral("S70")});
+    RadioGroup_cardnum->setTexts(tr("卡类型："), cardItemTexts());
     RadioGroup_outdatamode0_1->setTexts(
         tr("输出数据方式："), {tr("Mode0：输出卡的序列号"), tr("MOde1：输出卡的扇区密码后，输出扇区数据")});
     RadioGroup_outmode->setTexts(tr("输出模式："), {tr("韦根输出"), tr("ABA输出")});
-    RadioGroup_weigenNum->setTexts(tr("韦根参数："), {tr("韦根26"), tr("韦根34"), tr("韦根42")});
-    RadioGroup_ABANum->setTexts(
-        tr("ABA参数："), {tr("6H转8D"), tr("6H转10D"), tr("8H转10D"), tr("4H+2H转8D"), tr("4H+2H转10D")});
+    RadioGroup_weigenNum->setTexts(tr("韦根参数："), formatItemTexts(OutputFamily::Wiegand));
+    RadioGroup_ABANum->setTexts(tr("ABA参数："), formatItemTexts(OutputFamily::Aba));
 
     GroupBox_DataOrder->setTitle(tr("数据块参数："));
     Label4->setText(tr("扇区号："));

@@ -1,22 +1,20 @@
 #include "app/form_com.h"
 #include "app/readeroutputpreview.h"
-#include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
 #include "mastercard/profilefile.h"
 #include "mastercard/writersession.h"
 #include "protocol/cardlayout.h"
+#include "tools/words/profilewords.h"
 #include "tools/words/settingswords.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace Vorquell {
 
@@ -82,8 +80,8 @@ void TForm_Com::showReaderOutputPreview()
         const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
         const QList<QComboBox*> lists = findChildren<QComboBox*>();
         const QList<QLineEdit*> boxes = findChildren<QLineEdit*>();
-        m_preview = new ReaderOutputPreview([this] { return ReadConfigChoices(); }, this);
-        // It follows the choices while it stays open.
+        m_preview = new ReaderOutputPreview([this] { return readCardConfiguration(); }, this);
+        // It follows the window's controls while it stays open.
         for (QAbstractButton* button : buttons)
             connect(button, &QAbstractButton::toggled, m_preview, &ReaderOutputPreview::refresh);
         for (QComboBox* list : lists)
@@ -158,55 +156,28 @@ void TForm_Com::showProfileError(const QString& what, const QString& path, bool 
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
 {
-    const ProfileResult result = readProfile(path, secretsPath);
+    const Result<Profile, ProfileError> result = readProfile(path, secretsPath);
     if (!result.ok()) {
         // The window keeps its defaults.
         // The error names its file; a path at fault is the profile's if it has one, else the secrets'.
         const bool profileAtFault =
             secretsPath.isEmpty() || diagnoseProfilePath(path, false).fault != ProfilePathFault::None;
-        showProfileError(tr("载入配置失败："), profileAtFault ? path : secretsPath, false, result.error);
+        showProfileError(tr("载入配置失败："), profileAtFault ? path : secretsPath, false,
+                         profileErrorText(result.fault()));
         return;
     }
-    applyProfile(result.profile);
+    applyProfile(*result);
 }
 
 void TForm_Com::applyProfile(const Profile& profile)
 {
     m_profileName = profile.name;
-    const ConfigChoices& c = profile.choices;
-    // Lists filled as the card type and then the sector require, the way the operator's
-    // clicks would fill them, but with no change handler in between.
-    RadioGroup_cardnum->setItemIndex(profile.cardTypeIndex);
-    fillNumberList(ComboBox_SectorNum, cardLayoutAt(profile.cardTypeIndex).lastSector(), c.sectorIndex);
-    fillNumberList(ComboBox_BlockNum, blocksInSector(c.sectorIndex) - 1, c.blockIndex);
-
-    RadioGroup_outdatamode0_1->setItemIndex(c.dataModeIndex);
-    RadioGroup_outmode->setItemIndex(c.outModeIndex);
-    RadioGroup_weigenNum->setItemIndex(c.wiegandIndex);
-    RadioGroup_ABANum->setItemIndex(c.abaIndex);
-    RadioGroup_KeyCheck->setItemIndex(c.keyTypeIndex);
-    ComboBox_BlockStartAdr->setCurrentIndex(c.rangeStartIndex);
-    ComboBox_BlockEndAdr->setCurrentIndex(c.rangeEndIndex);
-    (c.highByteFirst ? RadioButton_OrderHigh : RadioButton_OrderLow)->setChecked(true);
-    RadioGroup_impluse->setItemIndex(profile.pulseIndex);
-    ComboBox_implusewidth->setCurrentIndex(c.pulseWidthIndex);
-    ComboBox_impluseinterval->setCurrentIndex(c.pulseIntervalIndex);
-    {
-        // The profile was chosen on purpose and its lock is shown ticked: no confirmation pops
-        // up at start, before any port is open.
-        const QSignalBlocker blocker(CheckBox_cardflagsave);
-        CheckBox_cardflagsave->setChecked(c.locked);
-        LockConfirmPending = false;
-    }
-    RadioGroup_KeySet->setItemIndex(c.passwordSetIndex);
-
     // Without secrets in the profile, the boxes show the start values, as at start.
     Profile filled = profile;
     const BuiltinSecrets start = readBuiltinSecrets();
     warnAboutStartSecrets(start);
     filled.fillStartSecrets(start.cardKey, start.configPassword);
-    Edit_KeyCheck->setText(filled.choices.cardKey);
-    Edit_KeySet->setText(filled.choices.configPassword);
+    showCardConfiguration(filled.configuration);
     Edit_KeyCheck->setEchoMode(profile.cardKeyGiven ? QLineEdit::Password : QLineEdit::Normal);
     Edit_KeySet->setEchoMode(profile.configPasswordGiven ? QLineEdit::Password : QLineEdit::Normal);
     // Read back from the controls, so only the operator's later changes make a difference.
@@ -216,7 +187,9 @@ void TForm_Com::applyProfile(const Profile& profile)
 QByteArray TForm_Com::chosenSettings() const
 {
     // The profile's text leaves out a secret that does not apply; the record bytes carry it.
-    return profileText(currentProfile(m_profileName), true) + BuildConfigRecord(ReadConfigChoices()).record;
+    const Profile profile = currentProfile(m_profileName);
+    const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(profile.configuration);
+    return profileText(profile, true) + (record.ok() ? record.value() : QByteArray());
 }
 
 QString TForm_Com::recordedProfileName() const
@@ -231,9 +204,7 @@ Profile TForm_Com::currentProfile(const QString& name) const
 {
     Profile profile;
     profile.name = name;
-    profile.cardTypeIndex = RadioGroup_cardnum->ItemIndex();
-    profile.pulseIndex = RadioGroup_impluse->ItemIndex();
-    profile.choices = ReadConfigChoices();
+    profile.configuration = readCardConfiguration();
     profile.cardKeyGiven = true;
     profile.configPasswordGiven = true;
     return profile;
@@ -246,10 +217,10 @@ void TForm_Com::saveProfileCommand()
     const ProfileSaveChoice choice = m_environment.chooseProfileToSave(this);
     if (choice.path.isEmpty())
         return;
-    const QString error = writeProfile(choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()),
-                                       choice.withSecrets);
-    if (!error.isEmpty())
-        showProfileError(tr("保存配置失败："), choice.path, true, error);
+    const Result<void, ProfileError> written = writeProfile(
+        choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()), choice.withSecrets);
+    if (!written.ok())
+        showProfileError(tr("保存配置失败："), choice.path, true, profileErrorText(written.fault()));
 }
 
 void TForm_Com::loadProfileCommand()
@@ -259,12 +230,12 @@ void TForm_Com::loadProfileCommand()
     const QString path = m_environment.chooseProfileToLoad(this);
     if (path.isEmpty())
         return;
-    const ProfileResult result = readProfile(path);
+    const Result<Profile, ProfileError> result = readProfile(path);
     if (!result.ok()) {
-        showProfileError(tr("载入配置失败："), path, false, result.error);
+        showProfileError(tr("载入配置失败："), path, false, profileErrorText(result.fault()));
         return;
     }
-    applyProfile(result.profile);
+    applyProfile(*result);
 }
 
 } // namespace Vorquell

@@ -96,12 +96,12 @@ void TForm_Com::CheckBox_cardflagsaveClick()
 void TForm_Com::RadioGroup_cardnumClick()
 {
     // The block list stays as it is until the operator picks a sector.
-    fillNumberList(ComboBox_SectorNum, cardLayoutAt(RadioGroup_cardnum->ItemIndex()).lastSector(), 0);
+    fillNumberList(ComboBox_SectorNum, readCardConfiguration().card->lastSector(), 0);
 }
 
 void TForm_Com::ComboBox_SectorNumChange()
 {
-    fillNumberList(ComboBox_BlockNum, blocksInSector(ComboBox_SectorNum->currentIndex()) - 1, 0);
+    fillNumberList(ComboBox_BlockNum, blocksInSector(readCardConfiguration().sector) - 1, 0);
 }
 
 } // namespace Vorquell

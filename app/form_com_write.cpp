@@ -6,38 +6,11 @@
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDebug>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 
 namespace Vorquell {
-
-ConfigChoices TForm_Com::ReadConfigChoices() const
-{
-    ConfigChoices c;
-    c.dataModeIndex = RadioGroup_outdatamode0_1->ItemIndex();
-    c.outModeIndex = RadioGroup_outmode->ItemIndex();
-    c.wiegandIndex = RadioGroup_weigenNum->ItemIndex();
-    c.abaIndex = RadioGroup_ABANum->ItemIndex();
-    c.sectorText = ComboBox_SectorNum->currentText();
-    c.sectorIndex = ComboBox_SectorNum->currentIndex();
-    c.blockIndex = ComboBox_BlockNum->currentIndex();
-    c.keyTypeIndex = RadioGroup_KeyCheck->ItemIndex();
-    c.cardKey = Edit_KeyCheck->text();
-    c.rangeStartIndex = ComboBox_BlockStartAdr->currentIndex();
-    c.rangeEndIndex = ComboBox_BlockEndAdr->currentIndex();
-    c.highByteFirst = RadioButton_OrderHigh->isChecked();
-    c.pulseWidthIndex = ComboBox_implusewidth->currentIndex();
-    c.pulseIntervalIndex = ComboBox_impluseinterval->currentIndex();
-    c.locked = CheckBox_cardflagsave->isChecked();
-    c.configPassword = Edit_KeySet->text();
-    c.passwordSetIndex = RadioGroup_KeySet->ItemIndex();
-    return c;
-}
 
 void TForm_Com::Action_BuidCardExecute()
 {
@@ -51,7 +24,7 @@ void TForm_Com::Action_BuidCardExecute()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     const Result<CardReport, WriteFault> card =
-        m_session->writeCard(ReadConfigChoices(), m_cardAttempts + 1, recordedProfileName());
+        m_session->writeCard(readCardConfiguration(), m_cardAttempts + 1, recordedProfileName());
     // The row goes first so that an operator who leaves the message open costs no row.
     const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
     // An error that ended the write, or the log that failed once the frame was out (the writer
@@ -81,11 +54,11 @@ QString TForm_Com::recordAttempt(const CardReport& card)
     if (!card.entry || m_session->recordPath().isEmpty())
         return {};
     ++m_cardAttempts;
-    const Result<void, RecordFault> recorded = m_session->recordCard(card);
+    const Result<void, IssuanceFault> recorded = m_session->recordCard(card);
     return recorded.ok() ? QString() : unusableRecordText(recorded.fault());
 }
 
-QString TForm_Com::unusableRecordText(const RecordFault& fault) const
+QString TForm_Com::unusableRecordText(const IssuanceFault& fault) const
 {
     return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, fault.reason);
 }
@@ -97,7 +70,7 @@ QString TForm_Com::issuedRecordPath() const
 
 void TForm_Com::openIssuedRecordAtStart()
 {
-    if (const Result<void, RecordFault> checked = m_session->checkRecord(); !checked.ok())
+    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok())
         showDefaultErrorReport(unusableRecordText(checked.fault()) +
                                tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
 }
@@ -110,7 +83,7 @@ void TForm_Com::useIssuedRecord(const QString& path)
     m_unusableRecordRemedy.clear();
     // Kept first, so a record that cannot be kept now is refused again at the next start.
     const QString notKept = storeIssuedRecord(path);
-    if (const Result<void, RecordFault> checked = m_session->checkRecord(); !checked.ok()) {
+    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok()) {
         m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
         showDefaultErrorReport(unusableRecordText(checked.fault()) + tr("\n不会写入任何母卡；") +
                                m_unusableRecordRemedy);
@@ -122,7 +95,7 @@ void TForm_Com::useIssuedRecord(const QString& path)
 
 bool TForm_Com::refusedForTheRecord()
 {
-    const std::optional<RecordFault>& fault = m_session->recordFault();
+    const std::optional<IssuanceFault>& fault = m_session->recordFault();
     if (!fault)
         return false;
     const QString remedy =

@@ -1,20 +1,9 @@
 #include "app/outcometexts.h"
 
+#include "tools/words/configwords.h"
 #include "tools/words/outcomewords.h"
 
-#include <QCoreApplication>
-
 namespace Vorquell {
-
-namespace {
-
-// The record builder's rejections stand in the outcome's context of the translation.
-QString inWindowLanguage(const QString& rejection)
-{
-    return QCoreApplication::translate("Vorquell::WriteOutcome", rejection.toUtf8().constData());
-}
-
-} // namespace
 
 OutcomeTexts outcomeTexts(const WriteReport& report)
 {
@@ -24,7 +13,7 @@ OutcomeTexts outcomeTexts(const WriteReport& report)
     // shows the failure of the wait it was in.
     switch (report.stage) {
     case WriteStage::Checking:
-        return {std::nullopt, inWindowLanguage(report.rejection), false};
+        return {std::nullopt, rejectionText(*report.rejection), false};
     case WriteStage::Probing:
         return {std::nullopt, outcomeMessage(*report.outcome), true};
     case WriteStage::AwaitingStartByte:

@@ -2,8 +2,8 @@
 
 #include "protocol/cardnumberfigures.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/configwords.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -41,8 +41,8 @@ bool isSeparator(QChar c)
 
 } // namespace
 
-ReaderOutputPreview::ReaderOutputPreview(std::function<ConfigChoices()> choices, QWidget* parent)
-    : QDialog(parent), m_choices(std::move(choices))
+ReaderOutputPreview::ReaderOutputPreview(std::function<CardConfiguration()> configuration, QWidget* parent)
+    : QDialog(parent), m_configuration(std::move(configuration))
 {
     setObjectName(QStringLiteral("readerOutputPreview"));
     setFont(parent->font()); // a window does not take its parent's font
@@ -143,39 +143,35 @@ void ReaderOutputPreview::refresh()
 {
     if (!isVisible())
         return;
-    const ConfigChoices choices = m_choices();
-    const bool mode1 = choices.dataModeIndex == 1;
-    const int bytes = mode1 ? BlockBytes : SerialNumberBytes;
-    m_inputLabel->setText(mode1 ? tr("数据块（%1 字节，十六进制）：").arg(bytes)
+    const CardConfiguration configuration = m_configuration();
+    const bool block = configuration.source == DataSource::Block;
+    const int bytes = block ? BlockBytes : SerialNumberBytes;
+    m_inputLabel->setText(block ? tr("数据块（%1 字节，十六进制）：").arg(bytes)
                                 : tr("卡序列号（%1 字节，十六进制）：").arg(bytes));
     m_input->setAccessibleName(m_inputLabel->text());
 
-    const ConfigRecordResult record = BuildConfigRecord(choices);
-    if (!record.accepted()) {
-        // The words the window itself rejects these choices with.
+    if (const std::optional<ConfigRejection> rejection = configRejection(configuration)) {
+        // The words the window itself rejects this configuration with.
         m_config->clear();
-        showProblem(
-            QCoreApplication::translate("Vorquell::WriteOutcome", record.rejection.toUtf8().constData()));
+        showProblem(rejectionText(*rejection));
         return;
     }
-    const ReaderConfigResult read = readerConfigFromRecord(record.record);
-    if (!read.ok()) {
+    const ReaderConfig config = readerConfig(configuration);
+    if (const QString fault = readerConfigFault(config); !fault.isEmpty()) {
         m_config->clear();
-        const ReaderConfig& c = read.config;
-        showProblem(c.lastByte < c.firstByte
+        showProblem(config.lastByte < config.firstByte
                         ? tr("不知道这样配置的读头会输出什么：第 %1 到第 %2 字节，结束字节在起始字节之前。")
-                              .arg(c.firstByte)
-                              .arg(c.lastByte)
-                        : tr("不知道这样配置的读头会输出什么：%1").arg(read.error));
+                              .arg(config.firstByte)
+                              .arg(config.lastByte)
+                        : tr("不知道这样配置的读头会输出什么：%1").arg(fault));
         return;
     }
-    const ReaderConfig& config = read.config;
     const QString source =
         config.source == DataSource::SerialNumber
             ? tr("卡序列号（Mode0）")
             : tr("数据块的第 %1 到第 %2 字节（Mode1）").arg(config.firstByte).arg(config.lastByte);
     m_config->setText(tr("输出格式：%1；数据：%2；字节顺序：%3")
-                          .arg(config.format->plainLabelText(), source, orderText(config.order)));
+                          .arg(plainFormatLabel(*config.format), source, orderText(config.order)));
 
     QByteArray cardData;
     if (const QString problem = inputProblem(bytes, cardData); !problem.isEmpty()) {
@@ -287,7 +283,7 @@ void ReaderOutputPreview::showFigures(const ReaderConfig& config, const QByteArr
     m_warning->clear();
     if (low.cardsPerNumber() > 1) {
         m_warning->setText(tr("注意：%1 只保留读取的 %2 个字节中的 %3 个，因此每个号码由 %4 张卡共用。")
-                               .arg(config.format->plainLabelText())
+                               .arg(plainFormatLabel(*config.format))
                                .arg(taken.size())
                                .arg(config.format->keptBytes)
                                .arg(low.cardsPerNumber()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/configrecord.h"
+#include "protocol/cardconfiguration.h"
 #include "protocol/readerconfig.h"
 
 #include <QDialog>
@@ -21,13 +21,13 @@ class ReaderOutputPreview : public QDialog
     Q_OBJECT
 
 public:
-    // choices: the window's choices as the write reads them, taken again at each refresh.
-    ReaderOutputPreview(std::function<ConfigChoices()> choices, QWidget* parent);
+    // configuration: the window's, as the write reads it, taken again at each refresh.
+    ReaderOutputPreview(std::function<CardConfiguration()> configuration, QWidget* parent);
 
     QLineEdit* cardInput() const { return m_input; }
 
 public slots:
-    // Reads the choices and the card again; does nothing while the dialog is hidden.
+    // Reads the configuration and the card again; does nothing while the dialog is hidden.
     void refresh();
 
 protected:
@@ -50,7 +50,7 @@ private:
     QString inputProblem(int bytes, QByteArray& cardData) const;
     QString orderText(ByteOrder order) const;
 
-    std::function<ConfigChoices()> m_choices;
+    std::function<CardConfiguration()> m_configuration;
     QLabel* m_config;
     QLabel* m_inputLabel;
     QLineEdit* m_input;

@@ -1,6 +1,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/configdecoder.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/recordwords.h"
 
 #include <cstdint>
 

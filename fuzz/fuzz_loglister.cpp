@@ -1,6 +1,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/exchangelogline.h"
 #include "protocol/writeattempts.h"
+#include "tools/words/recordwords.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -12,21 +12,21 @@ namespace Vorquell {
 
 namespace {
 
-// The window's own lists: every choice a profile gives must be one the window can show.
+// The window's own lists: every configuration a profile gives must be one the window can show.
 bool showable(const Profile& p)
 {
-    const ConfigChoices& c = p.choices;
-    const int lastSector = cardLayoutAt(p.cardTypeIndex).lastSector();
-    const int lastBlock = blocksInSector(c.sectorIndex) - 1;
-    return c.dataModeIndex >= 0 && c.dataModeIndex <= 1 && c.outModeIndex >= 0 && c.outModeIndex <= 1 &&
-           c.wiegandIndex >= 0 && c.wiegandIndex <= 2 && c.abaIndex >= 0 && c.abaIndex <= 4 &&
-           c.sectorIndex >= 0 && c.sectorIndex <= lastSector &&
-           c.sectorText == QString::number(c.sectorIndex) && c.blockIndex >= 0 && c.blockIndex <= lastBlock &&
-           c.rangeStartIndex >= 0 && c.rangeStartIndex <= 15 && c.rangeEndIndex >= 0 &&
-           c.rangeEndIndex <= 15 && c.pulseWidthIndex >= 0 && c.pulseWidthIndex <= 254 &&
-           c.pulseIntervalIndex >= 0 && c.pulseIntervalIndex <= 254 &&
-           (c.cardKey.isEmpty() || c.cardKey.size() == 12) &&
-           (c.configPassword.isEmpty() || c.configPassword.size() == 8);
+    const CardConfiguration& c = p.configuration;
+    const auto within = [](int value, int low, int high) {
+        return value >= low && value <= high;
+    };
+    return c.card && c.format && within(c.sector, 0, c.card->lastSector()) &&
+           within(c.block, 0, blocksInSector(c.sector) - 1) && within(c.firstByte, 0, BlockBytes - 1) &&
+           within(c.lastByte, 0, BlockBytes - 1) && within(c.pulseWidth, 1, Protocol::MaxPulseUnits) &&
+           within(c.pulseInterval, 1, Protocol::MaxPulseUnits) &&
+           (c.pulse == PulseChoice::Custom || (c.pulseWidth == Protocol::DefaultPulseWidth &&
+                                               c.pulseInterval == Protocol::DefaultPulseInterval)) &&
+           (c.cardKey.isEmpty() || c.cardKey.size() == Protocol::CardKeyDigits) &&
+           (c.password.isEmpty() || c.password.size() == Protocol::ConfigPasswordDigits);
 }
 
 // Owner-only, so a [secrets] group is read rather than refused.
@@ -60,19 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = dir.filePath(QStringLiteral("input.ini"));
     writeFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
-    const ProfileResult result = readProfile(path);
+    const Result<Profile, ProfileError> result = readProfile(path);
     if (!result.ok()) {
-        FUZZ_CHECK(result.error.startsWith(path + QStringLiteral(": ")));
+        FUZZ_CHECK(result.fault().text.startsWith(path + QStringLiteral(": ")));
         return 0;
     }
-    FUZZ_CHECK(showable(result.profile));
+    FUZZ_CHECK(showable(*result));
 
     // writeProfile adds only the atomic replacement to this, and its fsync would slow the run.
-    const QByteArray text = profileText(withStartSecrets(result.profile), true);
+    const QByteArray text = profileText(withStartSecrets(*result), true);
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
     writeFile(copy, text);
-    const ProfileResult again = readProfile(copy);
+    const Result<Profile, ProfileError> again = readProfile(copy);
     FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(profileText(withStartSecrets(again.profile), true) == text);
+    FUZZ_CHECK(profileText(withStartSecrets(*again), true) == text);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/configrecord.h"
 #include "protocol/readerconfig.h"
+#include "tools/words/readerwords.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "protocol/cardlayout.h"
 #include "protocol/hexcodec.h"
 #include "protocol/outputformat.h"
+#include "protocol/readeroutput.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -44,47 +44,86 @@ const QList<GroupKeys>& knownKeys()
     return known;
 }
 
-// Values in the order of the window's items, so a value's position is the item's index.
-QStringList formatNames()
+template <typename T> using Names = QList<std::pair<QString, T>>;
+
+// The words a profile names each value by.
+const Names<const OutputFormat*>& formatNames()
 {
-    QStringList names;
-    for (const OutputFormat& format : outputFormats())
-        names << format.nameText();
+    static const Names<const OutputFormat*> names = [] {
+        Names<const OutputFormat*> list;
+        for (const OutputFormat& format : outputFormats())
+            list.append({format.nameText(), &format});
+        return list;
+    }();
     return names;
 }
 
-// The format's name for the window's output mode and group item; empty when none is.
-QString formatName(const ConfigChoices& c)
+const Names<const CardLayout*>& cardNames()
 {
-    const int item = c.outModeIndex == 0 ? c.wiegandIndex : c.abaIndex;
-    for (const OutputFormat& format : outputFormats()) {
-        if (format.outModeIndex == c.outModeIndex && format.groupIndex == item)
-            return format.nameText();
+    static const Names<const CardLayout*> names = [] {
+        Names<const CardLayout*> list;
+        for (const CardLayout& layout : cardLayouts())
+            list.append({layout.nameText(), &layout});
+        return list;
+    }();
+    return names;
+}
+
+const Names<ByteOrder>& byteOrderNames()
+{
+    static const Names<ByteOrder> names = {{byteOrderName(ByteOrder::LowFirst), ByteOrder::LowFirst},
+                                           {byteOrderName(ByteOrder::HighFirst), ByteOrder::HighFirst}};
+    return names;
+}
+
+const Names<PulseChoice>& pulseNames()
+{
+    static const Names<PulseChoice> names = {{QStringLiteral("default"), PulseChoice::Default},
+                                             {QStringLiteral("custom"), PulseChoice::Custom}};
+    return names;
+}
+
+const Names<DataSource>& sourceNames()
+{
+    static const Names<DataSource> names = {{QStringLiteral("serial-number"), DataSource::SerialNumber},
+                                            {QStringLiteral("block"), DataSource::Block}};
+    return names;
+}
+
+const Names<KeyType>& keyTypeNames()
+{
+    static const Names<KeyType> names = {{QStringLiteral("A"), KeyType::A},
+                                         {QStringLiteral("B"), KeyType::B}};
+    return names;
+}
+
+const Names<bool>& booleanNames()
+{
+    static const Names<bool> names = {{QStringLiteral("false"), false}, {QStringLiteral("true"), true}};
+    return names;
+}
+
+template <typename T> QString nameOf(const Names<T>& names, T value)
+{
+    for (const auto& [name, named] : names) {
+        if (named == value)
+            return name;
     }
     return QString();
 }
-const QStringList ByteOrders = {QStringLiteral("low-first"), QStringLiteral("high-first")};
-const QStringList Pulses = {QStringLiteral("default"), QStringLiteral("custom")};
-const QStringList Sources = {QStringLiteral("serial-number"), QStringLiteral("block")};
-const QStringList KeyTypes = {QStringLiteral("A"), QStringLiteral("B")};
-const QStringList Booleans = {QStringLiteral("false"), QStringLiteral("true")};
 
 using Protocol::CardKeyDigits;
 using Protocol::ConfigPasswordDigits;
 using Protocol::MaxPulseUnits;
 
-// The card names in the window's order, like the other value lists.
-QStringList cardNames()
-{
-    QStringList names;
-    for (const CardLayout& layout : cardLayouts())
-        names << layout.nameText();
-    return names;
-}
-
 const CardLayout& largestCard()
 {
     return cardLayouts().back();
+}
+
+Failure<ProfileError> refused(const QString& text)
+{
+    return failure(ProfileError{text, std::nullopt});
 }
 
 // A value as an error shows it: a short one in quotes, a longer one not at all, since it may be
@@ -103,7 +142,7 @@ enum class FileKind
     Secrets
 };
 
-// Turns the entries of one file into choices, one check at a time; the first failure wins.
+// Turns the entries of one file into a profile, one check at a time; the first failure wins.
 class Interpreter
 {
 public:
@@ -157,19 +196,25 @@ public:
         return m_seen.value(group + QLatin1Char('/') + key, nullptr);
     }
 
-    // The index of the value in its set, or the default when the key is missing.
-    bool choice(const QString& group, const QString& key, const QStringList& values, int& index)
+    // The value the entry names, or the default when the key is missing.
+    template <typename T>
+    bool choice(const QString& group, const QString& key, const Names<T>& names, T& value)
     {
         const IniEntry* entry = find(group, key);
         if (!entry)
             return true;
-        index = values.indexOf(entry->value);
-        if (index < 0) {
-            m_error = where(*entry) + QStringLiteral("%1 is not one of %2")
-                                          .arg(shownValue(entry->value), values.join(QLatin1Char('|')));
-            return false;
+        QStringList known;
+        for (const auto& [name, named] : names) {
+            if (name == entry->value) {
+                value = named;
+                return true;
+            }
+            known << name;
         }
-        return true;
+        m_error =
+            where(*entry) +
+            QStringLiteral("%1 is not one of %2").arg(shownValue(entry->value), known.join(QLatin1Char('|')));
+        return false;
     }
 
     bool number(const QString& group, const QString& key, int low, int high, int& value, const QString& what)
@@ -192,13 +237,14 @@ public:
     }
 
     // A secret is checked the way the window checks its box, and never repeated in the error.
-    bool secret(const QString& key, int digits, const QString& rejection, QString& value, bool& given)
+    bool secret(const QString& key, int digits, ConfigRejection rejection, QString& value, bool& given)
     {
         const IniEntry* entry = find(SecretsGroup, key);
         if (!entry)
             return true;
         if (!isHexOfLength(entry->value, digits)) {
-            m_error = where(*entry) + QStringLiteral("not %1 hex digits (%2)").arg(digits).arg(rejection);
+            m_error = where(*entry) + QStringLiteral("not %1 hex digits").arg(digits);
+            m_secretRejection = rejection;
             return false;
         }
         value = entry->value.toUpper();
@@ -222,7 +268,7 @@ public:
         return false;
     }
 
-    QString error() const { return m_error; }
+    ProfileError error() const { return {m_error, m_secretRejection}; }
 
 private:
     static const GroupKeys* findGroup(const QString& name)
@@ -244,109 +290,108 @@ private:
     FileKind m_kind;
     QHash<QString, const IniEntry*> m_seen;
     QString m_error;
+    std::optional<ConfigRejection> m_secretRejection;
 };
 
 bool readSecrets(Interpreter& in, Profile& p)
 {
-    // The window's words for a bad key and password, in its language where it shows them.
-    return in.secret(QStringLiteral("key"), CardKeyDigits,
-                     QCoreApplication::translate("Vorquell::WriteOutcome", "密钥错误"), p.choices.cardKey,
+    CardConfiguration& c = p.configuration;
+    return in.secret(QStringLiteral("key"), CardKeyDigits, ConfigRejection::CardKey, c.cardKey,
                      p.cardKeyGiven) &&
-           in.secret(QStringLiteral("password"), ConfigPasswordDigits,
-                     QCoreApplication::translate("Vorquell::WriteOutcome", "密码错误"),
-                     p.choices.configPassword, p.configPasswordGiven);
+           in.secret(QStringLiteral("password"), ConfigPasswordDigits, ConfigRejection::Password, c.password,
+                     p.configPasswordGiven);
 }
 
-bool readChoices(Interpreter& in, Profile& p)
+bool readName(Interpreter& in, Profile& p)
 {
-    ConfigChoices& c = p.choices;
     // An empty name is no name: the file's own name stands, as when the key is missing.
-    if (const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name"));
-        name && !name->value.isEmpty()) {
-        // The name goes into records and outputs that people and spreadsheets read.
-        const auto control = [](QChar c) {
-            return c.category() == QChar::Other_Control;
-        };
-        if (std::any_of(name->value.begin(), name->value.end(), control))
-            return in.fail(ProfileGroup, QStringLiteral("name"), QStringLiteral("holds a control character"));
-        p.name = name->value;
+    const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name"));
+    if (!name || name->value.isEmpty())
+        return true;
+    // The name goes into records and outputs that people and spreadsheets read.
+    const auto control = [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    };
+    if (std::any_of(name->value.begin(), name->value.end(), control))
+        return in.fail(ProfileGroup, QStringLiteral("name"), QStringLiteral("holds a control character"));
+    p.name = name->value;
+    return true;
+}
+
+bool readOutput(Interpreter& in, CardConfiguration& c)
+{
+    if (!in.choice(OutputGroup, QStringLiteral("format"), formatNames(), c.format) ||
+        !in.choice(OutputGroup, QStringLiteral("byte-order"), byteOrderNames(), c.byteOrder) ||
+        !in.choice(OutputGroup, QStringLiteral("pulse"), pulseNames(), c.pulse))
+        return false;
+    const bool custom = c.pulse == PulseChoice::Custom;
+    return in.onlyWith(OutputGroup, QStringLiteral("pulse-width"), custom, QStringLiteral("pulse=custom")) &&
+           in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom,
+                       QStringLiteral("pulse=custom")) &&
+           in.number(OutputGroup, QStringLiteral("pulse-width"), 1, MaxPulseUnits, c.pulseWidth,
+                     QStringLiteral("a width in")) &&
+           in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, MaxPulseUnits, c.pulseInterval,
+                     QStringLiteral("an interval in"));
+}
+
+// The sector must be on the card, and the block in the sector.
+bool readBlockPlace(Interpreter& in, CardConfiguration& c)
+{
+    if (!in.number(DataGroup, QStringLiteral("sector"), 0, largestCard().lastSector(), c.sector,
+                   QStringLiteral("a sector in")))
+        return false;
+    const int lastSector = c.card->lastSector();
+    if (c.sector > lastSector) {
+        return in.fail(DataGroup, QStringLiteral("sector"),
+                       QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
+                           .arg(c.sector)
+                           .arg(c.card->nameText())
+                           .arg(lastSector));
     }
+    const int lastBlock = blocksInSector(c.sector) - 1;
+    if (!in.number(DataGroup, QStringLiteral("block"), 0, blocksInSector(largestCard().lastSector()) - 1,
+                   c.block, QStringLiteral("a block in")))
+        return false;
+    if (c.block > lastBlock) {
+        return in.fail(DataGroup, QStringLiteral("block"),
+                       QStringLiteral("%1 is not a block of sector %2 (0..%3)")
+                           .arg(c.block)
+                           .arg(c.sector)
+                           .arg(lastBlock));
+    }
+    return true;
+}
 
-    int formatIndex = 0;
-    if (!in.choice(OutputGroup, QStringLiteral("format"), formatNames(), formatIndex))
+bool readData(Interpreter& in, CardConfiguration& c)
+{
+    if (!in.choice(DataGroup, QStringLiteral("source"), sourceNames(), c.source) ||
+        !in.choice(DataGroup, QStringLiteral("card"), cardNames(), c.card))
         return false;
-    const OutputFormat& format = outputFormats().at(formatIndex);
-    c.outModeIndex = format.outModeIndex;
-    (format.outModeIndex == 0 ? c.wiegandIndex : c.abaIndex) = format.groupIndex;
-
-    int order = 0;
-    if (!in.choice(OutputGroup, QStringLiteral("byte-order"), ByteOrders, order))
-        return false;
-    c.highByteFirst = order == 1;
-
-    if (!in.choice(OutputGroup, QStringLiteral("pulse"), Pulses, p.pulseIndex))
-        return false;
-    const bool custom = p.pulseIndex == 1;
-    int width = Protocol::DefaultPulseWidth;
-    int interval = Protocol::DefaultPulseInterval;
-    if (!in.onlyWith(OutputGroup, QStringLiteral("pulse-width"), custom, QStringLiteral("pulse=custom")) ||
-        !in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom, QStringLiteral("pulse=custom")) ||
-        !in.number(OutputGroup, QStringLiteral("pulse-width"), 1, MaxPulseUnits, width,
-                   QStringLiteral("a width in")) ||
-        !in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, MaxPulseUnits, interval,
-                   QStringLiteral("an interval in")))
-        return false;
-    c.pulseWidthIndex = width - 1;
-    c.pulseIntervalIndex = interval - 1;
-
-    if (!in.choice(DataGroup, QStringLiteral("source"), Sources, c.dataModeIndex) ||
-        !in.choice(DataGroup, QStringLiteral("card"), cardNames(), p.cardTypeIndex))
-        return false;
-    const bool block = c.dataModeIndex == 1;
+    const bool block = c.source == DataSource::Block;
     for (const char* key : {"sector", "block", "key-type", "first-byte", "last-byte"}) {
         if (!in.onlyWith(DataGroup, QLatin1String(key), block, QStringLiteral("source=block")))
             return false;
     }
-    if (!in.number(DataGroup, QStringLiteral("sector"), 0, largestCard().lastSector(), c.sectorIndex,
-                   QStringLiteral("a sector in")))
-        return false;
-    const CardLayout& card = cardLayoutAt(p.cardTypeIndex);
-    const int lastSector = card.lastSector();
-    if (c.sectorIndex > lastSector) {
-        return in.fail(DataGroup, QStringLiteral("sector"),
-                       QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
-                           .arg(c.sectorIndex)
-                           .arg(card.nameText())
-                           .arg(lastSector));
-    }
-    c.sectorText = QString::number(c.sectorIndex);
-    const int lastBlock = blocksInSector(c.sectorIndex) - 1;
-    if (!in.number(DataGroup, QStringLiteral("block"), 0, blocksInSector(largestCard().lastSector()) - 1,
-                   c.blockIndex, QStringLiteral("a block in")))
-        return false;
-    if (c.blockIndex > lastBlock) {
-        return in.fail(DataGroup, QStringLiteral("block"),
-                       QStringLiteral("%1 is not a block of sector %2 (0..%3)")
-                           .arg(c.blockIndex)
-                           .arg(c.sectorIndex)
-                           .arg(lastBlock));
-    }
-    if (!in.choice(DataGroup, QStringLiteral("key-type"), KeyTypes, c.keyTypeIndex) ||
-        !in.number(DataGroup, QStringLiteral("first-byte"), 0, BlockBytes - 1, c.rangeStartIndex,
-                   QStringLiteral("a byte offset in")) ||
-        !in.number(DataGroup, QStringLiteral("last-byte"), 0, BlockBytes - 1, c.rangeEndIndex,
-                   QStringLiteral("a byte offset in")))
-        return false;
+    return readBlockPlace(in, c) &&
+           in.choice(DataGroup, QStringLiteral("key-type"), keyTypeNames(), c.keyType) &&
+           in.number(DataGroup, QStringLiteral("first-byte"), 0, BlockBytes - 1, c.firstByte,
+                     QStringLiteral("a byte offset in")) &&
+           in.number(DataGroup, QStringLiteral("last-byte"), 0, BlockBytes - 1, c.lastByte,
+                     QStringLiteral("a byte offset in"));
+}
 
-    int lock = 0;
-    int password = 0;
-    if (!in.choice(ProtectionGroup, QStringLiteral("lock"), Booleans, lock) ||
-        !in.choice(ProtectionGroup, QStringLiteral("password-enabled"), Booleans, password))
-        return false;
-    c.locked = lock == 1;
-    c.passwordSetIndex = password == 1 ? 0 : 1;
+bool readProtection(Interpreter& in, CardConfiguration& c)
+{
+    return in.choice(ProtectionGroup, QStringLiteral("lock"), booleanNames(), c.locked) &&
+           in.choice(ProtectionGroup, QStringLiteral("password-enabled"), booleanNames(), c.passwordEnabled);
+}
 
-    return in.onlyWith(SecretsGroup, QStringLiteral("key"), block, QStringLiteral("source=block")) &&
+bool readProfileGroups(Interpreter& in, Profile& p)
+{
+    CardConfiguration& c = p.configuration;
+    return readName(in, p) && readOutput(in, c) && readData(in, c) && readProtection(in, c) &&
+           in.onlyWith(SecretsGroup, QStringLiteral("key"), c.source == DataSource::Block,
+                       QStringLiteral("source=block")) &&
            readSecrets(in, p);
 }
 
@@ -358,36 +403,33 @@ Profile defaultProfile(const QString& path)
     return profile;
 }
 
-ProfileResult interpret(const QString& path, const QByteArray& bytes, FileKind kind, Profile profile,
-                        const SmallFile* file)
+Result<Profile, ProfileError> interpret(const QString& path, const QByteArray& bytes, FileKind kind,
+                                        Profile profile, const SmallFile* file)
 {
     const IniDocument document = parseIni(bytes);
     if (!document.ok())
-        return {profile, path + QStringLiteral(": ") + document.error};
+        return refused(path + QStringLiteral(": ") + document.error);
     if (file && (kind == FileKind::Secrets || document.hasGroup(SecretsGroup))) {
         const QString problem = secretsFileProblem(path, *file);
         if (!problem.isEmpty())
-            return {profile, problem};
+            return refused(problem);
     }
     Interpreter in(path, document, kind);
     const QString structure = in.checkStructure();
     if (!structure.isEmpty())
-        return {profile, structure};
-    const bool read = kind == FileKind::Profile ? readChoices(in, profile) : readSecrets(in, profile);
-    return {profile, read ? QString() : in.error()};
+        return refused(structure);
+    const bool read = kind == FileKind::Profile ? readProfileGroups(in, profile) : readSecrets(in, profile);
+    if (!read)
+        return failure(in.error());
+    return profile;
 }
 
-ProfileResult readFile(const QString& path, FileKind kind, const Profile& profile)
+Result<Profile, ProfileError> readFile(const QString& path, FileKind kind, const Profile& profile)
 {
     const SmallFile file = readSmallFile(path, MaxProfileFileSize);
     if (!file.error.isEmpty())
-        return {profile, file.error};
+        return refused(file.error);
     return interpret(path, file.bytes, kind, profile, &file);
-}
-
-QString token(const QStringList& values, int index)
-{
-    return index >= 0 && index < values.size() ? values[index] : QString();
 }
 
 } // namespace
@@ -395,24 +437,24 @@ QString token(const QStringList& values, int index)
 void Profile::fillStartSecrets(const QString& cardKey, const QString& configPassword)
 {
     if (!cardKeyGiven)
-        choices.cardKey = cardKey;
+        configuration.cardKey = cardKey;
     if (!configPasswordGiven)
-        choices.configPassword = configPassword;
+        configuration.password = configPassword;
 }
 
-ProfileResult readProfile(const QString& path, const QString& secretsPath)
+Result<Profile, ProfileError> readProfile(const QString& path, const QString& secretsPath)
 {
-    ProfileResult result = readFile(path, FileKind::Profile, defaultProfile(path));
+    Result<Profile, ProfileError> result = readFile(path, FileKind::Profile, defaultProfile(path));
     if (!result.ok() || secretsPath.isEmpty())
         return result;
     // One secrets file may serve several profiles: a card key there is simply unused in Mode0.
-    return readFile(secretsPath, FileKind::Secrets, result.profile);
+    return readFile(secretsPath, FileKind::Secrets, result.value());
 }
 
 QByteArray profileText(const Profile& profile, bool withSecrets)
 {
-    const ConfigChoices& c = profile.choices;
-    const bool block = c.dataModeIndex == 1;
+    const CardConfiguration& c = profile.configuration;
+    const bool block = c.source == DataSource::Block;
     QStringList lines;
     auto add = [&lines](const QString& key, const QString& value) {
         lines << key + QLatin1Char('=') + value;
@@ -424,46 +466,49 @@ QByteArray profileText(const Profile& profile, bool withSecrets)
         lines << QString();
     }
     lines << QStringLiteral("[output]");
-    add(QStringLiteral("format"), formatName(c));
-    add(QStringLiteral("byte-order"), ByteOrders[c.highByteFirst ? 1 : 0]);
-    add(QStringLiteral("pulse"), token(Pulses, profile.pulseIndex));
-    if (profile.pulseIndex == 1) {
-        add(QStringLiteral("pulse-width"), QString::number(c.pulseWidthIndex + 1));
-        add(QStringLiteral("pulse-interval"), QString::number(c.pulseIntervalIndex + 1));
+    add(QStringLiteral("format"), c.format->nameText());
+    add(QStringLiteral("byte-order"), byteOrderName(c.byteOrder));
+    add(QStringLiteral("pulse"), nameOf(pulseNames(), c.pulse));
+    if (c.pulse == PulseChoice::Custom) {
+        add(QStringLiteral("pulse-width"), QString::number(c.pulseWidth));
+        add(QStringLiteral("pulse-interval"), QString::number(c.pulseInterval));
     }
 
     lines << QString() << QStringLiteral("[data]");
-    add(QStringLiteral("source"), token(Sources, c.dataModeIndex));
-    add(QStringLiteral("card"), token(cardNames(), profile.cardTypeIndex));
+    add(QStringLiteral("source"), nameOf(sourceNames(), c.source));
+    add(QStringLiteral("card"), c.card->nameText());
     if (block) {
-        add(QStringLiteral("sector"), c.sectorText);
-        add(QStringLiteral("block"), QString::number(c.blockIndex));
-        add(QStringLiteral("key-type"), token(KeyTypes, c.keyTypeIndex));
-        add(QStringLiteral("first-byte"), QString::number(c.rangeStartIndex));
-        add(QStringLiteral("last-byte"), QString::number(c.rangeEndIndex));
+        add(QStringLiteral("sector"), QString::number(c.sector));
+        add(QStringLiteral("block"), QString::number(c.block));
+        add(QStringLiteral("key-type"), nameOf(keyTypeNames(), c.keyType));
+        add(QStringLiteral("first-byte"), QString::number(c.firstByte));
+        add(QStringLiteral("last-byte"), QString::number(c.lastByte));
     }
 
     lines << QString() << QStringLiteral("[protection]");
-    add(QStringLiteral("lock"), Booleans[c.locked ? 1 : 0]);
-    add(QStringLiteral("password-enabled"), Booleans[c.passwordSetIndex == 0 ? 1 : 0]);
+    add(QStringLiteral("lock"), nameOf(booleanNames(), c.locked));
+    add(QStringLiteral("password-enabled"), nameOf(booleanNames(), c.passwordEnabled));
 
     if (withSecrets) {
         lines << QString() << QStringLiteral("[secrets]");
         if (block)
             add(QStringLiteral("key"), c.cardKey);
-        add(QStringLiteral("password"), c.configPassword);
+        add(QStringLiteral("password"), c.password);
     }
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-QString writeProfile(const QString& path, const Profile& profile, bool withSecrets)
+Result<void, ProfileError> writeProfile(const QString& path, const Profile& profile, bool withSecrets)
 {
     const QByteArray text = profileText(profile, withSecrets);
     // What cannot be read back is not written: the error names the key as reading would.
-    const ProfileResult check = interpret(path, text, FileKind::Profile, defaultProfile(path), nullptr);
+    const Result<Profile, ProfileError> check =
+        interpret(path, text, FileKind::Profile, defaultProfile(path), nullptr);
     if (!check.ok())
-        return check.error;
-    return writeFileAtomically(path, text, withSecrets);
+        return failure(check.fault());
+    if (const QString error = writeFileAtomically(path, text, withSecrets); !error.isEmpty())
+        return refused(error);
+    return {};
 }
 
 } // namespace Vorquell

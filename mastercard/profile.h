@@ -1,23 +1,22 @@
 #pragma once
 
-#include "protocol/configrecord.h"
+#include "protocol/cardconfiguration.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace Vorquell {
 
-// A named set of the window's choices, as a small INI file that names each in plain words.
+// A named card configuration, as a small INI file that names each value in plain words.
 // The card key and the configuration password come from a [secrets] group only; a profile
 // without one leaves them to the caller's start values.
 struct Profile
 {
     QString name;
-    int cardTypeIndex = 0; // 0 = S50, 1 = S70: decides the sector list, not carried in the record
-    int pulseIndex = 0;    // 0 = default (width 8, interval 40), 1 = custom
-    // The choices as the window's controls hold them; cardKey and configPassword are empty
-    // unless the profile's secrets gave them.
-    ConfigChoices choices;
+    // Its card key and password are empty unless the profile's secrets gave them.
+    CardConfiguration configuration;
     bool cardKeyGiven = false;
     bool configPasswordGiven = false;
 
@@ -25,12 +24,13 @@ struct Profile
     void fillStartSecrets(const QString& cardKey, const QString& configPassword);
 };
 
-struct ProfileResult
+// Why a profile was not read or written: "FILE: [group] key: reason" and the like, never with a
+// secret's digit. A secret of the wrong form also carries the check it fails, which the front
+// ends word in their language after the text.
+struct ProfileError
 {
-    Profile profile;
-    QString error; // "FILE: [group] key: reason" and the like; empty when the profile was read
-
-    bool ok() const { return error.isEmpty(); }
+    QString text;
+    std::optional<ConfigRejection> secretRejection;
 };
 
 // Largest profile or secrets file read; anything bigger is not one.
@@ -40,16 +40,15 @@ constexpr qint64 MaxProfileFileSize = 64 * 1024;
 // [secrets] group; its values replace the profile's). A file that holds [secrets] must belong
 // to the user and be readable and writable by the owner alone. A missing key takes the
 // window's default; the name defaults to the file's base name. Never blocks on a FIFO or
-// device, and no error shows a key or password digit.
-ProfileResult readProfile(const QString& path, const QString& secretsPath = QString());
+// device.
+Result<Profile, ProfileError> readProfile(const QString& path, const QString& secretsPath = QString());
 
 // The profile as INI text; no [profile] group without a name, the [secrets] group only with
 // withSecrets, and then only the secrets that apply (no card key without source=block).
 QByteArray profileText(const Profile& profile, bool withSecrets);
 
 // Writes profileText atomically, owner-only (0600) with secrets. Refuses a profile that would
-// not read back to the same choices (the window can show a block its sector does not have).
-// Returns the error, empty on success.
-QString writeProfile(const QString& path, const Profile& profile, bool withSecrets);
+// not read back to the same configuration (the window can show a block its sector does not have).
+Result<void, ProfileError> writeProfile(const QString& path, const Profile& profile, bool withSecrets);
 
 } // namespace Vorquell

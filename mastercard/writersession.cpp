@@ -3,6 +3,7 @@
 #include "link/apdcomport.h"
 #include "link/linkerror.h"
 #include "link/openfailurereason.h"
+#include "protocol/configrecord.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -76,19 +77,19 @@ void WriterSession::useRecord(const QString& path)
     m_recordFault.reset();
 }
 
-Result<void, RecordFault> WriterSession::checkRecord()
+Result<void, IssuanceFault> WriterSession::checkRecord()
 {
     if (m_recordPath.isEmpty())
         return {};
     if (const QString problem = m_record.open(m_recordPath); !problem.isEmpty()) {
-        m_recordFault = RecordFault{m_recordPath, problem};
+        m_recordFault = IssuanceFault{m_recordPath, problem};
         return failure(*m_recordFault);
     }
     m_recordFault.reset();
     return {};
 }
 
-Result<CardReport, WriteFault> WriterSession::writeCard(const ConfigChoices& choices, int card,
+Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration& configuration, int card,
                                                         const QString& profileName)
 {
     WriteTransaction transaction(m_exchange, m_log);
@@ -97,7 +98,7 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const ConfigChoices& cho
     m_portLost = false;
     CardReport report;
     try {
-        report.write = transaction.run(choices);
+        report.write = transaction.run(configuration);
     } catch (const LinkError& error) {
         return failure(WriteFault{error.problem()});
     }
@@ -117,17 +118,17 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const ConfigChoices& cho
     return report;
 }
 
-Result<void, RecordFault> WriterSession::recordCard(const CardReport& card)
+Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card)
 {
     if (m_recordPath.isEmpty() || !card.entry)
         return {};
     // Checked when chosen; a front end that skipped that step has it checked for the first row.
     if (!m_record.isOpen()) {
-        if (Result<void, RecordFault> checked = checkRecord(); !checked.ok())
+        if (Result<void, IssuanceFault> checked = checkRecord(); !checked.ok())
             return checked;
     }
     if (const QString problem = m_record.append(*card.entry); !problem.isEmpty()) {
-        m_recordFault = RecordFault{m_recordPath, problem};
+        m_recordFault = IssuanceFault{m_recordPath, problem};
         return failure(*m_recordFault);
     }
     return {};

@@ -49,7 +49,7 @@ struct WriteFault
 };
 
 // Why the issuance record takes no row.
-struct RecordFault
+struct IssuanceFault
 {
     QString path;
     QString reason; // the record's own
@@ -97,18 +97,18 @@ public:
     void useRecord(const QString& path);
     QString recordPath() const { return m_recordPath; }
     // Whether the record in use can take rows; nothing to check without a record.
-    Result<void, RecordFault> checkRecord();
+    Result<void, IssuanceFault> checkRecord();
     // Set once the record in use could not be checked or take a row, until another is chosen: a
     // card written then would go unrecorded.
-    const std::optional<RecordFault>& recordFault() const { return m_recordFault; }
+    const std::optional<IssuanceFault>& recordFault() const { return m_recordFault; }
 
     // One write of the card, numbered `card` in its row and outputs. A port that went away during
     // the card ends it as PortLost unless the writer's result had come.
-    Result<CardReport, WriteFault> writeCard(const ConfigChoices& choices, int card,
+    Result<CardReport, WriteFault> writeCard(const CardConfiguration& configuration, int card,
                                              const QString& profileName);
     // Appends the card's row to the record in use; nothing to do without a record or without a
     // card attempt.
-    Result<void, RecordFault> recordCard(const CardReport& card);
+    Result<void, IssuanceFault> recordCard(const CardReport& card);
 
     // A card is being written and its frame is out: the writer may be writing it, so whoever
     // stops the program lets the write end first.
@@ -125,7 +125,7 @@ private:
     const WriteTransaction* m_running = nullptr;
     QString m_recordPath;
     IssuanceRecord m_record;
-    std::optional<RecordFault> m_recordFault;
+    std::optional<IssuanceFault> m_recordFault;
 };
 
 } // namespace Vorquell

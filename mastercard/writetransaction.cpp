@@ -83,16 +83,16 @@ WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
 {
 }
 
-WriteReport WriteTransaction::run(const ConfigChoices& choices)
+WriteReport WriteTransaction::run(const CardConfiguration& configuration)
 {
     WriteReport report;
-    const ConfigRecordResult record = BuildConfigRecord(choices);
-    if (!record.accepted()) {
-        report.rejection = record.rejection;
+    const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(configuration);
+    if (!record.ok()) {
+        report.rejection = record.fault();
         return report;
     }
-    report.record = record.record;
-    const ConfigFrame frame = BuildConfigFrame(record.record);
+    report.record = record.value();
+    const ConfigFrame frame = BuildConfigFrame(record.value());
 
     report.stage = m_stage = WriteStage::Probing;
     switch (probe()) {

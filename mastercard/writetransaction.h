@@ -3,8 +3,8 @@
 #include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
+#include "protocol/cardconfiguration.h"
 #include "protocol/cardoutcome.h"
-#include "protocol/configrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,10 +30,10 @@ struct WriteReport
     // wait was ended because the program is closing.
     std::optional<CardOutcome> outcome;
     WriteStage stage = WriteStage::Checking;
-    std::optional<quint8> result; // the writer's result code, when a reply came
-    QByteArray record;            // the record framed; empty when the input was rejected
-    QByteArray frame;             // the frame sent; empty when none went out
-    QString rejection;            // Checking: the record builder's message
+    std::optional<quint8> result;             // the writer's result code, when a reply came
+    QByteArray record;                        // the record framed; empty when the input was rejected
+    QByteArray frame;                         // the frame sent; empty when none went out
+    std::optional<ConfigRejection> rejection; // Checking: the check the input failed
     // The log failed once the frame was out and the write went on to its end: the log's error.
     std::optional<LinkProblem> logError;
 
@@ -53,7 +53,7 @@ public:
     // card. From then on the writer may be writing the card: a failing log no longer ends the
     // write, whose outcome would be lost with it, and its error comes back in
     // WriteReport::logError.
-    WriteReport run(const ConfigChoices& choices);
+    WriteReport run(const CardConfiguration& configuration);
 
     // The step the running write is in; from AwaitingStartByte on the writer may be writing
     // the card, so whoever stops the program lets the write end first.

@@ -14,16 +14,10 @@ constexpr int FirstLargeBlock = FirstLargeSector * SmallSectorBlocks;
 const CardLayouts& cardLayouts()
 {
     static const CardLayouts layouts{{
-        {"S50", 16},
-        {"S70", 40},
+        {CardTypeId::S50, "S50", 16},
+        {CardTypeId::S70, "S70", 40},
     }};
     return layouts;
-}
-
-const CardLayout& cardLayoutAt(int index)
-{
-    const CardLayouts& layouts = cardLayouts();
-    return index >= 0 && index < static_cast<int>(layouts.size()) ? layouts[index] : layouts.front();
 }
 
 const CardLayout* smallestCardWithSector(int sector)

@@ -7,11 +7,19 @@ namespace Vorquell {
 
 constexpr int BlockBytes = 16;
 
+// Which card a row is: the words for a card switch on it, so the compiler names a row that has none.
+enum class CardTypeId
+{
+    S50,
+    S70
+};
+
 // The Mifare Classic cards a master card configures readers for. Sectors below 32 have four
 // blocks, the sectors from 32 (only the 4 KB card has them) sixteen.
 struct CardLayout
 {
-    const char* name; // "S50": what profiles, commands and the window call it
+    CardTypeId id;
+    const char* name; // "S50": what profiles and commands call it
     int sectorCount;
 
     QString nameText() const { return QString::fromLatin1(name); }
@@ -20,11 +28,8 @@ struct CardLayout
 
 using CardLayouts = std::array<CardLayout, 2>;
 
-// In the window's order: S50, then S70.
+// The smaller card first, as the window offers them.
 const CardLayouts& cardLayouts();
-
-// The card of the window's item; the first card for an index that is none.
-const CardLayout& cardLayoutAt(int index);
 
 // The smallest card that has the sector; null when none has.
 const CardLayout* smallestCardWithSector(int sector);

@@ -1,15 +1,8 @@
 #include "protocol/cardnumberfigures.h"
 
+#include "protocol/hexcodec.h"
+
 namespace Vorquell {
-
-namespace {
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-} // namespace
 
 QList<FigureRow> figureRows(const ReaderOutput& output)
 {
@@ -27,9 +20,9 @@ QString figureText(FigureRow row, const ReaderOutput& o, const QString& parityWo
 {
     switch (row) {
     case FigureRow::Number:
-        return hex(o.number);
+        return bytesToUnspacedHex(o.number);
     case FigureRow::Data:
-        return hex(o.data);
+        return bytesToUnspacedHex(o.data);
     case FigureRow::DataBits:
         return QString::number(o.wiegand->data, 2).rightJustified(o.wiegand->dataBits, QLatin1Char('0'));
     case FigureRow::ParityBits:

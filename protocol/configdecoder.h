@@ -32,15 +32,6 @@ struct ConfigTextResult
 // a whole log line ("time;Sendhex ; DATA;").
 ConfigTextResult parseConfigText(const QString& text);
 
-// The configuration of a 21-byte record in plain words, one "field: value" a line. Never shows
-// the card key or the password: it is printed where anyone may read it.
-QStringList describeConfig(const QByteArray& record);
-
-// Frame checks and every field, the card key and the password included, masked digits shown as
-// masked. The checksum cannot be checked while digits are masked, and the text says so; a
-// masked checksum is told as masked, not as wrong.
-QStringList describeConfigImage(const ConfigImage& image);
-
 // What is wrong with the frame's start, command, length, checksum or end; empty for a record,
 // for a good frame, and for a checksum that masked digits keep from being checked.
 QStringList configImageFaults(const ConfigImage& image);

@@ -22,20 +22,19 @@ ConfigFrame BuildConfigFrame(const QByteArray& record)
     body.append(record);
     body.append(static_cast<char>(frameBytesChecksum(body)));
     body.append(static_cast<char>(Protocol::FrameEnd));
-    const QString hex = QString::fromLatin1(body.toHex().toUpper());
+    const QString hex = bytesToUnspacedHex(body);
     return {hex, HexToBytes(hex)};
 }
 
 QString maskedFrameText(const QString& frameHex)
 {
-    constexpr int recordStart = 2 * Protocol::FrameRecordOffset;
-    QString masked = frameHex;
     using namespace Protocol;
-    masked.replace(recordStart + 2 * RecordOffset::CardKey, CardKeyDigits,
-                   QString(CardKeyDigits, QLatin1Char('*')));
-    masked.replace(recordStart + 2 * RecordOffset::ConfigPassword, ConfigPasswordDigits,
-                   QString(ConfigPasswordDigits, QLatin1Char('*')));
-    masked.replace(2 * FrameChecksumOffset, 2, QString(2, QLatin1Char('*')));
+    QString masked = frameHex;
+    for (int offset = 0; offset < ConfigRecordSize; ++offset) {
+        if (isSecretRecordByte(offset))
+            masked.replace(2 * (FrameRecordOffset + offset), 2, QStringLiteral("**"));
+    }
+    masked.replace(2 * FrameChecksumOffset, 2, QStringLiteral("**"));
     return masked;
 }
 

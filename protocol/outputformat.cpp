@@ -5,16 +5,27 @@ namespace Vorquell {
 const OutputFormats& outputFormats()
 {
     using F = OutputFamily;
+    using Id = OutputFormatId;
     static const OutputFormats formats{{
-        {0x02, "wiegand26", "Wiegand 26 (韦根26)", F::Wiegand, 0, 0, 3, true, 0, 0},
-        {0x04, "wiegand34", "Wiegand 34 (韦根34)", F::Wiegand, 0, 1, 4, false, 0, 0},
-        {0x05, "wiegand42", "Wiegand 42 (韦根42)", F::Wiegand, 0, 2, 5, false, 0, 0},
-        {0x06, "aba-6h8d", "ABA 6H->8D (6H转8D)", F::Aba, 1, 0, 3, false, 0, 8},
-        {0x16, "aba-6h10d", "ABA 6H->10D (6H转10D)", F::Aba, 1, 1, 3, false, 0, 10},
-        {0x08, "aba-8h10d", "ABA 8H->10D (8H转10D)", F::Aba, 1, 2, 4, false, 0, 10},
-        {0x25, "aba-4h2h8d", "ABA 4H+2H->8D (4H+2H转8D)", F::Aba, 1, 3, 3, true, 3, 5},
-        {0x24, "aba-4h2h10d", "ABA 4H+2H->10D (4H+2H转10D)", F::Aba, 1, 4, 3, true, 5, 5},
+        {Id::Wiegand26, 0x02, "wiegand26", F::Wiegand, 3, true, 0, 0},
+        {Id::Wiegand34, 0x04, "wiegand34", F::Wiegand, 4, false, 0, 0},
+        {Id::Wiegand42, 0x05, "wiegand42", F::Wiegand, 5, false, 0, 0},
+        {Id::Aba6H8D, 0x06, "aba-6h8d", F::Aba, 3, false, 0, 8},
+        {Id::Aba6H10D, 0x16, "aba-6h10d", F::Aba, 3, false, 0, 10},
+        {Id::Aba8H10D, 0x08, "aba-8h10d", F::Aba, 4, false, 0, 10},
+        {Id::Aba4H2H8D, 0x25, "aba-4h2h8d", F::Aba, 3, true, 3, 5},
+        {Id::Aba4H2H10D, 0x24, "aba-4h2h10d", F::Aba, 3, true, 5, 5},
     }};
+    return formats;
+}
+
+QList<const OutputFormat*> outputFormatsOf(OutputFamily family)
+{
+    QList<const OutputFormat*> formats;
+    for (const OutputFormat& f : outputFormats()) {
+        if (f.family == family)
+            formats << &f;
+    }
     return formats;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -11,31 +12,43 @@ enum class OutputFamily
     Aba
 };
 
-// One output format of the readers: the record's code, the name profiles and commands use, the
-// window's choice that gives it, and how much of the number it keeps.
+// Which format a row is: the words for a format switch on it, so the compiler names a row that
+// has none.
+enum class OutputFormatId
+{
+    Wiegand26,
+    Wiegand34,
+    Wiegand42,
+    Aba6H8D,
+    Aba6H10D,
+    Aba8H10D,
+    Aba4H2H8D,
+    Aba4H2H10D
+};
+
+// One output format of the readers: the record's code, the name profiles and commands use, its
+// family, and how much of the number it keeps.
 struct OutputFormat
 {
+    OutputFormatId id;
     quint8 code;
-    const char* name;  // "wiegand26"
-    const char* label; // "Wiegand 26 (韦根26)", the window's words in brackets
+    const char* name; // "wiegand26"
     OutputFamily family;
-    int outModeIndex; // the window's output-mode item, then the item in that mode's group
-    int groupIndex;
     int keptBytes;      // low bytes of the number that reach the output
     bool facilityCard;  // splits into facility (bits 23..16) and card (bits 15..0)
     int facilityDigits; // ABA, split: digits of the facility
     int digits;         // ABA: digits of the whole number, or of the card when split
 
-    QString labelText() const { return QString::fromUtf8(label); }
     QString nameText() const { return QString::fromLatin1(name); }
-    // The label without the window's words: "Wiegand 26".
-    QString plainLabelText() const { return labelText().section(QStringLiteral(" ("), 0, 0); }
 };
 
 using OutputFormats = std::array<OutputFormat, 8>;
 
-// In the window's order: the Wiegand group, then the ABA group.
+// The Wiegand formats, then the ABA formats, each family in the order the window offers it.
 const OutputFormats& outputFormats();
+
+// The formats of the family in table order.
+QList<const OutputFormat*> outputFormatsOf(OutputFamily family);
 
 const OutputFormat* outputFormatByCode(quint8 code);
 const OutputFormat* outputFormatByName(const QString& name);

@@ -33,6 +33,19 @@ QString readerConfigFault(const ReaderConfig& c)
     return {};
 }
 
+ReaderConfig readerConfig(const CardConfiguration& configuration)
+{
+    ReaderConfig c;
+    c.format = configuration.format;
+    c.order = configuration.byteOrder;
+    c.source = configuration.source;
+    if (c.source == DataSource::Block) {
+        c.firstByte = configuration.firstByte;
+        c.lastByte = configuration.lastByte;
+    }
+    return c;
+}
+
 ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
 {
     const std::optional<DecodedRecord> decoded = decodeRecord(record);
@@ -59,12 +72,14 @@ ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
                     .arg(byteText(r.byteOrder.raw), byteText(Protocol::RecordValue::LowByteFirst),
                          byteText(Protocol::RecordValue::HighByteFirst))};
     }
-    ReaderConfig c;
-    c.source = *r.dataMode.value;
-    c.format = r.outputFormat;
-    c.order = *r.byteOrder.value;
-    c.firstByte = r.firstByte();
-    c.lastByte = r.lastByte();
+    // The fields that decide what a reader sends, taken the one way a configuration's are.
+    CardConfiguration configuration;
+    configuration.source = *r.dataMode.value;
+    configuration.format = r.outputFormat;
+    configuration.byteOrder = *r.byteOrder.value;
+    configuration.firstByte = r.firstByte();
+    configuration.lastByte = r.lastByte();
+    const ReaderConfig c = readerConfig(configuration);
     return {c, readerConfigFault(c)};
 }
 
@@ -96,18 +111,6 @@ TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteAr
     if (size != BlockBytes)
         return {{}, QStringLiteral("%1 bytes; a block has %2").arg(size).arg(BlockBytes)};
     return {cardData.mid(config.firstByte, config.lastByte - config.firstByte + 1), {}};
-}
-
-QString serialNumberOutputLine(const QByteArray& record, const QByteArray& serialNumber)
-{
-    const QString head = QStringLiteral("reader output for %1: ").arg(BytesToHex(serialNumber));
-    const ReaderConfigResult config = readerConfigFromRecord(record);
-    if (!config.ok())
-        return head + QStringLiteral("not known: ") + config.error;
-    const TakenBytes taken = takeBytes(config.config, DataSource::SerialNumber, serialNumber);
-    if (!taken.ok())
-        return head + QStringLiteral("none: ") + taken.error;
-    return head + readerOutputSummary(readerOutput(*config.config.format, taken.bytes, config.config.order));
 }
 
 } // namespace Vorquell

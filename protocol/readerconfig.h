@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/cardconfiguration.h"
 #include "protocol/cardlayout.h"
 #include "protocol/decodedrecord.h"
 #include "protocol/protocolconstants.h"
@@ -34,7 +35,11 @@ struct ReaderConfigResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// From the 21 record bytes; refuses a value no reader output is known for.
+// What a reader configured so sends; readerConfigFault says whether that is known.
+ReaderConfig readerConfig(const CardConfiguration& configuration);
+
+// From the 21 record bytes, as a log or a writer has them; refuses a value no reader output is
+// known for.
 ReaderConfigResult readerConfigFromRecord(const QByteArray& record);
 
 struct TakenBytes
@@ -48,9 +53,5 @@ struct TakenBytes
 // The bytes a reader so configured takes from the card data given: a serial number as read
 // (anticollision order) or the sixteen bytes of a block. Refuses what readerConfigFault refuses.
 TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteArray& cardData);
-
-// One line for an event log: what a reader configured by the record sends for the serial
-// number, or why that cannot be said.
-QString serialNumberOutputLine(const QByteArray& record, const QByteArray& serialNumber);
 
 } // namespace Vorquell

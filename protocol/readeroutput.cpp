@@ -106,19 +106,4 @@ ReaderOutput readerOutput(const OutputFormat& format, const QByteArray& taken, B
     return out;
 }
 
-QString readerOutputSummary(const ReaderOutput& output)
-{
-    QString line = QStringLiteral("%1, %2: ").arg(output.format->labelText(), byteOrderName(output.order));
-    if (output.wiegand)
-        line += QStringLiteral("frame ") + output.wiegand->hex();
-    else
-        line += output.digits;
-    if (output.facility)
-        line += QStringLiteral(" (facility %1, card %2)").arg(*output.facility).arg(*output.card);
-    if (output.droppedBytes() > 0) {
-        line += QStringLiteral("; %1 cards share each number").arg(output.cardsPerNumber());
-    }
-    return line;
-}
-
 } // namespace Vorquell

@@ -60,7 +60,4 @@ struct ReaderOutput
 // taken: 1 to 8 bytes.
 ReaderOutput readerOutput(const OutputFormat& format, const QByteArray& taken, ByteOrder order);
 
-// One line: the format and what it sends, for event logs.
-QString readerOutputSummary(const ReaderOutput& output);
-
 } // namespace Vorquell

@@ -26,16 +26,6 @@ bool isSingleByte(const QString& data, quint8 value)
     return data.trimmed() == logByte(value);
 }
 
-// The text for a two-valued field (first: for false or the enum's first value), else the
-// field's name and the byte.
-template <typename T>
-QString choice(const CodedField<T>& field, const char* first, const char* second, const char* name)
-{
-    if (!field.known())
-        return QLatin1String(name) + QLatin1Char(' ') + byteText(field.raw);
-    return QLatin1String(*field.value == T{} ? first : second);
-}
-
 // What one write has shown so far.
 class Attempt
 {
@@ -186,46 +176,6 @@ QList<WriteAttempt> findWriteAttempts(const QStringList& lines)
         finder.take(line);
     finder.finish();
     return finder.takeFound();
-}
-
-QString summarizeConfig(const QByteArray& record)
-{
-    const std::optional<DecodedRecord> decoded = decodeRecord(record);
-    if (!decoded)
-        return QStringLiteral("no frame sent (a write whose probe failed, or a port search)");
-    const DecodedRecord& r = *decoded;
-    QStringList parts;
-    parts << (r.outputFormat ? r.outputFormat->plainLabelText()
-                             : QStringLiteral("format ") + byteText(r.outputFormatCode));
-    if (!r.dataMode.known()) {
-        parts << QStringLiteral("data mode ") + byteText(r.dataMode.raw);
-    } else if (*r.dataMode.value == DataSource::SerialNumber) {
-        parts << QStringLiteral("serial number");
-    } else {
-        parts << QStringLiteral("sector %1 block %2 key %3 bytes %4-%5")
-                     .arg(r.sectorNumber)
-                     .arg(r.blockNumber)
-                     .arg(choice(r.keyType, "A", "B", "type"))
-                     .arg(r.firstByte())
-                     .arg(r.lastByte());
-    }
-    parts << choice(r.byteOrder, "low byte first", "high byte first", "byte order");
-    parts << QStringLiteral("pulse width %1 interval %2 (x %3 us)")
-                 .arg(r.pulseWidth)
-                 .arg(r.pulseInterval)
-                 .arg(PulseUnitMicroseconds);
-    parts << choice(r.lockFlag, "not locked", "locked", "lock");
-    parts << choice(r.passwordEnabled, "password not in force", "password in force", "password");
-    return parts.join(QStringLiteral(", "));
-}
-
-QString describeWriteAttempt(const WriteAttempt& attempt)
-{
-    QString outcome = cardOutcomeName(attempt.outcome);
-    if (!attempt.result.isEmpty())
-        outcome += QStringLiteral(" (") + attempt.result + QLatin1Char(')');
-    return attempt.time + QStringLiteral("  ") + outcome.leftJustified(19) + QLatin1Char(' ') +
-           summarizeConfig(attempt.record);
 }
 
 } // namespace Vorquell

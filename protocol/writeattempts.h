@@ -47,10 +47,4 @@ private:
 // Every write attempt in the lines of a log, oldest first.
 QList<WriteAttempt> findWriteAttempts(const QStringList& lines);
 
-// The configuration of a record in one line, without the key or password.
-QString summarizeConfig(const QByteArray& record);
-
-// "time  outcome  configuration".
-QString describeWriteAttempt(const WriteAttempt& attempt);
-
 } // namespace Vorquell

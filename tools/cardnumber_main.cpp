@@ -4,6 +4,8 @@
 #include "protocol/readerconfig.h"
 #include "tools/cardnumberreport.h"
 #include "tools/commandline.h"
+#include "tools/words/configwords.h"
+#include "tools/words/profilewords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -91,22 +93,25 @@ struct ConfigInput
     QString error;
 };
 
-// The record the window would write from the profile, so the preview sees what the card carries.
+// The profile's configuration as the window would write it, so the preview sees what the card carries.
 ConfigInput configFromProfile(const QString& path)
 {
-    ProfileResult read = readProfile(path);
+    Result<Profile, ProfileError> read = readProfile(path);
     if (!read.ok())
-        return {{}, BadInput, QString(), read.error}; // names the file, and the key at fault
+        return {
+            {}, BadInput, QString(), profileErrorText(read.fault())}; // names the file, and the key at fault
     // The key and password do not change what a reader sends; any valid digits stand in for them.
-    read.profile.fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
-    const ConfigRecordResult record = BuildConfigRecord(read.profile.choices);
-    if (!record.accepted()) {
-        return {{}, BadInput, path, QStringLiteral("the window refuses this profile: ") + record.rejection};
+    read.value().fillStartSecrets(QStringLiteral("000000000000"), QStringLiteral("00000000"));
+    if (const std::optional<ConfigRejection> rejection = configRejection(read->configuration)) {
+        return {{},
+                BadInput,
+                path,
+                QStringLiteral("the window refuses this profile: ") + rejectionText(*rejection)};
     }
-    const ReaderConfigResult config = readerConfigFromRecord(record.record);
-    if (!config.ok())
-        return {{}, NoKnownOutput, path, config.error};
-    return {config.config, Shown, {}, {}};
+    const ReaderConfig config = readerConfig(read->configuration);
+    if (const QString fault = readerConfigFault(config); !fault.isEmpty())
+        return {{}, NoKnownOutput, path, fault};
+    return {config, Shown, {}, {}};
 }
 
 QString formatNames()
@@ -117,31 +122,108 @@ QString formatNames()
     return names.join(QStringLiteral(", "));
 }
 
+// The options, made once so that every piece of the parsing names the same ones.
+struct OptionSet
+{
+    QCommandLineOption profile{"profile", "The configuration of a profile (INI file).", "FILE"};
+    QCommandLineOption frame{"frame", "The configuration of a logged write frame or record.", "HEX"};
+    QCommandLineOption format{"format", "The configuration's output format (see below).", "F"};
+    QCommandLineOption byteOrder{"byte-order", "With --format: low-first (default) or high-first.", "O"};
+    QCommandLineOption firstByte{"first-byte", "With --format and --block: first byte taken (default 0).",
+                                 "N"};
+    QCommandLineOption lastByte{"last-byte", "With --format and --block: last byte taken (default 4).", "N"};
+    QCommandLineOption uid{"uid", "The card's 4-byte serial number, as read from the card.", "HEX"};
+    QCommandLineOption block{"block", "The 16 bytes of the block the configuration reads.", "HEX"};
+    QCommandLineOption json{"json", "One JSON object for the configured byte order."};
+};
+
+QString optionName(const QCommandLineOption& option)
+{
+    return QStringLiteral("--") + option.names().first();
+}
+
+QString at(const QString& where, const QString& message)
+{
+    return where + QStringLiteral(": ") + message;
+}
+
+// The first option given twice, missing or where it does not belong; empty when there is none.
+QString misuse(const QCommandLineParser& parser, const OptionSet& o)
+{
+    for (const QCommandLineOption& option :
+         {o.profile, o.frame, o.format, o.byteOrder, o.firstByte, o.lastByte, o.uid, o.block}) {
+        if (parser.values(option).size() > 1)
+            return at(optionName(option), QStringLiteral("given more than once"));
+    }
+    if (parser.isSet(o.profile) + parser.isSet(o.frame) + parser.isSet(o.format) != 1) {
+        return at(QStringLiteral("arguments"),
+                  QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
+    }
+    if (parser.isSet(o.uid) == parser.isSet(o.block)) {
+        return at(QStringLiteral("arguments"),
+                  QStringLiteral("give the card as --uid HEX (its serial number) or --block HEX (16 bytes)"));
+    }
+    if (!parser.isSet(o.format)) {
+        for (const QCommandLineOption& option : {o.byteOrder, o.firstByte, o.lastByte}) {
+            if (parser.isSet(option))
+                return at(optionName(option),
+                          QStringLiteral("goes with --format; a profile or frame carries its own"));
+        }
+    }
+    if (!parser.isSet(o.block) && (parser.isSet(o.firstByte) || parser.isSet(o.lastByte)))
+        return at(QStringLiteral("arguments"),
+                  QStringLiteral("--first-byte and --last-byte go with --block"));
+    return {};
+}
+
+// The configuration --format, --byte-order and the bytes taken from a block name.
+Parsed<ReaderConfig> formatConfig(const QCommandLineParser& parser, const OptionSet& o, DataSource given)
+{
+    ReaderConfig config;
+    config.format = outputFormatByName(parser.value(o.format));
+    if (!config.format) {
+        return badArguments<ReaderConfig>(
+            at(QStringLiteral("--format"),
+               QStringLiteral("'%1' is none of %2").arg(parser.value(o.format), formatNames())));
+    }
+    if (parser.isSet(o.byteOrder)) {
+        const std::optional<ByteOrder> order = byteOrderByName(parser.value(o.byteOrder));
+        if (!order) {
+            return badArguments<ReaderConfig>(at(
+                QStringLiteral("--byte-order"),
+                QStringLiteral("'%1' is neither low-first nor high-first").arg(parser.value(o.byteOrder))));
+        }
+        config.order = *order;
+    }
+    config.source = given;
+    for (const auto& [option, offset] :
+         {std::pair{o.firstByte, &config.firstByte}, {o.lastByte, &config.lastByte}}) {
+        if (!parser.isSet(option))
+            continue;
+        bool ok = false;
+        *offset = parser.value(option).toInt(&ok);
+        if (!ok || *offset < 0 || *offset >= BlockBytes) {
+            return badArguments<ReaderConfig>(
+                at(optionName(option),
+                   QStringLiteral("'%1' is not a byte offset from 0 to 15").arg(parser.value(option))));
+        }
+    }
+    return config;
+}
+
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
-    const auto bad = [](const QString& where, const QString& message) {
-        return badArguments<Options>(where + QStringLiteral(": ") + message);
-    };
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption profile("profile", "The configuration of a profile (INI file).", "FILE");
-    const QCommandLineOption frame("frame", "The configuration of a logged write frame or record.", "HEX");
-    const QCommandLineOption format("format", "The configuration's output format (see below).", "F");
-    const QCommandLineOption byteOrder("byte-order", "With --format: low-first (default) or high-first.",
-                                       "O");
-    const QCommandLineOption firstByte("first-byte",
-                                       "With --format and --block: first byte taken (default 0).", "N");
-    const QCommandLineOption lastByte("last-byte", "With --format and --block: last byte taken (default 4).",
-                                      "N");
-    const QCommandLineOption uid("uid", "The card's 4-byte serial number, as read from the card.", "HEX");
-    const QCommandLineOption block("block", "The 16 bytes of the block the configuration reads.", "HEX");
-    const QCommandLineOption json("json", "One JSON object for the configured byte order.");
-    parser.addOptions({profile, frame, format, byteOrder, firstByte, lastByte, uid, block, json});
+    const OptionSet o;
+    parser.addOptions(
+        {o.profile, o.frame, o.format, o.byteOrder, o.firstByte, o.lastByte, o.uid, o.block, o.json});
 
     if (!parser.parse(arguments))
-        return bad(QStringLiteral("arguments"), parser.errorText() + QStringLiteral("; see --help"));
+        return badArguments<Options>(
+            at(QStringLiteral("arguments"), parser.errorText() + QStringLiteral("; see --help")));
     if (parser.isSet(help)) {
         // Qt's usage line names the path the program was started by and no option.
         QString text = parser.helpText();
@@ -155,78 +237,31 @@ Parsed<Options> parseArguments(const QStringList& arguments)
         return Parsed<Options>::exit(Shown);
     }
     if (!parser.positionalArguments().isEmpty())
-        return bad(parser.positionalArguments().first(), QStringLiteral("unexpected argument; see --help"));
-    for (const QCommandLineOption& option :
-         {profile, frame, format, byteOrder, firstByte, lastByte, uid, block}) {
-        if (parser.values(option).size() > 1)
-            return bad("--" + option.names().first(), QStringLiteral("given more than once"));
-    }
-    if (parser.isSet(profile) + parser.isSet(frame) + parser.isSet(format) != 1) {
-        return bad(QStringLiteral("arguments"),
-                   QStringLiteral("give one configuration: --profile FILE, --frame HEX or --format F"));
-    }
-    if (parser.isSet(uid) == parser.isSet(block)) {
-        return bad(
-            QStringLiteral("arguments"),
-            QStringLiteral("give the card as --uid HEX (its serial number) or --block HEX (16 bytes)"));
-    }
-    if (!parser.isSet(format)) {
-        for (const QCommandLineOption& option : {byteOrder, firstByte, lastByte}) {
-            if (parser.isSet(option)) {
-                return bad("--" + option.names().first(),
-                           QStringLiteral("goes with --format; a profile or frame carries its own"));
-            }
-        }
-    }
-    if (!parser.isSet(block) && (parser.isSet(firstByte) || parser.isSet(lastByte))) {
-        return bad(QStringLiteral("arguments"),
-                   QStringLiteral("--first-byte and --last-byte go with --block"));
-    }
+        return badArguments<Options>(
+            at(parser.positionalArguments().first(), QStringLiteral("unexpected argument; see --help")));
+    if (const QString wrong = misuse(parser, o); !wrong.isEmpty())
+        return badArguments<Options>(wrong);
 
     Options options;
-    options.given = parser.isSet(uid) ? DataSource::SerialNumber : DataSource::Block;
-    const QCommandLineOption& cardOption = options.given == DataSource::SerialNumber ? uid : block;
-    options.cardOption = "--" + cardOption.names().first();
+    options.given = parser.isSet(o.uid) ? DataSource::SerialNumber : DataSource::Block;
+    const QCommandLineOption& cardOption = options.given == DataSource::SerialNumber ? o.uid : o.block;
+    options.cardOption = optionName(cardOption);
     options.cardText = parser.value(cardOption);
-    options.json = parser.isSet(json);
-    if (parser.isSet(profile)) {
+    options.json = parser.isSet(o.json);
+    if (parser.isSet(o.profile)) {
         options.source = ConfigSource::Profile;
-        options.configText = parser.value(profile);
+        options.configText = parser.value(o.profile);
         return options;
     }
-    if (parser.isSet(frame)) {
+    if (parser.isSet(o.frame)) {
         options.source = ConfigSource::Frame;
-        options.configText = parser.value(frame);
+        options.configText = parser.value(o.frame);
         return options;
     }
-
-    ReaderConfig& config = options.formatConfig;
-    config.format = outputFormatByName(parser.value(format));
-    if (!config.format) {
-        return bad(QStringLiteral("--format"),
-                   QStringLiteral("'%1' is none of %2").arg(parser.value(format), formatNames()));
-    }
-    if (parser.isSet(byteOrder)) {
-        const std::optional<ByteOrder> order = byteOrderByName(parser.value(byteOrder));
-        if (!order) {
-            return bad(
-                QStringLiteral("--byte-order"),
-                QStringLiteral("'%1' is neither low-first nor high-first").arg(parser.value(byteOrder)));
-        }
-        config.order = *order;
-    }
-    config.source = options.given;
-    for (const auto& [option, offset] :
-         {std::pair{firstByte, &config.firstByte}, {lastByte, &config.lastByte}}) {
-        if (!parser.isSet(option))
-            continue;
-        bool ok = false;
-        *offset = parser.value(option).toInt(&ok);
-        if (!ok || *offset < 0 || *offset >= BlockBytes) {
-            return bad("--" + option.names().first(),
-                       QStringLiteral("'%1' is not a byte offset from 0 to 15").arg(parser.value(option)));
-        }
-    }
+    const Parsed<ReaderConfig> config = formatConfig(parser, o, options.given);
+    if (!config.runs())
+        return Parsed<Options>::exit(config.exitStatus());
+    options.formatConfig = config.options();
     return options;
 }
 

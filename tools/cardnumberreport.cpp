@@ -2,6 +2,7 @@
 
 #include "protocol/cardnumberfigures.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/configwords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,22 +18,11 @@ struct Row
     QString high;
 };
 
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
 QString sourceText(const ReaderConfig& config)
 {
     if (config.source == DataSource::SerialNumber)
         return QStringLiteral("the card's serial number (Mode0)");
     return QStringLiteral("bytes %1 to %2 of a block (Mode1)").arg(config.firstByte).arg(config.lastByte);
-}
-
-QString orderText(ByteOrder order)
-{
-    return order == ByteOrder::LowFirst ? QStringLiteral("low byte first (低字节在前)")
-                                        : QStringLiteral("high byte first (高字节在前)");
 }
 
 QString rowLabel(FigureRow row, const ReaderOutput& o)
@@ -76,13 +66,13 @@ QStringList cardNumberReport(const ReaderConfig& config, const QByteArray& taken
     const ReaderOutput high = readerOutput(*config.format, taken, ByteOrder::HighFirst);
 
     QStringList lines;
-    lines << QStringLiteral("format: ") + config.format->labelText();
+    lines << QStringLiteral("format: ") + formatLabel(*config.format);
     lines << QStringLiteral("source: ") + sourceText(config);
-    lines << QStringLiteral("byte order: ") + orderText(config.order);
+    lines << QStringLiteral("byte order: ") + byteOrderLabel(config.order);
     lines << QStringLiteral("bytes taken: %1, in the order read").arg(BytesToHex(taken));
     if (low.droppedBytes() > 0) {
         lines << QStringLiteral("warning: %1 keeps %2 of the %3 bytes taken, so %4 cards share each number")
-                     .arg(config.format->labelText())
+                     .arg(formatLabel(*config.format))
                      .arg(config.format->keptBytes)
                      .arg(taken.size())
                      .arg(low.cardsPerNumber());
@@ -118,7 +108,7 @@ QByteArray cardNumberJson(const ReaderOutput& output)
     QJsonObject object{
         {QStringLiteral("format"), output.format->nameText()},
         {QStringLiteral("order"), byteOrderName(output.order)},
-        {QStringLiteral("data"), hex(output.data)},
+        {QStringLiteral("data"), bytesToUnspacedHex(output.data)},
     };
     if (output.wiegand)
         object.insert(QStringLiteral("bits"), output.wiegand->bits());

@@ -2,6 +2,8 @@
 #include "protocol/configdecoder.h"
 #include "tools/commandline.h"
 #include "tools/loglisting.h"
+#include "tools/words/configwords.h"
+#include "tools/words/recordwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,12 +83,12 @@ Status printProfile(const ConfigImage& image)
                    faults.join(QStringLiteral("; ")));
         return Faulty;
     }
-    const ProfileResult made = profileFromRecord(image.record());
+    const Result<Profile, RecordDecodeFault> made = profileFromRecord(image.record());
     if (!made.ok()) {
-        printError(QStringLiteral("no profile makes this record: ") + made.error);
+        printError(QStringLiteral("no profile makes this record: ") + recordFaultText(made.fault()));
         return Faulty;
     }
-    std::fputs(profileText(made.profile, false).constData(), stdout);
+    std::fputs(profileText(*made, false).constData(), stdout);
     return Decoded;
 }
 

@@ -3,6 +3,7 @@
 #include "protocol/exchangelogline.h"
 #include "protocol/writeattempts.h"
 #include "system/fileaccess.h"
+#include "tools/words/recordwords.h"
 
 #include <cstdio>
 #include <utility>

@@ -4,6 +4,7 @@
 #include "protocol/configframe.h"
 #include "protocol/hexcodec.h"
 #include "system/fileaccess.h"
+#include "tools/words/recordwords.h"
 
 #include <QSocketNotifier>
 

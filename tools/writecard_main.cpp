@@ -8,10 +8,12 @@
 #include "system/signalpipe.h"
 #include "tools/cardprompt.h"
 #include "tools/commandline.h"
+#include "tools/words/configwords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 #include "tools/words/portlisting.h"
 #include "tools/words/portwords.h"
+#include "tools/words/profilewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QCommandLineParser>
@@ -86,7 +88,7 @@ struct Options
 struct Job
 {
     QString profileName;
-    ConfigChoices choices;
+    CardConfiguration configuration;
 };
 
 Parsed<Options> parseArguments(const QStringList& arguments)
@@ -169,9 +171,9 @@ Parsed<Options> parseArguments(const QStringList& arguments)
 // The profile and secrets; without secrets the key and password are the window's start values.
 std::optional<Job> readJob(const Options& options)
 {
-    ProfileResult read = readProfile(options.profile, options.secrets);
+    Result<Profile, ProfileError> read = readProfile(options.profile, options.secrets);
     if (!read.ok()) {
-        printError(read.error);
+        printError(profileErrorText(read.fault()));
         return std::nullopt;
     }
     const BuiltinSecrets start = readBuiltinSecrets();
@@ -181,8 +183,8 @@ std::optional<Job> readJob(const Options& options)
         printError(settingsFaultText(start.faults.last()));
         return std::nullopt;
     }
-    read.profile.fillStartSecrets(start.cardKey, start.configPassword);
-    return Job{read.profile.name, read.profile.choices};
+    read.value().fillStartSecrets(start.cardKey, start.configPassword);
+    return Job{read->name, read->configuration};
 }
 
 int listPortsAndStop(const Options& options)
@@ -238,7 +240,7 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                 .arg(entry.card)
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
                                                                            : QStringLiteral("was attempted"));
-    if (const Result<void, RecordFault> recorded = session.recordCard(card); !recorded.ok()) {
+    if (const Result<void, IssuanceFault> recorded = session.recordCard(card); !recorded.ok()) {
         printError(cardWas + QStringLiteral(" but could not be recorded: %1: %2")
                                  .arg(recorded.fault().path, recorded.fault().reason));
         return LineTrouble;
@@ -272,7 +274,8 @@ int writeCards(WriterSession& session, const Options& options, const Job& job, c
                 return CardNotWritten;
             }
         }
-        const Result<CardReport, WriteFault> written = session.writeCard(job.choices, card, job.profileName);
+        const Result<CardReport, WriteFault> written =
+            session.writeCard(job.configuration, card, job.profileName);
         if (!written.ok()) {
             printError(linkProblemText(written.fault().error));
             return LineTrouble;
@@ -305,8 +308,8 @@ int run(const Options& options)
     const std::optional<Job> job = readJob(options);
     if (!job)
         return BadInput;
-    if (const ConfigRecordResult record = BuildConfigRecord(job->choices); !record.accepted()) {
-        printError(options.profile + QStringLiteral(": ") + record.rejection);
+    if (const std::optional<ConfigRejection> rejection = configRejection(job->configuration)) {
+        printError(options.profile + QStringLiteral(": ") + rejectionText(*rejection));
         return BadInput;
     }
 
@@ -314,7 +317,7 @@ int run(const Options& options)
     WriterSession session(port, QCoreApplication::applicationDirPath() + QLatin1Char('/'),
                           UserFolders::current());
     session.useRecord(options.issued);
-    if (const Result<void, RecordFault> checked = session.checkRecord(); !checked.ok()) {
+    if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
         printError(checked.fault().path + QStringLiteral(": ") + checked.fault().reason);
         return LineTrouble;
     }

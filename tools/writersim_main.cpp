@@ -1,11 +1,11 @@
 #include "protocol/hexcodec.h"
-#include "protocol/readerconfig.h"
 #include "system/fileaccess.h"
 #include "system/pseudoterminal.h"
 #include "system/shutdownrequest.h"
 #include "system/symboliclink.h"
 #include "tools/commandline.h"
 #include "tools/simulatedwriter.h"
+#include "tools/words/readerwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

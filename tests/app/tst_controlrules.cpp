@@ -192,6 +192,9 @@ void TestControlRules::cardTypeRefillsSectorsButNotBlocks()
     QCOMPARE(w.ComboBox_SectorNum->currentText(), QString("0"));
     QCOMPARE(entries(w.ComboBox_BlockNum), numbers(15));
     QCOMPARE(w.ComboBox_BlockNum->currentText(), QString("12"));
+    // The record carries the block as selected, in sector 0.
+    const QByteArray record = encodeCardConfiguration(w.readCardConfiguration()).value();
+    QCOMPARE(record.mid(RecordOffset::SectorNumber, 2), QByteArray::fromHex("000C"));
     // Re-clicking the selected card type raises nothing.
     pickWithKeys(w.ComboBox_SectorNum, 5);
     clickItem(w.RadioGroup_cardnum, 0);
@@ -236,8 +239,8 @@ void TestControlRules::lockAnsweredYesIsCarriedInTheRecord()
     QVERIFY(!w.LockConfirmPending);
     FormFixture::settle();
     QCOMPARE(r.f.boxes->confirmations.size(), 1);
-    const ConfigRecordResult record = BuildConfigRecord(w.ReadConfigChoices());
-    QCOMPARE(static_cast<quint8>(record.record.at(RecordOffset::LockFlag)), RecordValue::Locked);
+    const QByteArray record = encodeCardConfiguration(w.readCardConfiguration()).value();
+    QCOMPARE(static_cast<quint8>(record.at(RecordOffset::LockFlag)), RecordValue::Locked);
 
     // Removing the tick never asks.
     QTest::mouseClick(w.CheckBox_cardflagsave, Qt::LeftButton, {}, QPoint(6, 8));
@@ -257,8 +260,8 @@ void TestControlRules::lockAnsweredNoIsUntickedWithoutASecondQuestion()
     QCOMPARE(r.f.boxes->confirmations.size(), 1);
     QVERIFY(!w.CheckBox_cardflagsave->isChecked());
     QVERIFY(!w.LockConfirmPending);
-    const ConfigRecordResult record = BuildConfigRecord(w.ReadConfigChoices());
-    QCOMPARE(static_cast<quint8>(record.record.at(RecordOffset::LockFlag)), RecordValue::Unlocked);
+    const QByteArray record = encodeCardConfiguration(w.readCardConfiguration()).value();
+    QCOMPARE(static_cast<quint8>(record.at(RecordOffset::LockFlag)), RecordValue::Unlocked);
 }
 
 void TestControlRules::rulesWaitForAModalBoxToClose()

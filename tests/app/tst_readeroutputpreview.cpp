@@ -41,11 +41,8 @@ void choose(TForm_Com& w, const Choice& c)
 // The same configuration for vorquell-card-number.
 QStringList toolArguments(const Choice& c, const QString& card)
 {
-    QString format;
-    for (const OutputFormat& f : outputFormats()) {
-        if (f.outModeIndex == c.outMode && f.groupIndex == c.item)
-            format = f.nameText();
-    }
+    const OutputFamily family = c.outMode == 0 ? OutputFamily::Wiegand : OutputFamily::Aba;
+    const QString format = outputFormatsOf(family).at(c.item)->nameText();
     QStringList args{"--format", format, "--byte-order", c.highFirst ? "high-first" : "low-first"};
     if (c.dataMode == 0)
         return args << "--uid" << card;

@@ -24,9 +24,9 @@ int main(int argc, char* argv[])
         line.exchange.setLimits({milliseconds(QByteArray(argv[2]).toInt()), WaitLimits().limit});
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {QString::fromLocal8Bit(argv[1])}));
     line.port.setOpen(true);
-    ConfigChoices choices;
-    choices.configPassword = QStringLiteral("12345678");
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
+    CardConfiguration configuration;
+    configuration.password = QStringLiteral("12345678");
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(configuration);
     const auto lastWait = duration_cast<milliseconds>(TimedExchange::Clock::now() - line.exchange.sentAt());
 
     for (const QString& logLine : line.log.lines())

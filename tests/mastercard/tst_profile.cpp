@@ -1,8 +1,11 @@
 #include "mastercard/profile.h"
 #include "mastercard/profilerecord.h"
 #include "protocol/configframe.h"
+#include "protocol/hexcodec.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/testfiles.h"
+#include "tools/words/configwords.h"
+#include "tools/words/profilewords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,34 +35,37 @@ struct Files
 QString windowOutcome(Profile profile)
 {
     profile.fillStartSecrets(StartKey, StartPassword);
-    const ConfigRecordResult record = BuildConfigRecord(profile.choices);
-    return record.accepted() ? BuildConfigFrame(record.record).hex : record.rejection;
+    const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(profile.configuration);
+    return record.ok() ? BuildConfigFrame(record.value()).hex : rejectionText(record.fault());
+}
+
+// The error as the front ends show it; empty when there is none.
+template <typename T> QString errorOf(const Result<T, ProfileError>& result)
+{
+    return result.ok() ? QString() : profileErrorText(result.fault());
 }
 
 // Everything the window shows of a profile, secrets included.
 QString shown(const Profile& p)
 {
-    const ConfigChoices& c = p.choices;
+    const CardConfiguration& c = p.configuration;
     return QStringList{p.name,
-                       QString::number(p.cardTypeIndex),
-                       QString::number(p.pulseIndex),
-                       QString::number(c.dataModeIndex),
-                       QString::number(c.outModeIndex),
-                       QString::number(c.wiegandIndex),
-                       QString::number(c.abaIndex),
-                       c.sectorText,
-                       QString::number(c.sectorIndex),
-                       QString::number(c.blockIndex),
-                       QString::number(c.keyTypeIndex),
+                       c.card->nameText(),
+                       c.format->nameText(),
+                       QString::number(int(c.source)),
+                       QString::number(c.sector),
+                       QString::number(c.block),
+                       QString::number(int(c.keyType)),
                        c.cardKey,
-                       QString::number(c.rangeStartIndex),
-                       QString::number(c.rangeEndIndex),
-                       QString::number(c.highByteFirst),
-                       QString::number(c.pulseWidthIndex),
-                       QString::number(c.pulseIntervalIndex),
+                       QString::number(c.firstByte),
+                       QString::number(c.lastByte),
+                       QString::number(int(c.byteOrder)),
+                       QString::number(int(c.pulse)),
+                       QString::number(c.pulseWidth),
+                       QString::number(c.pulseInterval),
                        QString::number(c.locked),
-                       c.configPassword,
-                       QString::number(c.passwordSetIndex)}
+                       QString::number(c.passwordEnabled),
+                       c.password}
         .join(QLatin1Char('|'));
 }
 
@@ -85,7 +91,7 @@ private slots:
     void writtenProfileReadsBackTheSameChoices();
     void profileWithSecretsIsWrittenOwnerOnly();
     void emptyNameTakesTheFilesNameAndReadsBackTheSame();
-    void choicesNoProfileCanHoldAreNotWritten();
+    void configurationsNoProfileCanHoldAreNotWritten();
     void recordGivesTheProfileThatMakesItAgain_data();
     void recordGivesTheProfileThatMakesItAgain();
 };
@@ -111,9 +117,9 @@ void TestProfile::profileGivesTheWindowsFrame()
 
     Files files;
     const QString secretsPath = secrets.isEmpty() ? QString() : files.write("site.secrets", secrets);
-    const ProfileResult result = readProfile(files.write("site.ini", text), secretsPath);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(windowOutcome(result.profile), expected);
+    const Result<Profile, ProfileError> result = readProfile(files.write("site.ini", text), secretsPath);
+    QVERIFY2(result.ok(), qPrintable(errorOf(result)));
+    QCOMPARE(windowOutcome(*result), expected);
 }
 
 void TestProfile::badProfileNamesFileKeyAndReason_data()
@@ -205,12 +211,13 @@ void TestProfile::badProfileNamesFileKeyAndReason()
 
     Files files;
     const QString path = files.write("site.ini", text);
-    const ProfileResult result = readProfile(path);
+    const Result<Profile, ProfileError> result = readProfile(path);
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.startsWith(path + ": " + error), qPrintable(result.error));
+    const QString shownError = errorOf(result);
+    QVERIFY2(shownError.startsWith(path + ": " + error), qPrintable(shownError));
     // No digit of a secret in any message.
     for (const char* secret : {"A1B2C3", "1357246"})
-        QVERIFY(!result.error.contains(QLatin1String(secret)));
+        QVERIFY(!shownError.contains(QLatin1String(secret)));
 }
 
 void TestProfile::hostileFileIsRefusedWithoutReading_data()
@@ -246,8 +253,8 @@ void TestProfile::hostileFileIsRefusedWithoutReading()
     else if (kind == "huge")
         path = files.write(kind, "[profile]\n;" + QByteArray(64 * 1024 - 10, 'x'));
 
-    const ProfileResult result = readProfile(path);
-    QCOMPARE(result.error, path + ": " + error);
+    const Result<Profile, ProfileError> result = readProfile(path);
+    QCOMPARE(errorOf(result), path + ": " + error);
 }
 
 void TestProfile::secretsNeedAnOwnerOnlyFile_data()
@@ -276,15 +283,15 @@ void TestProfile::secretsNeedAnOwnerOnlyFile()
     const QString profile =
         files.write("site.ini", separate ? QByteArray("[output]\n") : secrets, separate ? 0644 : mode);
     const QString secretsFile = separate ? files.write("site secrets.ini", secrets, mode) : QString();
-    const ProfileResult result = readProfile(profile, secretsFile);
+    const Result<Profile, ProfileError> result = readProfile(profile, secretsFile);
 
     QCOMPARE(result.ok(), accepted);
     if (accepted) {
-        QCOMPARE(result.profile.choices.configPassword, QString("13572468"));
+        QCOMPARE(result->configuration.password, QString("13572468"));
         return;
     }
     const QString refused = separate ? secretsFile : profile;
-    QCOMPARE(result.error,
+    QCOMPARE(errorOf(result),
              QStringLiteral("%1: holds [secrets] but its mode 0%2 lets others read or change it; "
                             "make it owner-only: chmod 600 %3")
                  .arg(refused)
@@ -299,8 +306,8 @@ void TestProfile::secretsFileOfAnotherUserIsRefused()
     Files files;
     const QString path = files.write("site.ini", "[secrets]\npassword=13572468\n");
     QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-    const ProfileResult result = readProfile(path);
-    QVERIFY(result.error.startsWith(path + ": holds [secrets] but belongs to user 65534, not to you"));
+    const Result<Profile, ProfileError> result = readProfile(path);
+    QVERIFY(errorOf(result).startsWith(path + ": holds [secrets] but belongs to user 65534, not to you"));
 }
 
 void TestProfile::separateSecretsFileReplacesTheProfilesSecrets()
@@ -310,14 +317,14 @@ void TestProfile::separateSecretsFileReplacesTheProfilesSecrets()
                                                     "[secrets]\npassword=11111111\n");
     // One secrets file serves block and serial-number profiles alike.
     const QString secrets = files.write("secrets.ini", "[secrets]\nkey=A1B2C3D4E5F6\npassword=13572468\n");
-    const ProfileResult result = readProfile(profile, secrets);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.profile.choices.configPassword, QString("13572468"));
-    QVERIFY(result.profile.configPasswordGiven);
+    const Result<Profile, ProfileError> result = readProfile(profile, secrets);
+    QVERIFY2(result.ok(), qPrintable(errorOf(result)));
+    QCOMPARE(result->configuration.password, QString("13572468"));
+    QVERIFY(result->configPasswordGiven);
 
-    Profile filled = result.profile;
+    Profile filled = *result;
     filled.fillStartSecrets(StartKey, StartPassword);
-    QCOMPARE(filled.choices.configPassword, QString("13572468"));
+    QCOMPARE(filled.configuration.password, QString("13572468"));
 }
 
 void TestProfile::secretsFileHoldsOnlySecrets()
@@ -325,7 +332,8 @@ void TestProfile::secretsFileHoldsOnlySecrets()
     Files files;
     const QString profile = files.write("site.ini", "");
     const QString secrets = files.write("secrets.ini", "[secrets]\npassword=13572468\n[data]\ncard=S70\n");
-    QCOMPARE(readProfile(profile, secrets).error, secrets + ": [data]: a secrets file holds only [secrets]");
+    QCOMPARE(errorOf(readProfile(profile, secrets)),
+             secrets + ": [data]: a secrets file holds only [secrets]");
 }
 
 void TestProfile::writtenProfileReadsBackTheSameChoices_data()
@@ -353,16 +361,16 @@ void TestProfile::writtenProfileReadsBackTheSameChoices()
     QFETCH(bool, withSecrets);
 
     Files files;
-    const ProfileResult original = readProfile(files.write("original.ini", text));
-    QVERIFY2(original.ok(), qPrintable(original.error));
+    const Result<Profile, ProfileError> original = readProfile(files.write("original.ini", text));
+    QVERIFY2(original.ok(), qPrintable(errorOf(original)));
     const QString copy = files.dir.filePath("copy.ini");
-    QCOMPARE(writeProfile(copy, original.profile, withSecrets), QString());
+    QCOMPARE(errorOf(writeProfile(copy, *original, withSecrets)), QString());
 
-    const ProfileResult again = readProfile(copy);
-    QVERIFY2(again.ok(), qPrintable(again.error));
-    QCOMPARE(shown(again.profile), shown(original.profile));
-    QCOMPARE(again.profile.cardKeyGiven, original.profile.cardKeyGiven);
-    QCOMPARE(again.profile.configPasswordGiven, original.profile.configPasswordGiven);
+    const Result<Profile, ProfileError> again = readProfile(copy);
+    QVERIFY2(again.ok(), qPrintable(errorOf(again)));
+    QCOMPARE(shown(*again), shown(*original));
+    QCOMPARE(again->cardKeyGiven, original->cardKeyGiven);
+    QCOMPARE(again->configPasswordGiven, original->configPasswordGiven);
 }
 
 void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
@@ -373,49 +381,50 @@ void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
     Profile profile;
     profile.fillStartSecrets(StartKey, StartPassword);
 
-    QCOMPARE(writeProfile(path, profile, false), QString());
+    QCOMPARE(errorOf(writeProfile(path, profile, false)), QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("[secrets]"));
     file.close();
     QCOMPARE(modeOf(path), 0644);
 
-    QCOMPARE(writeProfile(path, profile, true), QString());
+    QCOMPARE(errorOf(writeProfile(path, profile, true)), QString());
     QCOMPARE(modeOf(path), 0600);
-    const ProfileResult again = readProfile(path);
-    QVERIFY2(again.ok(), qPrintable(again.error));
-    QCOMPARE(again.profile.choices.configPassword, StartPassword);
-    QVERIFY(!again.profile.cardKeyGiven);
+    const Result<Profile, ProfileError> again = readProfile(path);
+    QVERIFY2(again.ok(), qPrintable(errorOf(again)));
+    QCOMPARE(again->configuration.password, StartPassword);
+    QVERIFY(!again->cardKeyGiven);
 }
 
 void TestProfile::emptyNameTakesTheFilesNameAndReadsBackTheSame()
 {
     Files files;
-    const ProfileResult read = readProfile(files.write("site-b.ini", "[profile]\nname=\n"));
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.profile.name, QString("site-b"));
-    const QByteArray text = profileText(read.profile, false);
-    const ProfileResult again = readProfile(files.write("copy.ini", text));
-    QVERIFY2(again.ok(), qPrintable(again.error));
-    QCOMPARE(profileText(again.profile, false), text);
+    const Result<Profile, ProfileError> read = readProfile(files.write("site-b.ini", "[profile]\nname=\n"));
+    QVERIFY2(read.ok(), qPrintable(errorOf(read)));
+    QCOMPARE(read->name, QString("site-b"));
+    const QByteArray text = profileText(*read, false);
+    const Result<Profile, ProfileError> again = readProfile(files.write("copy.ini", text));
+    QVERIFY2(again.ok(), qPrintable(errorOf(again)));
+    QCOMPARE(profileText(*again, false), text);
 }
 
-void TestProfile::choicesNoProfileCanHoldAreNotWritten()
+void TestProfile::configurationsNoProfileCanHoldAreNotWritten()
 {
     // S70 sector 35 block 12, then S50: the window shows block 12 for sector 0.
     Profile odd;
-    odd.choices.dataModeIndex = 1;
-    odd.choices.blockIndex = 12;
+    odd.configuration.source = DataSource::Block;
+    odd.configuration.block = 12;
     odd.fillStartSecrets(StartKey, StartPassword);
     Files files;
     const QString path = files.dir.filePath("odd.ini");
-    QCOMPARE(writeProfile(path, odd, false), path + ": [data] block: 12 is not a block of sector 0 (0..3)");
+    QCOMPARE(errorOf(writeProfile(path, odd, false)),
+             path + ": [data] block: 12 is not a block of sector 0 (0..3)");
     QVERIFY(!QFile::exists(path));
 
     Profile badKey = odd;
-    badKey.choices.blockIndex = 0;
-    badKey.choices.cardKey = "A1B2C3";
-    QVERIFY(writeProfile(path, badKey, true)
+    badKey.configuration.block = 0;
+    badKey.configuration.cardKey = "A1B2C3";
+    QVERIFY(errorOf(writeProfile(path, badKey, true))
                 .endsWith(QString::fromUtf8("[secrets] key: not 12 hex digits (密钥错误)")));
     QVERIFY(!QFile::exists(path));
 }
@@ -450,6 +459,7 @@ void TestProfile::recordGivesTheProfileThatMakesItAgain_data()
     QTest::newRow("serial number with a sector")
         << QByteArray::fromHex("0102030000FFFFFFFFFFFF40002808AA6B1E4D9200")
         << "a serial-number record with sector, block, key type or range bytes the window never writes";
+    QTest::newRow("five bytes") << QByteArray::fromHex("0102000000") << "a record has 5 bytes, not 21";
 }
 
 void TestProfile::recordGivesTheProfileThatMakesItAgain()
@@ -457,19 +467,20 @@ void TestProfile::recordGivesTheProfileThatMakesItAgain()
     QFETCH(QByteArray, record);
     QFETCH(QString, error);
 
-    const ProfileResult made = profileFromRecord(record);
-    QCOMPARE(made.error, error);
+    const Result<Profile, RecordDecodeFault> made = profileFromRecord(record);
+    QCOMPARE(made.ok() ? QString() : recordFaultText(made.fault()), error);
     if (!error.isEmpty())
         return;
-    const QByteArray text = profileText(made.profile, false);
+    const QByteArray text = profileText(*made, false);
     QVERIFY(!text.contains("[secrets]"));
 
     // Read as a file and given the record's secrets, the profile makes the same record.
     Files files;
-    ProfileResult again = readProfile(files.write("made.ini", text, 0644));
-    QVERIFY2(again.ok(), qPrintable(again.error));
-    again.profile.fillStartSecrets(record.mid(5, 6).toHex().toUpper(), record.mid(16, 4).toHex().toUpper());
-    QCOMPARE(BuildConfigRecord(again.profile.choices).record.toHex(), record.toHex());
+    Result<Profile, ProfileError> again = readProfile(files.write("made.ini", text, 0644));
+    QVERIFY2(again.ok(), qPrintable(errorOf(again)));
+    again.value().fillStartSecrets(bytesToUnspacedHex(record.mid(5, 6)),
+                                   bytesToUnspacedHex(record.mid(16, 4)));
+    QCOMPARE(encodeCardConfiguration(again->configuration)->toHex(), record.toHex());
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

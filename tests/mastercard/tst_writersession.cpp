@@ -24,11 +24,11 @@ namespace {
 const QString MaskedRecord = QStringLiteral("0102000000************40002808AA********00");
 const QByteArray Header = "card,outcome,result,time,port,device,profile,record\r\n";
 
-ConfigChoices defaultChoices()
+CardConfiguration defaultConfiguration()
 {
-    ConfigChoices choices;
-    choices.configPassword = QStringLiteral("12345678");
-    return choices;
+    CardConfiguration configuration;
+    configuration.password = QStringLiteral("12345678");
+    return configuration;
 }
 
 // A session in a program folder of its own, whose port numbers lead to `systemPorts`.
@@ -108,7 +108,7 @@ void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy_data()
         << 3 << false << ConnectEnd::NoWriter << PortFault::NoSuchPort;
     QTest::newRow("writer silent") << 1 << false << ConnectEnd::NoWriter << PortFault::NoAnswer;
     QTest::newRow("search asked to stop")
-        << int(AutoPortChoice) << true << ConnectEnd::Stopped << PortFault::Other;
+        << int(AutoPortChoice) << true << ConnectEnd::Stopped << PortFault::Other; // no reason then
 }
 
 void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy()
@@ -125,9 +125,10 @@ void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy()
     const Result<int, ConnectFault> connected = rig.session->connect({number, {}}, [stop] { return stop; });
     QVERIFY(!connected.ok());
     QCOMPARE(connected.fault().end, end);
-    QCOMPARE(connected.fault().diagnosis.fault, fault);
-    if (end == ConnectEnd::NoWriter)
-        QVERIFY(!connected.fault().diagnosis.text.isEmpty());
+    if (end == ConnectEnd::NoWriter) {
+        QCOMPARE(connected.fault().reason.fault, fault);
+        QCOMPARE(connected.fault().reason.ports.size(), 1);
+    }
     QVERIFY(!rig.port.Open());
     QCOMPARE(rig.session->portName(), QString());
 }
@@ -143,7 +144,8 @@ void TestWriterSession::cardAttemptCarriesItsFactsIntoItsRow()
     rig.session->useRecord(record);
     QVERIFY(rig.session->connect({1, {}}, {}).ok());
 
-    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 7, "Site A, gate 2");
+    const Result<CardReport, WriteFault> card =
+        rig.session->writeCard(defaultConfiguration(), 7, "Site A, gate 2");
     QVERIFY(card.ok());
     QCOMPARE(card->write.outcome, std::optional(CardOutcome::WriteFailed));
     QVERIFY(card->entry.has_value());
@@ -169,10 +171,10 @@ void TestWriterSession::rejectedInputIsNoAttemptAndGetsNoRow()
     rig.session->useRecord(record);
     QVERIFY(rig.session->checkRecord().ok());
     QVERIFY(rig.session->connect({1, {}}, {}).ok());
-    ConfigChoices choices = defaultChoices();
-    choices.configPassword = QStringLiteral("123");
+    CardConfiguration configuration = defaultConfiguration();
+    configuration.password = QStringLiteral("123");
 
-    const Result<CardReport, WriteFault> card = rig.session->writeCard(choices, 1, {});
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(configuration, 1, {});
     QVERIFY(card.ok());
     QVERIFY(card->write.rejected());
     QVERIFY(!card->entry);
@@ -199,10 +201,12 @@ void TestWriterSession::logFailingOnceTheFrameIsOutStillGetsTheRow()
         QDir().mkdir(logFile);
     });
 
-    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 1, {});
     QVERIFY(card.ok());
     QCOMPARE(card->write.outcome, std::optional(CardOutcome::Written));
-    QVERIFY2(card->write.logError.contains(logFile), qPrintable(card->write.logError));
+    QVERIFY(card->write.logError);
+    QCOMPARE(card->write.logError->fault, LinkFault::LogNotWritten);
+    QCOMPARE(card->write.logError->path, logFile);
     QVERIFY(rig.session->recordCard(*card).ok());
     QVERIFY(readFile(record).startsWith(Header + "1,written,00,"));
 }
@@ -217,7 +221,7 @@ void TestWriterSession::recordThatFailsIsNotTrustedUntilAnotherIsChosen()
     const QString folder = rig.dir.filePath("folder.csv");
     QVERIFY(QDir().mkdir(folder));
     rig.session->useRecord(folder);
-    const Result<void, RecordFault> refused = rig.session->checkRecord();
+    const Result<void, IssuanceFault> refused = rig.session->checkRecord();
     QVERIFY(!refused.ok());
     QCOMPARE(refused.fault().path, folder);
     QVERIFY(rig.session->recordFault().has_value());
@@ -227,11 +231,11 @@ void TestWriterSession::recordThatFailsIsNotTrustedUntilAnotherIsChosen()
     rig.session->useRecord(record);
     QVERIFY(!rig.session->recordFault());
     QVERIFY(rig.session->checkRecord().ok());
-    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 1, {});
     QVERIFY(card.ok());
     QVERIFY(QFile::remove(record));
     QVERIFY(QDir().mkdir(record));
-    const Result<void, RecordFault> row = rig.session->recordCard(*card);
+    const Result<void, IssuanceFault> row = rig.session->recordCard(*card);
     QVERIFY(!row.ok());
     QCOMPARE(row.fault().path, record);
     QVERIFY(!row.fault().reason.isEmpty());
@@ -256,7 +260,7 @@ void TestWriterSession::portLostWhileTheLineQuietsIsTheCardsOutcome()
                     QTimer::singleShot(10, &writer, [&writer] { writer.pty().unplug(); });
             });
 
-    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultChoices(), 1, {});
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 1, {});
     QVERIFY(card.ok());
     QCOMPARE(waitsAfterTheFrame, 2);
     QCOMPARE(card->write.outcome, std::optional(CardOutcome::PortLost));

@@ -25,11 +25,11 @@ using Pieces = QList<FakeWriter::Piece>;
 
 const QByteArray DefaultFrame = QByteArray::fromHex("AA20150102000000FFFFFFFFFFFF40002808AA12345678005E03");
 
-ConfigChoices defaultChoices()
+CardConfiguration defaultConfiguration()
 {
-    ConfigChoices choices;
-    choices.configPassword = QStringLiteral("12345678");
-    return choices;
+    CardConfiguration configuration;
+    configuration.password = QStringLiteral("12345678");
+    return configuration;
 }
 
 } // namespace
@@ -120,13 +120,13 @@ void TestWriteTransaction::reportsHowTheWriteEnded()
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
     line.port.setOpen(true);
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     QCOMPARE(report.outcome, std::optional<CardOutcome>(outcome));
     QCOMPARE(report.result,
              resultCode < 0 ? std::optional<quint8>() : std::optional<quint8>(quint8(resultCode)));
     QCOMPARE(report.frame, frameSent ? DefaultFrame : QByteArray());
     QCOMPARE(report.stage, stage);
-    QVERIFY(report.rejection.isEmpty());
+    QVERIFY(!report.rejection);
     QCOMPARE(writer.probes, 1);
     QCOMPARE(writer.frames, frameSent ? QList<QByteArray>{DefaultFrame} : QList<QByteArray>{});
 }
@@ -137,13 +137,13 @@ void TestWriteTransaction::rejectedInputSendsNothing()
     FakeWriter writer;
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
     line.port.setOpen(true);
-    ConfigChoices choices = defaultChoices();
-    choices.configPassword = QStringLiteral("1234567");
+    CardConfiguration configuration = defaultConfiguration();
+    configuration.password = QStringLiteral("1234567");
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(choices);
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(configuration);
     QVERIFY(report.rejected());
     QVERIFY(!report.outcome);
-    QCOMPARE(report.rejection, QString::fromUtf8("密码错误"));
+    QCOMPARE(report.rejection, std::optional<ConfigRejection>(ConfigRejection::Password));
     QVERIFY(report.frame.isEmpty());
     QTest::qWait(50);
     QVERIFY(writer.pty().received().isEmpty());
@@ -160,7 +160,7 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
     line.port.setOpen(true);
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     QVERIFY(report.closing());
     QVERIFY(!report.outcome);
     QCOMPARE(report.frame, DefaultFrame);
@@ -199,7 +199,7 @@ void TestWriteTransaction::logFailing()
     std::optional<WriteReport> report;
     std::optional<LinkProblem> raised;
     try {
-        report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+        report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     } catch (const LinkError& error) {
         raised = error.problem();
     }
@@ -225,7 +225,7 @@ void TestWriteTransaction::sendIntoAClosedPortEndsTheWriteAsLost()
     line.port.setOpen(true);
     line.port.setOpen(false);
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     QCOMPARE(report.outcome, std::optional(CardOutcome::PortLost));
     QCOMPARE(report.stage, WriteStage::Probing);
     QVERIFY(report.frame.isEmpty());
@@ -264,14 +264,14 @@ void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard()
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
     line.port.setOpen(true);
 
-    const WriteReport first = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    const WriteReport first = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     QCOMPARE(first.outcome, std::optional<CardOutcome>(outcome));
     QVERIFY2(line.log.lines().last().endsWith(QStringLiteral(";Recevhex ; %1;").arg(lateLine)),
              qPrintable(line.log.lines().join('\n')));
 
     writer.startAnswer = {{0, QByteArray::fromHex("02")}};
     writer.resultAnswer = {{0, QByteArray::fromHex("0200000003")}};
-    const WriteReport second = WriteTransaction(line.exchange, line.log).run(defaultChoices());
+    const WriteReport second = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     QCOMPARE(second.outcome, std::optional<CardOutcome>(CardOutcome::Written));
     QCOMPARE(writer.probes, 2);
 }

@@ -14,7 +14,6 @@ private slots:
     void everyBlockOfTheLargestCardHasOnePlace();
     void cardsBySector_data();
     void cardsBySector();
-    void windowItemOutsideTheListIsTheFirstCard();
 };
 
 void TestCardLayout::blockNumbersAndPlacesAgree_data()
@@ -71,13 +70,6 @@ void TestCardLayout::cardsBySector()
     QFETCH(QString, card);
     const CardLayout* found = smallestCardWithSector(sector);
     QCOMPARE(found ? found->nameText() : QString(), card);
-}
-
-void TestCardLayout::windowItemOutsideTheListIsTheFirstCard()
-{
-    QCOMPARE(cardLayoutAt(1).nameText(), QStringLiteral("S70"));
-    QCOMPARE(cardLayoutAt(-1).nameText(), QStringLiteral("S50"));
-    QCOMPARE(cardLayoutAt(2).nameText(), QStringLiteral("S50"));
 }
 
 QTEST_GUILESS_MAIN(TestCardLayout)

@@ -7,31 +7,36 @@ using namespace Vorquell;
 
 Q_DECLARE_METATYPE(Vorquell::ByteOrder)
 Q_DECLARE_METATYPE(Vorquell::DataSource)
+Q_DECLARE_METATYPE(Vorquell::CardConfiguration)
 
 namespace {
 
-ConfigChoices windowDefaults()
+CardConfiguration windowDefaults()
 {
-    ConfigChoices c;
+    CardConfiguration c;
     c.cardKey = "5D27A9C3E14B";
-    c.configPassword = "6B1E4D92";
+    c.password = "6B1E4D92";
     return c;
 }
 
-ConfigChoices blockChoices(int start, int end)
+CardConfiguration fromBlockBytes(int first, int last)
 {
-    ConfigChoices c = windowDefaults();
-    c.dataModeIndex = 1;
-    c.sectorText = "3";
-    c.sectorIndex = 3;
-    c.rangeStartIndex = start;
-    c.rangeEndIndex = end;
+    CardConfiguration c = windowDefaults();
+    c.source = DataSource::Block;
+    c.sector = 3;
+    c.firstByte = first;
+    c.lastByte = last;
     return c;
+}
+
+QByteArray recordOf(const CardConfiguration& c)
+{
+    return encodeCardConfiguration(c).value();
 }
 
 QByteArray windowRecord()
 {
-    return BuildConfigRecord(windowDefaults()).record;
+    return recordOf(windowDefaults());
 }
 
 ReaderConfig config(DataSource source, int first = 0, int last = 4)
@@ -51,19 +56,17 @@ class TestReaderConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void windowRecordsGiveTheirReaderConfig_data();
-    void windowRecordsGiveTheirReaderConfig();
+    void configurationAndItsRecordGiveOneReaderConfig_data();
+    void configurationAndItsRecordGiveOneReaderConfig();
     void valuesWithoutKnownOutputAreRefused_data();
     void valuesWithoutKnownOutputAreRefused();
     void cardDataIsTakenAsConfigured_data();
     void cardDataIsTakenAsConfigured();
-    void serialNumberOutputLineSaysWhatOrWhyNot_data();
-    void serialNumberOutputLineSaysWhatOrWhyNot();
 };
 
-void TestReaderConfig::windowRecordsGiveTheirReaderConfig_data()
+void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig_data()
 {
-    QTest::addColumn<ConfigChoices>("choices");
+    QTest::addColumn<CardConfiguration>("configuration");
     QTest::addColumn<QString>("format");
     QTest::addColumn<ByteOrder>("order");
     QTest::addColumn<DataSource>("source");
@@ -73,25 +76,32 @@ void TestReaderConfig::windowRecordsGiveTheirReaderConfig_data()
 
     QTest::newRow("the window's defaults")
         << windowDefaults() << "wiegand26" << ByteOrder::LowFirst << DataSource::SerialNumber << 0 << 4 << "";
-    ConfigChoices aba = blockChoices(11, 15);
-    aba.outModeIndex = 1;
-    aba.abaIndex = 3;
-    aba.highByteFirst = true;
+    CardConfiguration aba = fromBlockBytes(11, 15);
+    aba.format = outputFormatByName("aba-4h2h8d");
+    aba.byteOrder = ByteOrder::HighFirst;
     QTest::newRow("ABA 4H+2H->8D, high first, bytes 11 to 15")
         << aba << "aba-4h2h8d" << ByteOrder::HighFirst << DataSource::Block << 11 << 15 << "";
-    ConfigChoices w42 = blockChoices(0, 0);
-    w42.wiegandIndex = 2;
+    CardConfiguration w42 = fromBlockBytes(0, 0);
+    w42.format = outputFormatByName("wiegand42");
     QTest::newRow("Wiegand 42, one byte")
         << w42 << "wiegand42" << ByteOrder::LowFirst << DataSource::Block << 0 << 0 << "";
+    // The serial number's record carries bytes 0 to 4, whatever the range lists show.
+    CardConfiguration serial = windowDefaults();
+    serial.firstByte = 9;
+    serial.lastByte = 3;
+    QTest::newRow("serial number with a range of no use")
+        << serial << "wiegand26" << ByteOrder::LowFirst << DataSource::SerialNumber << 0 << 4 << "";
     // The window accepts this range; what a reader makes of it is not known.
     QTest::newRow("last byte before the first")
-        << blockChoices(10, 2) << "wiegand26" << ByteOrder::LowFirst << DataSource::Block << 10 << 2
+        << fromBlockBytes(10, 2) << "wiegand26" << ByteOrder::LowFirst << DataSource::Block << 10 << 2
         << "bytes 10 to 2 of the block: the last before the first";
 }
 
-void TestReaderConfig::windowRecordsGiveTheirReaderConfig()
+// The window and a profile go from the configuration, a logged frame from its record: both ways
+// give the same.
+void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig()
 {
-    QFETCH(ConfigChoices, choices);
+    QFETCH(CardConfiguration, configuration);
     QFETCH(QString, format);
     QFETCH(ByteOrder, order);
     QFETCH(DataSource, source);
@@ -99,16 +109,17 @@ void TestReaderConfig::windowRecordsGiveTheirReaderConfig()
     QFETCH(int, last);
     QFETCH(QString, error);
 
-    const ConfigRecordResult record = BuildConfigRecord(choices);
-    QVERIFY(record.accepted());
-    const ReaderConfigResult r = readerConfigFromRecord(record.record);
-    QVERIFY2(error.isEmpty() ? r.ok() : r.error.startsWith(error), qPrintable(r.error));
-    QCOMPARE(QString(r.config.format->name), format);
-    QCOMPARE(r.config.order, order);
-    QCOMPARE(r.config.source, source);
-    if (source == DataSource::Block) {
-        QCOMPARE(r.config.firstByte, first);
-        QCOMPARE(r.config.lastByte, last);
+    const ReaderConfig direct = readerConfig(configuration);
+    const ReaderConfigResult fromRecord = readerConfigFromRecord(recordOf(configuration));
+    QCOMPARE(readerConfigFault(direct), fromRecord.error);
+    QVERIFY2(error.isEmpty() ? fromRecord.ok() : fromRecord.error.startsWith(error),
+             qPrintable(fromRecord.error));
+    for (const ReaderConfig& r : {direct, fromRecord.config}) {
+        QCOMPARE(QString(r.format->name), format);
+        QCOMPARE(r.order, order);
+        QCOMPARE(r.source, source);
+        QCOMPARE(r.firstByte, first);
+        QCOMPARE(r.lastByte, last);
     }
 }
 
@@ -194,37 +205,6 @@ void TestReaderConfig::cardDataIsTakenAsConfigured()
     const TakenBytes t = takeBytes(config, given, cardData);
     QCOMPARE(t.error, error);
     QCOMPARE(t.bytes.toHex(), taken.toHex());
-}
-
-void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot_data()
-{
-    QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<QByteArray>("serialNumber");
-    QTest::addColumn<QString>("line");
-
-    const QByteArray uid = QByteArray::fromHex("E43AC9D2");
-    QTest::newRow("the window's defaults") << windowRecord() << uid
-                                           << "reader output for E4 3A C9 D2: Wiegand 26 (韦根26), "
-                                              "low-first: frame 0x19275C9 (facility 201, card "
-                                              "15076); 256 cards share each number";
-    QTest::newRow("block data")
-        << BuildConfigRecord(blockChoices(0, 4)).record << uid
-        << "reader output for E4 3A C9 D2: none: the configuration outputs bytes 0 to 4 "
-           "of the block (Mode1), not the serial number";
-    QByteArray unknown = windowRecord();
-    unknown[RecordOffset::OutputFormat] = '\x03';
-    QTest::newRow("unknown format") << unknown << uid
-                                    << "reader output for E4 3A C9 D2: not known: output format code 0x03 is "
-                                       "none of the readers' formats";
-}
-
-void TestReaderConfig::serialNumberOutputLineSaysWhatOrWhyNot()
-{
-    QFETCH(QByteArray, record);
-    QFETCH(QByteArray, serialNumber);
-    QFETCH(QString, line);
-
-    QCOMPARE(serialNumberOutputLine(record, serialNumber), line);
 }
 
 QTEST_GUILESS_MAIN(TestReaderConfig)

@@ -23,7 +23,6 @@ private slots:
     void parityBitsCoverTheTwoHalves_data();
     void parityBitsCoverTheTwoHalves();
     void byteOrderNamesReadBack();
-    void summaryNamesFrameAndSharing();
 };
 
 void TestReaderOutput::formatsGiveTheConventionalOutput_data()
@@ -213,16 +212,6 @@ void TestReaderOutput::byteOrderNamesReadBack()
         QCOMPARE(byteOrderByName(byteOrderName(order)), order);
     QCOMPARE(byteOrderByName(QStringLiteral("low")), std::nullopt);
     QCOMPARE(byteOrderByName(QStringLiteral("Low-First")), std::nullopt);
-}
-
-void TestReaderOutput::summaryNamesFrameAndSharing()
-{
-    const QByteArray uid = QByteArray::fromHex("E43AC9D2");
-    QCOMPARE(readerOutputSummary(readerOutput(*outputFormatByName("wiegand26"), uid, Low)),
-             QStringLiteral("Wiegand 26 (韦根26), low-first: frame 0x19275C9 (facility 201, card 15076); "
-                            "256 cards share each number"));
-    QCOMPARE(readerOutputSummary(readerOutput(*outputFormatByName("aba-8h10d"), uid, Low)),
-             QStringLiteral("ABA 8H->10D (8H转10D), low-first: 3536403172"));
 }
 
 QTEST_GUILESS_MAIN(TestReaderOutput)

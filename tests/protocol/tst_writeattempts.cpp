@@ -51,7 +51,6 @@ private slots:
     void attemptsAndOutcomes_data();
     void attemptsAndOutcomes();
     void attemptCarriesTheLoggedRecord();
-    void oneLineDescribesAttemptWithoutSecrets();
 };
 
 void TestWriteAttempts::logLinesAreReadExactly_data()
@@ -135,19 +134,6 @@ void TestWriteAttempts::attemptCarriesTheLoggedRecord()
     masked.replace(RecordOffset::ConfigPassword, 4, QByteArray(4, '\0'));
     QCOMPARE(attempts.at(0).record, masked);
     QVERIFY(attempts.at(1).record.isEmpty());
-}
-
-void TestWriteAttempts::oneLineDescribesAttemptWithoutSecrets()
-{
-    const QList<WriteAttempt> attempts = findWriteAttempts(write(1, 6) + probe("10:02:00 000"));
-    QCOMPARE(
-        describeWriteAttempt(attempts.at(0)),
-        QStringLiteral("10:01:00 000  written (00)        Wiegand 34, sector 5 block 21 key B bytes 2-6, "
-                       "high byte first, pulse width 8 interval 40 (x 50 us), locked, password in force"));
-    QVERIFY(describeWriteAttempt(attempts.at(1)).contains("probe-failed"));
-    QCOMPARE(summarizeConfig(QByteArray::fromHex("0102000000FFFFFFFFFFFF40002808AA6B1E4D9200")),
-             QStringLiteral("Wiegand 26, serial number, low byte first, pulse width 8 interval 40 (x 50 us), "
-                            "not locked, password not in force"));
 }
 
 QTEST_GUILESS_MAIN(TestWriteAttempts)
