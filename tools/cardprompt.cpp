@@ -1,6 +1,6 @@
 #include "tools/cardprompt.h"
 
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
 #include "system/terminalinput.h"
 
 #include <QEventLoop>
@@ -13,7 +13,7 @@ bool stdinIsTerminal()
     return TerminalInput::isTerminal();
 }
 
-CardAnswer askForCard(int card, int count, const SignalPipe& interrupt)
+CardAnswer askForCard(int card, int count, const ShutdownRequest& interrupt)
 {
     TerminalInput::discardTypedAhead();
     std::fprintf(stderr, "Place card %d of %d on the writer and press Enter (q stops): ", card, count);
@@ -40,7 +40,7 @@ CardAnswer askForCard(int card, int count, const SignalPipe& interrupt)
         answer = Answer::Stop;
         loop.quit();
     });
-    QObject::connect(&interrupt, &SignalPipe::delivered, &loop, [&] {
+    QObject::connect(&interrupt, &ShutdownRequest::delivered, &loop, [&] {
         answer = Answer::Stop;
         loop.quit();
     });

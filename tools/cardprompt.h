@@ -4,7 +4,7 @@
 
 namespace Vorquell {
 
-class SignalPipe;
+class ShutdownRequest;
 
 // True when standard input is a terminal, so that an operator can answer.
 bool stdinIsTerminal();
@@ -19,6 +19,6 @@ enum class CardAnswer
 // Asks on standard error for the next card and waits for Enter, with the event loop running so
 // that a signal is seen. What was typed before the question is thrown away, so an Enter typed
 // ahead never writes a card nobody has placed.
-CardAnswer askForCard(int card, int count, const SignalPipe& interrupt);
+CardAnswer askForCard(int card, int count, const ShutdownRequest& interrupt);
 
 } // namespace Vorquell

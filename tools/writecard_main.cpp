@@ -5,7 +5,7 @@
 #include "mastercard/profile.h"
 #include "mastercard/writersession.h"
 #include "protocol/configrecord.h"
-#include "system/signalpipe.h"
+#include "system/shutdownrequest.h"
 #include "tools/cardprompt.h"
 #include "tools/commandline.h"
 #include "tools/words/configwords.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -197,7 +196,7 @@ int listPortsAndStop(const Options& options)
 
 // Looks for the writer as the window's open command does. Returns the status that ends the run
 // when none answered, none when one did.
-std::optional<int> findWriter(WriterSession& session, const Options& options, const SignalPipe& interrupt)
+std::optional<int> findWriter(WriterSession& session, const Options& options, const ShutdownRequest& interrupt)
 {
     const Result<int, ConnectFault> connected =
         session.connect(options.port, [&interrupt] { return interrupt.raised(); });
@@ -254,7 +253,7 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // The batch, card after card, asking before each when asked to.
-int writeCards(WriterSession& session, const Options& options, const Job& job, const SignalPipe& interrupt)
+int writeCards(WriterSession& session, const Options& options, const Job& job, const ShutdownRequest& interrupt)
 {
     const auto interrupted = [&interrupt] {
         return SignalBase + interrupt.signalNumber();
@@ -322,7 +321,7 @@ int run(const Options& options)
         return LineTrouble;
     }
 
-    const SignalPipe interrupt({SIGINT, SIGTERM, SIGHUP});
+    const ShutdownRequest interrupt(ShutdownRequest::Sources::SessionAndInterrupt);
     if (!interrupt.error().isEmpty())
         qFatal("cannot make the signal pipe");
     if (const std::optional<int> end = findWriter(session, options, interrupt))

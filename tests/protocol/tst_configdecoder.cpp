@@ -1,41 +1,11 @@
 #include "protocol/configdecoder.h"
 #include "protocol/configframe.h"
+#include "tests/support/recordfixtures.h"
 
 #include <QTest>
 
 using namespace Vorquell;
-
-namespace {
-
-// Mode1, Wiegand 34, sector 5 block 21, key B A1B2C3D4E5F6, bytes 2..6, high byte first,
-// interval 40, width 8, locked, password 13572468 in force.
-const QByteArray Mode1Record = QByteArray::fromHex("FE04051501A1B2C3D4E5F662012808"
-                                                   "5A1357246801");
-
-QString frameHex(const QByteArray& record)
-{
-    return BuildConfigFrame(record).hex;
-}
-
-// As the log writes a frame: the key, password and checksum digits hidden.
-QString maskedFrameHex(const QByteArray& record)
-{
-    QString hex = frameHex(record);
-    hex.replace(2 * (3 + 5), 12, QString(12, QLatin1Char('*')));
-    hex.replace(2 * (3 + 16), 8, QString(8, QLatin1Char('*')));
-    hex.replace(2 * 24, 2, QString(2, QLatin1Char('*')));
-    return hex;
-}
-
-QString spaced(const QString& hex)
-{
-    QStringList pairs;
-    for (int i = 0; i < hex.size(); i += 2)
-        pairs << hex.mid(i, 2);
-    return pairs.join(QLatin1Char(' '));
-}
-
-} // namespace
+using namespace Vorquell::Fixtures;
 
 class TestConfigDecoder : public QObject
 {

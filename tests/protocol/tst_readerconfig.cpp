@@ -1,23 +1,17 @@
 #include "protocol/configrecord.h"
 #include "protocol/readerconfig.h"
+#include "tests/support/recordfixtures.h"
 
 #include <QTest>
 
 using namespace Vorquell;
+using namespace Vorquell::Fixtures;
 
 Q_DECLARE_METATYPE(Vorquell::ByteOrder)
 Q_DECLARE_METATYPE(Vorquell::DataSource)
 Q_DECLARE_METATYPE(Vorquell::CardConfiguration)
 
 namespace {
-
-CardConfiguration windowDefaults()
-{
-    CardConfiguration c;
-    c.cardKey = "5D27A9C3E14B";
-    c.password = "6B1E4D92";
-    return c;
-}
 
 CardConfiguration fromBlockBytes(int first, int last)
 {

@@ -2,44 +2,12 @@
 #include "protocol/configrecord.h"
 #include "protocol/exchangelogline.h"
 #include "protocol/writeattempts.h"
+#include "tests/support/recordfixtures.h"
 
 #include <QTest>
 
 using namespace Vorquell;
-
-namespace {
-
-// Mode1, Wiegand 34, sector 5 block 21, key B, bytes 2..6, high byte first, interval 40,
-// width 8, locked, password in force.
-const QByteArray Record = QByteArray::fromHex("FE04051501A1B2C3D4E5F6620128085A1357246801");
-
-QString line(const QString& time, bool sent, const QString& data)
-{
-    return time + ';' + (sent ? LogSendDirection : LogReceiveDirection) + "; " + data + ';';
-}
-
-// The lines of one write, as far as `steps` of the six got.
-QStringList write(int minute, int steps, const QString& reply = "02 00 20 22 03")
-{
-    const QString t = QStringLiteral("10:%1:").arg(minute, 2, 10, QLatin1Char('0'));
-    const QStringList all{line(t + "00 000", true, "02"),
-                          line(t + "00 031", false, "06"),
-                          line(t + "00 032", true, maskedFrameText(BuildConfigFrame(Record).hex)),
-                          line(t + "00 300", false, "02"),
-                          line(t + "00 301", true, "06"),
-                          line(t + "00 500", false, reply)};
-    return all.mid(0, steps);
-}
-
-QStringList probe(const QString& time, const QString& answer = {})
-{
-    QStringList lines{line(time, true, "02")};
-    if (!answer.isEmpty())
-        lines << line(time.left(9) + "999", false, answer);
-    return lines;
-}
-
-} // namespace
+using namespace Vorquell::Fixtures;
 
 class TestWriteAttempts : public QObject
 {
@@ -89,26 +57,29 @@ void TestWriteAttempts::attemptsAndOutcomes_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected"); // "time outcome result"
 
-    const QStringList opened = probe("10:00:00 000", "06");
+    const QStringList opened = probeLines("10:00:00 000", "06");
     QTest::newRow("port opened, card written")
-        << opened + write(1, 6) << QStringList{"10:01:00 000 written 00"};
+        << opened + writeLines(1, 6) << QStringList{"10:01:00 000 written 00"};
     QTest::newRow("write failed and unknown result")
-        << write(1, 6, "02 FF 20 DD 03") + write(2, 6, "02 01 20 21 03 7F")
+        << writeLines(1, 6, "02 FF 20 DD 03") + writeLines(2, 6, "02 01 20 21 03 7F")
         << QStringList{"10:01:00 000 write-failed FF", "10:02:00 000 unknown-result 01"};
     QTest::newRow("no start byte, then the next card")
-        << write(1, 3) + write(2, 6) << QStringList{"10:01:00 000 no-start-byte", "10:02:00 000 written 00"};
-    QTest::newRow("no result at the end of the log") << write(1, 5) << QStringList{"10:01:00 000 no-result"};
+        << writeLines(1, 3) + writeLines(2, 6)
+        << QStringList{"10:01:00 000 no-start-byte", "10:02:00 000 written 00"};
+    QTest::newRow("no result at the end of the log")
+        << writeLines(1, 5) << QStringList{"10:01:00 000 no-result"};
     QTest::newRow("probe unanswered, answered wrongly, answered twice")
-        << probe("10:00:01 000") + probe("10:00:03 000", "15") + probe("10:00:05 000", "06 06")
+        << probeLines("10:00:01 000") + probeLines("10:00:03 000", "15") + probeLines("10:00:05 000", "06 06")
         << QStringList{"10:00:01 000 probe-failed", "10:00:03 000 probe-failed", "10:00:05 000 probe-failed"};
     QTest::newRow("search: silent port, then the writer")
-        << probe("10:00:01 000") + opened << QStringList{"10:00:01 000 probe-failed"};
+        << probeLines("10:00:01 000") + opened << QStringList{"10:00:01 000 probe-failed"};
     QTest::newRow("frame without a probe before it takes the frame's time")
-        << write(1, 6).mid(2) << QStringList{"10:01:00 032 written 00"};
+        << writeLines(1, 6).mid(2) << QStringList{"10:01:00 032 written 00"};
     QTest::newRow("two runs appended, blank and foreign lines between")
-        << write(1, 6) + QStringList{"", "not a log line", "10:01:30 000;Sendhex; 02;"} + opened + write(2, 6)
+        << writeLines(1, 6) + QStringList{"", "not a log line", "10:01:30 000;Sendhex; 02;"} + opened +
+               writeLines(2, 6)
         << QStringList{"10:01:00 000 written 00", "10:02:00 000 written 00"};
-    QStringList crlf = write(1, 6) + write(2, 6);
+    QStringList crlf = writeLines(1, 6) + writeLines(2, 6);
     for (QString& l : crlf)
         l += "\r\n";
     QTest::newRow("CRLF lines") << crlf << QStringList{"10:01:00 000 written 00", "10:02:00 000 written 00"};
@@ -127,9 +98,9 @@ void TestWriteAttempts::attemptsAndOutcomes()
 
 void TestWriteAttempts::attemptCarriesTheLoggedRecord()
 {
-    const QList<WriteAttempt> attempts = findWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    const QList<WriteAttempt> attempts = findWriteAttempts(writeLines(1, 6) + probeLines("10:02:00 000"));
     QCOMPARE(attempts.size(), 2);
-    QByteArray masked = Record;
+    QByteArray masked = Mode1Record;
     masked.replace(RecordOffset::CardKey, 6, QByteArray(6, '\0'));
     masked.replace(RecordOffset::ConfigPassword, 4, QByteArray(4, '\0'));
     QCOMPARE(attempts.at(0).record, masked);

@@ -1,21 +1,15 @@
 // What the simulated writer says a reader sends.
 #include "protocol/cardconfiguration.h"
 #include "protocol/configrecord.h"
+#include "tests/support/recordfixtures.h"
 #include "tools/words/readerwords.h"
 
 #include <QTest>
 
 using namespace Vorquell;
+using namespace Vorquell::Fixtures;
 
 namespace {
-
-CardConfiguration windowDefaults()
-{
-    CardConfiguration c;
-    c.cardKey = "5D27A9C3E14B";
-    c.password = "6B1E4D92";
-    return c;
-}
 
 QByteArray windowRecord()
 {

@@ -3,43 +3,18 @@
 #include "protocol/configrecord.h"
 #include "protocol/exchangelogline.h"
 #include "protocol/hexcodec.h"
+#include "tests/support/recordfixtures.h"
 #include "tools/words/recordwords.h"
 
 #include <QTest>
 
 using namespace Vorquell;
+using namespace Vorquell::Fixtures;
 
 namespace {
 
-// Mode1, Wiegand 34, sector 5 block 21, key B A1B2C3D4E5F6, bytes 2..6, high byte first,
-// interval 40, width 8, locked, password 13572468 in force.
-const QByteArray Mode1Record = QByteArray::fromHex("FE04051501A1B2C3D4E5F662012808"
-                                                   "5A1357246801");
 const QString Key = QStringLiteral("A1B2C3D4E5F6");
 const QString Password = QStringLiteral("13572468");
-
-QString frameHex(const QByteArray& record)
-{
-    return BuildConfigFrame(record).hex;
-}
-
-// As the log writes a frame: the key, password and checksum digits hidden.
-QString maskedFrameHex(const QByteArray& record)
-{
-    QString hex = frameHex(record);
-    hex.replace(2 * (3 + 5), 12, QString(12, QLatin1Char('*')));
-    hex.replace(2 * (3 + 16), 8, QString(8, QLatin1Char('*')));
-    hex.replace(2 * 24, 2, QString(2, QLatin1Char('*')));
-    return hex;
-}
-
-QString spaced(const QString& hex)
-{
-    QStringList pairs;
-    for (int i = 0; i < hex.size(); i += 2)
-        pairs << hex.mid(i, 2);
-    return pairs.join(QLatin1Char(' '));
-}
 
 QByteArray recordWith(int offset, quint8 value, QByteArray record = Mode1Record)
 {
@@ -54,32 +29,6 @@ QString lineFor(const QStringList& lines, const QString& label)
             return line.mid(label.size() + 2);
     }
     return QStringLiteral("<no line '%1'>").arg(label);
-}
-
-QString line(const QString& time, bool sent, const QString& data)
-{
-    return time + ';' + (sent ? LogSendDirection : LogReceiveDirection) + "; " + data + ';';
-}
-
-// The lines of one write of Mode1Record, as far as `steps` of the six got.
-QStringList write(int minute, int steps, const QString& reply = "02 00 20 22 03")
-{
-    const QString t = QStringLiteral("10:%1:").arg(minute, 2, 10, QLatin1Char('0'));
-    const QStringList all{line(t + "00 000", true, "02"),
-                          line(t + "00 031", false, "06"),
-                          line(t + "00 032", true, maskedFrameText(BuildConfigFrame(Mode1Record).hex)),
-                          line(t + "00 300", false, "02"),
-                          line(t + "00 301", true, "06"),
-                          line(t + "00 500", false, reply)};
-    return all.mid(0, steps);
-}
-
-QStringList probe(const QString& time, const QString& answer = {})
-{
-    QStringList lines{line(time, true, "02")};
-    if (!answer.isEmpty())
-        lines << line(time.left(9) + "999", false, answer);
-    return lines;
 }
 
 } // namespace
@@ -270,7 +219,7 @@ void TestRecordWords::secretsShownOnlyToTheDecoder()
 
 void TestRecordWords::oneLineDescribesAttemptWithoutSecrets()
 {
-    const QList<WriteAttempt> attempts = findWriteAttempts(write(1, 6) + probe("10:02:00 000"));
+    const QList<WriteAttempt> attempts = findWriteAttempts(writeLines(1, 6) + probeLines("10:02:00 000"));
     QCOMPARE(
         describeWriteAttempt(attempts.at(0)),
         QStringLiteral("10:01:00 000  written (00)        Wiegand 34, sector 5 block 21 key B bytes 2-6, "
