@@ -70,56 +70,168 @@ process; the link goes with it.
 
 void printLine(const QString& line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    Vorquell::printLine(stdout, line);
 }
 
-[[noreturn]] void fail(const QString& message)
-{
-    std::fprintf(stderr, "vorquell-writer-sim: %s\n", message.toLocal8Bit().constData());
-    std::exit(2);
-}
+// What went wrong, in the words the simulator prints.
+template <typename T> using Checked = Result<T, QString>;
 
-QByteArray hexOption(const QString& name, const QString& value)
+Checked<QByteArray> hexOption(const QString& name, const QString& value)
 {
     const StrictHex hex = parseStrictHex(QString(value).remove(QLatin1Char(' ')));
     if (!hex.ok())
-        fail(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
+        return failure(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
     return hex.bytes;
 }
 
-std::chrono::milliseconds msOption(const QString& name, const QString& value)
+Checked<std::chrono::milliseconds> msOption(const QString& name, const QString& value)
 {
     bool ok = false;
     const int ms = value.toInt(&ok);
     if (!ok || ms < 0 || ms > 600000)
-        fail(QStringLiteral("--%1 wants milliseconds from 0 to 600000, not '%2'").arg(name, value));
+        return failure(QStringLiteral("--%1 wants milliseconds from 0 to 600000, not '%2'").arg(name, value));
     return std::chrono::milliseconds(ms);
+}
+
+Checked<int> baudOption(const QString& value)
+{
+    bool ok = false;
+    const int baud = value.toInt(&ok);
+    if (!ok || baud < 50 || baud > 4000000)
+        return failure(QStringLiteral("--baud wants a speed from 50 to 4000000, not '%1'").arg(value));
+    return baud;
+}
+
+struct SimOptions
+{
+    WriterBehaviour behaviour;
+    QByteArray serialNumber; // --uid: what a reader would send for this card is said after each
+    std::optional<QString> linkPath;
+    bool force = false;
+};
+
+// The writer's behaviour from the options that shape it.
+Checked<WriterBehaviour> readBehaviour(const QCommandLineParser& parser)
+{
+    WriterBehaviour behaviour;
+    behaviour.silent = parser.isSet(QStringLiteral("silent"));
+    behaviour.shortReply = parser.isSet(QStringLiteral("short-reply"));
+    if (parser.isSet(QStringLiteral("probe-reply"))) {
+        const Checked<QByteArray> reply =
+            hexOption("probe-reply", parser.value(QStringLiteral("probe-reply")));
+        if (!reply.ok())
+            return failure(reply.fault());
+        behaviour.probeReply = reply.value();
+    }
+    if (parser.isSet(QStringLiteral("start-delay"))) {
+        const Checked<std::chrono::milliseconds> delay =
+            msOption("start-delay", parser.value(QStringLiteral("start-delay")));
+        if (!delay.ok())
+            return failure(delay.fault());
+        behaviour.startDelay = delay.value();
+    }
+    if (parser.isSet(QStringLiteral("split-reply"))) {
+        const Checked<std::chrono::milliseconds> gap =
+            msOption("split-reply", parser.value(QStringLiteral("split-reply")));
+        if (!gap.ok())
+            return failure(gap.fault());
+        behaviour.splitReplyGap = gap.value();
+    }
+    if (parser.isSet(QStringLiteral("result"))) {
+        const QString value = parser.value(QStringLiteral("result"));
+        const Checked<QByteArray> code = hexOption("result", value);
+        if (!code.ok())
+            return failure(code.fault());
+        if (code->size() != 1)
+            return failure(QStringLiteral("--result wants one byte, not '%1'").arg(value));
+        behaviour.goodResult = static_cast<quint8>(code->at(0));
+    }
+    if (parser.isSet(QStringLiteral("baud"))) {
+        const Checked<int> baud = baudOption(parser.value(QStringLiteral("baud")));
+        if (!baud.ok())
+            return failure(baud.fault());
+        behaviour.baud = baud.value();
+    }
+    return behaviour;
+}
+
+Parsed<SimOptions> parseArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({"h", "help"}, "");
+    const QCommandLineOption version({"v", "version"}, "");
+    parser.addOptions({help,
+                       version,
+                       {"link", "", "PATH"},
+                       {"force", ""},
+                       {"baud", "", "N"},
+                       {"silent", ""},
+                       {"probe-reply", "", "HEX"},
+                       {"start-delay", "", "MS"},
+                       {"split-reply", "", "MS"},
+                       {"short-reply", ""},
+                       {"result", "", "HEX"},
+                       {"uid", "", "HEX"}});
+    if (!parser.parse(arguments))
+        return badArguments<SimOptions>(parser.errorText() + QStringLiteral("; see --help"));
+    if (!parser.positionalArguments().isEmpty())
+        return badArguments<SimOptions>(
+            QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help)) {
+        std::fputs(HelpText, stdout);
+        return Parsed<SimOptions>::exit(ExitSuccess);
+    }
+    if (parser.isSet(version)) {
+        printVersion();
+        return Parsed<SimOptions>::exit(ExitSuccess);
+    }
+
+    SimOptions options;
+    const Checked<WriterBehaviour> behaviour = readBehaviour(parser);
+    if (!behaviour.ok())
+        return badArguments<SimOptions>(behaviour.fault());
+    options.behaviour = behaviour.value();
+    if (parser.isSet(QStringLiteral("uid"))) {
+        const QString value = parser.value(QStringLiteral("uid"));
+        const Checked<QByteArray> serialNumber = hexOption("uid", value);
+        if (!serialNumber.ok())
+            return badArguments<SimOptions>(serialNumber.fault());
+        if (serialNumber->size() != SerialNumberBytes)
+            return badArguments<SimOptions>(
+                QStringLiteral("--uid wants the 4 bytes of a serial number, not '%1'").arg(value));
+        options.serialNumber = serialNumber.value();
+    }
+    if (parser.isSet(QStringLiteral("link")))
+        options.linkPath = parser.value(QStringLiteral("link"));
+    options.force = parser.isSet(QStringLiteral("force"));
+    return options;
 }
 
 // Only a symbolic link may be replaced: a file there is somebody's data. A link to a device
 // that exists may be how another program reaches its terminal: a pty number is soon given out
 // again, so even a link to /dev/pts is not known to be one of ours.
-void makeLink(const QString& path, const QString& target, bool force)
+Checked<void> makeLink(const QString& path, const QString& target, bool force)
 {
     const Result<LinkPlace, int> place = lookAtLinkPlace(path);
     if (!place.ok())
-        fail(QStringLiteral("%1: %2").arg(path, systemErrorText(place.fault())));
+        return failure(QStringLiteral("%1: %2").arg(path, systemErrorText(place.fault())));
     if (place.value() == LinkPlace::NotALink)
-        fail(QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
-                 .arg(path));
+        return failure(
+            QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
+                .arg(path));
     if (place.value() == LinkPlace::LiveLink && !force)
-        fail(QStringLiteral("%1: links to %2, which exists and may be another program's device; "
-                            "not replaced (use --force to replace it)")
-                 .arg(path, symbolicLinkTarget(path)));
+        return failure(QStringLiteral("%1: links to %2, which exists and may be another program's device; "
+                                      "not replaced (use --force to replace it)")
+                           .arg(path, symbolicLinkTarget(path)));
     if (place.value() != LinkPlace::Free) {
         if (const Result<void, int> removed = removeName(path); !removed.ok())
-            fail(QStringLiteral("%1: cannot remove the old link: %2")
-                     .arg(path, systemErrorText(removed.fault())));
+            return failure(QStringLiteral("%1: cannot remove the old link: %2")
+                               .arg(path, systemErrorText(removed.fault())));
     }
     if (const Result<void, int> made = makeSymbolicLink(target, path); !made.ok())
-        fail(QStringLiteral("%1: cannot make the link: %2").arg(path, systemErrorText(made.fault())));
+        return failure(
+            QStringLiteral("%1: cannot make the link: %2").arg(path, systemErrorText(made.fault())));
+    return {};
 }
 
 // Leaves the link alone if somebody has pointed it elsewhere meanwhile.
@@ -129,23 +241,59 @@ void removeLink(const QString& path, const QString& target)
         (void)removeName(path);
 }
 
-int baudOption(const QString& value)
-{
-    bool ok = false;
-    const int baud = value.toInt(&ok);
-    if (!ok || baud < 50 || baud > 4000000)
-        fail(QStringLiteral("--baud wants a speed from 50 to 4000000, not '%1'").arg(value));
-    return baud;
-}
-
 // Stops the event loop on SIGINT, SIGTERM and SIGHUP, heard for as long as the application lives.
-void stopOnSignals(QCoreApplication& app)
+Checked<void> stopOnSignals(QCoreApplication& app)
 {
     auto* stop = new ShutdownRequest(ShutdownRequest::Sources::SessionAndInterrupt, &app);
     if (!stop->error().isEmpty())
-        fail(QStringLiteral("cannot make the signal pipe: ") + stop->error());
+        return failure(QStringLiteral("cannot make the signal pipe: ") + stop->error());
     std::signal(SIGPIPE, SIG_IGN);
     QObject::connect(stop, &ShutdownRequest::delivered, &app, &QCoreApplication::quit);
+    return {};
+}
+
+// Plays the writer on a new pseudo-terminal until a signal stops it.
+int run(QCoreApplication& app, const SimOptions& options)
+{
+    PseudoTerminal line;
+    if (!line.isValid()) {
+        printError(QStringLiteral("cannot open a pseudo-terminal: ") + systemErrorText(line.error()));
+        return ExitBadArguments;
+    }
+    const QString slavePath = line.serialEnd();
+    printLine(slavePath);
+
+    // Before the link exists, so that no signal can leave it behind.
+    if (const Checked<void> listening = stopOnSignals(app); !listening.ok()) {
+        printError(listening.fault());
+        return ExitBadArguments;
+    }
+    if (options.linkPath) {
+        if (const Checked<void> made = makeLink(*options.linkPath, slavePath, options.force); !made.ok()) {
+            printError(made.fault());
+            return ExitBadArguments;
+        }
+        printLine(QStringLiteral("link %1 -> %2").arg(*options.linkPath, slavePath));
+    }
+
+    int status = 0;
+    {
+        // The line holds its serial end open too, so it stays up while the program opens and closes it.
+        SimulatedWriter writer(line.deviceEnd(), options.behaviour);
+        QObject::connect(&writer, &SimulatedWriter::event, [](const QString& event) { printLine(event); });
+        if (!options.serialNumber.isEmpty()) {
+            QObject::connect(&writer, &SimulatedWriter::cardWritten,
+                             [serialNumber = options.serialNumber](const QByteArray& record) {
+                                 printLine(serialNumberOutputLine(record, serialNumber));
+                             });
+        }
+        status = app.exec();
+    }
+
+    if (options.linkPath)
+        removeLink(*options.linkPath, slavePath);
+    printLine(QStringLiteral("stopped"));
+    return status;
 }
 
 } // namespace
@@ -157,88 +305,7 @@ using namespace Vorquell;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    Vorquell::setUpProgram("vorquell-writer-sim");
-    QCommandLineParser parser;
-    const QCommandLineOption help({"h", "help"}, "");
-    const QCommandLineOption version({"v", "version"}, "");
-    const QCommandLineOption link("link", "", "PATH");
-    const QCommandLineOption force("force", "");
-    const QCommandLineOption baud("baud", "", "N");
-    const QCommandLineOption silent("silent", "");
-    const QCommandLineOption probeReply("probe-reply", "", "HEX");
-    const QCommandLineOption startDelay("start-delay", "", "MS");
-    const QCommandLineOption splitReply("split-reply", "", "MS");
-    const QCommandLineOption shortReply("short-reply", "");
-    const QCommandLineOption result("result", "", "HEX");
-    const QCommandLineOption uid("uid", "", "HEX");
-    parser.addOptions({help, version, link, force, baud, silent, probeReply, startDelay, splitReply,
-                       shortReply, result, uid});
-    if (!parser.parse(app.arguments()))
-        fail(parser.errorText() + QStringLiteral("; see --help"));
-    if (!parser.positionalArguments().isEmpty())
-        fail(
-            QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
-    if (parser.isSet(help)) {
-        std::fputs(HelpText, stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        Vorquell::printVersion();
-        return 0;
-    }
-
-    WriterBehaviour behaviour;
-    behaviour.silent = parser.isSet(silent);
-    behaviour.shortReply = parser.isSet(shortReply);
-    if (parser.isSet(probeReply))
-        behaviour.probeReply = hexOption(probeReply.names().first(), parser.value(probeReply));
-    if (parser.isSet(startDelay))
-        behaviour.startDelay = msOption(startDelay.names().first(), parser.value(startDelay));
-    if (parser.isSet(splitReply))
-        behaviour.splitReplyGap = msOption(splitReply.names().first(), parser.value(splitReply));
-    if (parser.isSet(result)) {
-        const QByteArray code = hexOption(result.names().first(), parser.value(result));
-        if (code.size() != 1)
-            fail(QStringLiteral("--result wants one byte, not '%1'").arg(parser.value(result)));
-        behaviour.goodResult = static_cast<quint8>(code.at(0));
-    }
-    if (parser.isSet(baud))
-        behaviour.baud = baudOption(parser.value(baud));
-    const QByteArray serialNumber =
-        parser.isSet(uid) ? hexOption(uid.names().first(), parser.value(uid)) : QByteArray();
-    if (parser.isSet(uid) && serialNumber.size() != Vorquell::SerialNumberBytes)
-        fail(QStringLiteral("--uid wants the 4 bytes of a serial number, not '%1'").arg(parser.value(uid)));
-
-    Vorquell::PseudoTerminal line;
-    if (!line.isValid())
-        fail(QStringLiteral("cannot open a pseudo-terminal: ") + Vorquell::systemErrorText(line.error()));
-    const QString slavePath = line.serialEnd();
-    printLine(slavePath);
-
-    // Before the link exists, so that no signal can leave it behind.
-    stopOnSignals(app);
-    const QString linkPath = parser.value(link);
-    if (parser.isSet(link)) {
-        makeLink(linkPath, slavePath, parser.isSet(force));
-        printLine(QStringLiteral("link %1 -> %2").arg(linkPath, slavePath));
-    }
-
-    int status = 0;
-    {
-        // The line holds its serial end open too, so it stays up while the program opens and closes it.
-        SimulatedWriter writer(line.deviceEnd(), behaviour);
-        QObject::connect(&writer, &SimulatedWriter::event, [](const QString& line) { printLine(line); });
-        if (!serialNumber.isEmpty()) {
-            QObject::connect(&writer, &SimulatedWriter::cardWritten,
-                             [&serialNumber](const QByteArray& record) {
-                                 printLine(Vorquell::serialNumberOutputLine(record, serialNumber));
-                             });
-        }
-        status = app.exec();
-    }
-
-    if (parser.isSet(link))
-        removeLink(linkPath, slavePath);
-    printLine(QStringLiteral("stopped"));
-    return status;
+    setUpProgram("vorquell-writer-sim");
+    const Parsed<SimOptions> parsed = parseArguments(app.arguments());
+    return parsed.runs() ? run(app, parsed.options()) : parsed.exitStatus();
 }
