@@ -3,6 +3,7 @@
 #include "app/outcometexts.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
@@ -60,7 +61,7 @@ QString TForm_Com::recordAttempt(const CardReport& card)
 
 QString TForm_Com::unusableRecordText(const IssuanceFault& fault) const
 {
-    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, fault.reason);
+    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, issuanceRecordFaultText(fault.reason));
 }
 
 QString TForm_Com::issuedRecordPath() const

@@ -2,6 +2,7 @@
 
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QEvent>
@@ -104,12 +105,13 @@ void IssuedRecordDialog::refresh()
         return;
     }
     pathBox->setText(path);
-    const IssuanceRecordStatus status = readIssuanceRecordStatus(path);
-    if (!status.problem.isEmpty()) {
-        rowsText->setText(tr("无法读取：%1").arg(status.problem));
+    const Result<IssuanceRecordStatus, IssuanceRecordFault> read = readIssuanceRecordStatus(path);
+    if (!read.ok()) {
+        rowsText->setText(tr("无法读取：%1").arg(issuanceStatusFaultText(read.fault())));
         lastCardText->setText(QStringLiteral("-"));
         return;
     }
+    const IssuanceRecordStatus& status = *read;
     rowsText->setText(status.exists ? QString::number(status.rows) : tr("0（文件将在第一张卡时创建）"));
     const QStringList& last = status.lastRow;
     // card, outcome, result, time: see IssuanceEntry::fieldNames()

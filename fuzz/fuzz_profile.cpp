@@ -1,6 +1,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "mastercard/profile.h"
 #include "protocol/cardlayout.h"
+#include "tools/words/profilewords.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Result<Profile, ProfileError> result = readProfile(path);
     if (!result.ok()) {
-        FUZZ_CHECK(result.fault().text.startsWith(path + QStringLiteral(": ")));
+        FUZZ_CHECK(result.fault().file == path);
+        FUZZ_CHECK(profileErrorText(result.fault()).startsWith(path + QStringLiteral(": ")));
         return 0;
     }
     FUZZ_CHECK(showable(*result));

@@ -24,10 +24,12 @@ const QString LogSuffix = QStringLiteral(".Log");
 // Writes as much of `bytes` as the file takes and drops that much from it.
 void writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
 {
-    const WriteResult result = writeAll(file.descriptor.get(), bytes);
-    bytes.remove(0, result.written);
-    if (result.error != 0)
-        raiseSaveFailed(fileName, {FileFault::System, result.error});
+    const Result<void, ShortWrite> written = writeAll(file.descriptor.get(), bytes);
+    if (!written.ok()) {
+        bytes.remove(0, written.fault().written);
+        raiseSaveFailed(fileName, written.fault().error);
+    }
+    bytes.clear();
 }
 
 // The folder the run logs into, empty when no marker asks for a log. The per-user state folder
@@ -92,10 +94,11 @@ void ExchangeLog::save()
     if (m_fileMade) {
         // The run's own file again, made anew if it went away; neither a link nor a FIFO put
         // in its place is followed or waited for.
-        const OpenedFile file = openRegularFile(m_fileName, {FileAccess::Append, false, -1});
-        if (file.error.isError())
-            raiseSaveFailed(m_fileName, file.error);
-        writeTo(file, m_fileName, m_pending);
+        const Result<OpenedFile, FileError> file =
+            openRegularFile(m_fileName, {FileAccess::Append, false, -1});
+        if (!file.ok())
+            raiseSaveFailed(m_fileName, file.fault());
+        writeTo(*file, m_fileName, m_pending);
         return;
     }
     // Made exclusively, so two runs of one minute, even at the same moment, never share a file.
@@ -103,14 +106,15 @@ void ExchangeLog::save()
         const QString name =
             run == 1 ? m_firstName
                      : m_firstName.chopped(LogSuffix.size()) + QStringLiteral("_%1").arg(run) + LogSuffix;
-        const OpenedFile file = openRegularFile(name, {FileAccess::CreateExclusive, false, -1});
-        if (file.error.fault == FileFault::Exists)
+        const Result<OpenedFile, FileError> file =
+            openRegularFile(name, {FileAccess::CreateExclusive, false, -1});
+        if (!file.ok() && file.fault().fault == FileFault::Exists)
             continue;
-        if (file.error.isError())
-            raiseSaveFailed(name, file.error);
+        if (!file.ok())
+            raiseSaveFailed(name, file.fault());
         m_fileName = name;
         m_fileMade = true;
-        writeTo(file, m_fileName, m_pending);
+        writeTo(*file, m_fileName, m_pending);
         return;
     }
 }

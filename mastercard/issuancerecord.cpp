@@ -1,5 +1,7 @@
 #include "mastercard/issuancerecord.h"
 
+#include "protocol/hexcodec.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <cerrno>
@@ -76,7 +78,7 @@ IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quin
     entry.card = card;
     entry.outcome = outcome;
     if (result)
-        entry.result = QString::fromLatin1(QByteArray(1, char(*result)).toHex().toUpper());
+        entry.result = bytesToUnspacedHex(QByteArray(1, char(*result)));
     entry.time = QDateTime::currentDateTime();
     return entry;
 }
@@ -99,55 +101,45 @@ QByteArray header()
     return csvLine(IssuanceEntry::fieldNames());
 }
 
-struct OpenedRecord
-{
-    FileDescriptor file;
-    QString problem;
-};
+using Kind = IssuanceRecordFaultKind;
 
-// Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
+Failure<IssuanceRecordFault> refused(Kind kind, const FileError& file = {})
+{
+    return failure(IssuanceRecordFault{kind, file});
+}
+
 bool pathOnKernelFileSystem(const QString& path)
 {
-    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
-    return file.descriptor.isValid() && onKernelFileSystem(file.descriptor.get());
+    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
+    return file.ok() && onKernelFileSystem(file->descriptor.get());
 }
 
-OpenedRecord openRecord(const QString& path)
+// Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
+Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
 {
-    const QString kernelFile = QStringLiteral("is in /proc or /sys, not a file that keeps rows");
-    OpenedFile file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
-    switch (file.error.fault) {
-    case FileFault::None:
-        break;
-    case FileFault::SymbolicLink:
-        return {{}, QStringLiteral("is a symbolic link; give the file itself")};
-    case FileFault::Directory:
-        return {{}, QStringLiteral("is a directory; give a file")};
-    case FileFault::NotRegular:
-        return {{}, QStringLiteral("not a regular file")};
-    default:
+    Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
+    if (!file.ok()) {
         // Most of /proc and /sys refuse the open already; say what they are, not just "denied".
-        if (pathOnKernelFileSystem(path))
-            return {{}, kernelFile};
-        return {{}, systemErrorText(file.error.code)};
+        if (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path))
+            return refused(Kind::KernelFile);
+        return refused(Kind::File, file.fault());
     }
-    if (onKernelFileSystem(file.descriptor.get()))
-        return {{}, kernelFile};
-    return {std::move(file.descriptor), {}};
+    if (onKernelFileSystem(file->descriptor.get()))
+        return refused(Kind::KernelFile);
+    return std::move(file).value().descriptor;
 }
 
-// Why a file of `size` bytes is not this record, or empty when it is (or is empty).
-QString foreignContent(int descriptor, qint64 size)
+// Whether a file of `size` bytes is this record (or empty).
+Result<void, IssuanceRecordFault> checkContent(int descriptor, qint64 size)
 {
     if (size == 0)
         return {};
     const QByteArray expected = header();
-    const ReadResult start = readAt(descriptor, 0, expected.size());
-    if (start.error != 0)
-        return systemErrorText(start.error);
-    if (start.bytes != expected)
-        return QStringLiteral("its first line is not the issuance record's header; give a new file "
-                              "or a record this program wrote");
+    const Result<QByteArray, FileError> start = readAt(descriptor, 0, expected.size());
+    if (!start.ok())
+        return refused(Kind::File, start.fault());
+    if (*start != expected)
+        return refused(Kind::ForeignHeader);
     return {};
 }
 
@@ -201,102 +193,87 @@ QList<QStringList> csvRows(const QByteArray& bytes)
 
 } // namespace
 
-IssuanceRecordStatus readIssuanceRecordStatus(const QString& path)
+Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path)
 {
     IssuanceRecordStatus status;
-    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
-    switch (file.error.fault) {
-    case FileFault::None:
-        break;
-    case FileFault::SymbolicLink:
-        status.problem = QStringLiteral("is a symbolic link; give the file itself");
-        return status;
-    case FileFault::Directory:
-        status.problem = QStringLiteral("is a directory; give a file");
-        return status;
-    case FileFault::NotRegular:
-        status.problem = QStringLiteral("not a regular file");
-        return status;
-    default:
-        if (file.error.code != ENOENT)
-            status.problem = systemErrorText(file.error.code);
-        return status;
+    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
+    if (!file.ok()) {
+        if (file.fault().fault == FileFault::System && file.fault().code == ENOENT)
+            return status;
+        return refused(Kind::File, file.fault());
     }
     status.exists = true;
-    const ReadResult read = readAtMost(file.descriptor.get(), file.status.size);
-    if (read.error != 0) {
-        status.problem = systemErrorText(read.error);
+    const Result<QByteArray, FileError> read = readAtMost(file->descriptor.get(), file->status.size);
+    if (!read.ok())
+        return refused(Kind::File, read.fault());
+    if (read->isEmpty())
         return status;
-    }
-    if (read.bytes.isEmpty())
-        return status;
-    if (!read.bytes.startsWith(header())) {
-        status.problem = QStringLiteral("its first line is not the issuance record's header");
-        return status;
-    }
-    const QList<QStringList> rows = csvRows(read.bytes.mid(header().size()));
+    if (!read->startsWith(header()))
+        return refused(Kind::ForeignHeader);
+    const QList<QStringList> rows = csvRows(read->mid(header().size()));
     status.rows = static_cast<int>(rows.size());
     if (!rows.isEmpty())
         status.lastRow = rows.constLast();
     return status;
 }
-QString checkIssuanceRecord(const QString& path)
+
+Result<void, IssuanceRecordFault> checkIssuanceRecord(const QString& path)
 {
-    const OpenedRecord record = openRecord(path);
-    if (!record.problem.isEmpty())
-        return record.problem;
-    const FileLock lock(record.file.get());
-    if (!lock.locked())
-        return QStringLiteral("cannot lock: ") + systemErrorText(lock.error());
-    const StatusResult now = fileStatus(record.file.get());
-    if (now.error != 0)
-        return systemErrorText(now.error);
-    return foreignContent(record.file.get(), now.status.size);
+    const Result<FileDescriptor, IssuanceRecordFault> record = openRecord(path);
+    if (!record.ok())
+        return failure(record.fault());
+    const Result<FileLock, FileError> lock = lockFile(record->get());
+    if (!lock.ok())
+        return refused(Kind::NotLocked, lock.fault());
+    const Result<FileStatus, FileError> now = fileStatus(record->get());
+    if (!now.ok())
+        return refused(Kind::File, now.fault());
+    return checkContent(record->get(), now->size);
 }
 
-QString IssuanceRecord::open(const QString& path)
+Result<void, IssuanceRecordFault> IssuanceRecord::open(const QString& path)
 {
     m_path = path;
-    const QString problem = checkIssuanceRecord(path);
-    m_checked = problem.isEmpty();
-    return problem;
+    Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path);
+    m_checked = checked.ok();
+    return checked;
 }
 
-QString IssuanceRecord::append(const IssuanceEntry& entry)
+Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry)
 {
     if (!m_checked)
-        return QStringLiteral("not open");
-    const OpenedRecord record = openRecord(m_path);
-    if (!record.problem.isEmpty())
-        return record.problem;
-    const int file = record.file.get();
-    const FileLock lock(file);
-    if (!lock.locked())
-        return QStringLiteral("cannot lock: ") + systemErrorText(lock.error());
-    const StatusResult now = fileStatus(file);
-    if (now.error != 0)
-        return systemErrorText(now.error);
-    if (const QString problem = foreignContent(file, now.status.size); !problem.isEmpty())
-        return problem;
+        return refused(Kind::NotOpen);
+    const Result<FileDescriptor, IssuanceRecordFault> record = openRecord(m_path);
+    if (!record.ok())
+        return failure(record.fault());
+    const int file = record->get();
+    const Result<FileLock, FileError> lock = lockFile(file);
+    if (!lock.ok())
+        return refused(Kind::NotLocked, lock.fault());
+    const Result<FileStatus, FileError> now = fileStatus(file);
+    if (!now.ok())
+        return refused(Kind::File, now.fault());
+    if (Result<void, IssuanceRecordFault> content = checkContent(file, now->size); !content.ok())
+        return content;
     QByteArray bytes;
-    if (now.status.size == 0) {
+    if (now->size == 0) {
         bytes = header();
     } else {
         // A writer that died mid-row left no line end: the row must not be glued to it.
-        const ReadResult last = readAt(file, now.status.size - 1, 1);
-        if (last.error != 0)
-            return systemErrorText(last.error);
-        if (last.bytes != "\n")
+        const Result<QByteArray, FileError> last = readAt(file, now->size - 1, 1);
+        if (!last.ok())
+            return refused(Kind::File, last.fault());
+        if (*last != "\n")
             bytes = "\r\n";
     }
     bytes += csvLine(entry.fieldTexts());
-    const WriteResult written = writeAll(file, bytes);
-    if (written.error != 0) {
-        const QString reason = systemErrorText(written.error);
+    const Result<void, ShortWrite> written = writeAll(file, bytes);
+    if (!written.ok()) {
+        const FileError& error = written.fault().error;
         // Under the lock nobody else has appended since: cut off what part of the row went out.
-        if (truncateFile(file, now.status.size) != 0)
-            return reason + QStringLiteral("; a partial row may remain");
-        return reason;
+        if (!truncateFile(file, now->size).ok())
+            return refused(Kind::PartialRow, error);
+        return refused(Kind::File, error);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/cardoutcome.h"
 #include "system/fileaccess.h"
+#include "system/result.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -44,23 +45,39 @@ IssuanceEntry cardAttemptEntry(int card, CardOutcome outcome, std::optional<quin
 // -, @, tab or CR) starts with a ' so that it stays text.
 QByteArray csvLine(const QStringList& fields);
 
+enum class IssuanceRecordFaultKind
+{
+    File,          // opening, reading, writing or sizing it failed: the file error says how
+    KernelFile,    // in /proc or /sys, which keep no rows
+    ForeignHeader, // its first line is not the record's header
+    NotLocked,     // the lock was refused: the file error's number says why
+    NotOpen,       // a row before the record was checked
+    PartialRow,    // a row's write failed, and what of it went out could not be cut off again
+};
+
+// Why the issuance record cannot be used, read or take a row; the front ends word it.
+struct IssuanceRecordFault
+{
+    IssuanceRecordFaultKind kind = IssuanceRecordFaultKind::File;
+    FileError file; // File, NotLocked, PartialRow
+};
+
 // Whether `path` can keep the issuance record, asked before any card is written: a regular file
 // (made when missing, never through a symbolic link) on a writable file system other than /proc
-// and /sys, empty or beginning with the record's header. Returns the reason it cannot, empty
-// when it can.
-QString checkIssuanceRecord(const QString& path);
+// and /sys, empty or beginning with the record's header.
+Result<void, IssuanceRecordFault> checkIssuanceRecord(const QString& path);
 
 // What an issuance record holds so far, for a person who checks it is being kept.
 struct IssuanceRecordStatus
 {
-    QString problem; // why it could not be read; empty when it was, or is not there yet
     bool exists = false;
     int rows = 0;        // card rows, the header not counted
     QStringList lastRow; // the last row's fields, empty when there is none
 };
 
-// Reads the record without locking or changing it; a foreign file is a problem.
-IssuanceRecordStatus readIssuanceRecordStatus(const QString& path);
+// Reads the record without locking or changing it; a missing one holds nothing yet, a foreign
+// one is a fault.
+Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path);
 
 // The CSV file of every card attempt, appended to by any number of programs at once. Each row
 // opens the file that is at the path at that moment (a file replaced by an editor or a log
@@ -70,16 +87,15 @@ IssuanceRecordStatus readIssuanceRecordStatus(const QString& path);
 class IssuanceRecord
 {
 public:
-    // Checks the path as checkIssuanceRecord() does and keeps it. Returns the reason on failure,
-    // empty on success.
-    QString open(const QString& path);
+    // Checks the path as checkIssuanceRecord() does and keeps it.
+    Result<void, IssuanceRecordFault> open(const QString& path);
     bool isOpen() const { return m_checked; }
     QString path() const { return m_path; }
 
     // Appends the entry's row, with the header first when the file is new or empty, and on a
-    // line of its own when the last row lacks its line end. Returns the reason on failure, empty
-    // on success; a failed row leaves nothing of itself behind.
-    QString append(const IssuanceEntry& entry);
+    // line of its own when the last row lacks its line end. A failed row leaves nothing of
+    // itself behind.
+    Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry);
 
 private:
     QString m_path;

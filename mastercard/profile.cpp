@@ -121,21 +121,6 @@ const CardLayout& largestCard()
     return cardLayouts().back();
 }
 
-Failure<ProfileError> refused(const QString& text)
-{
-    return failure(ProfileError{text, std::nullopt});
-}
-
-// A value as an error shows it: a short one in quotes, a longer one not at all, since it may be
-// a secret typed into the wrong key.
-QString shownValue(const QString& value)
-{
-    constexpr int LongestShown = 4;
-    if (value.size() > LongestShown)
-        return QStringLiteral("the value given");
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
 enum class FileKind
 {
     Profile,
@@ -147,48 +132,47 @@ class Interpreter
 {
 public:
     Interpreter(const QString& fileName, const IniDocument& document, FileKind kind)
-        : m_file(fileName), m_document(document), m_kind(kind)
+        : m_document(document), m_kind(kind)
     {
+        m_error.file = fileName;
     }
 
-    QString checkStructure()
+    bool checkStructure()
     {
         for (const IniGroup& group : m_document.groups) {
-            const GroupKeys* known = findGroup(group.name);
-            if (!known) {
+            if (!findGroup(group.name)) {
                 // Not named: "[secrets A1B2...]" would show a secret.
-                return QStringLiteral(
-                           "%1: line %2: unknown group; the groups are [profile], [output], [data], "
-                           "[protection] and [secrets]")
-                    .arg(m_file, QString::number(group.line));
+                m_error.kind = ProfileFaultKind::UnknownGroup;
+                m_error.line = group.line;
+                return false;
             }
-            if (m_kind == FileKind::Secrets && group.name != SecretsGroup)
-                return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]")
-                    .arg(m_file, group.name);
+            if (m_kind == FileKind::Secrets && group.name != SecretsGroup) {
+                m_error.kind = ProfileFaultKind::NotSecretsGroup;
+                m_error.group = group.name;
+                return false;
+            }
         }
         for (const IniEntry& entry : m_document.entries) {
             const GroupKeys* known = findGroup(entry.group);
             if (!known->keys.contains(entry.key)) {
-                // In [secrets] a stray name may be a mistyped secret: the line stands in for it.
-                const QString place =
-                    entry.group == SecretsGroup
-                        ? QStringLiteral("%1: [secrets] line %2: ").arg(m_file).arg(entry.line)
-                        : where(entry);
-                return place + QStringLiteral("unknown key; [%1] knows %2")
-                                   .arg(entry.group, known->keys.join(QStringLiteral(", ")));
+                at(entry, ProfileFaultKind::UnknownKey);
+                m_error.choices = known->keys;
+                return false;
             }
-            if (!entry.valueError.isEmpty())
-                return QStringLiteral("%1: line %2: [%3] %4: %5")
-                    .arg(m_file, QString::number(entry.line), entry.group, entry.key, entry.valueError);
+            if (entry.valueFault) {
+                at(entry, ProfileFaultKind::BadValue);
+                m_error.ini = *entry.valueFault;
+                return false;
+            }
             const QString id = entry.group + QLatin1Char('/') + entry.key;
             if (m_seen.contains(id)) {
-                return where(entry) + QStringLiteral("given twice, on lines %1 and %2")
-                                          .arg(m_seen[id]->line)
-                                          .arg(entry.line);
+                at(entry, ProfileFaultKind::GivenTwice);
+                m_error.firstLine = m_seen[id]->line;
+                return false;
             }
             m_seen.insert(id, &entry);
         }
-        return {};
+        return true;
     }
 
     const IniEntry* find(const QString& group, const QString& key) const
@@ -211,13 +195,13 @@ public:
             }
             known << name;
         }
-        m_error =
-            where(*entry) +
-            QStringLiteral("%1 is not one of %2").arg(shownValue(entry->value), known.join(QLatin1Char('|')));
+        at(*entry, ProfileFaultKind::NotAChoice);
+        m_error.value = entry->value;
+        m_error.choices = known;
         return false;
     }
 
-    bool number(const QString& group, const QString& key, int low, int high, int& value, const QString& what)
+    bool number(const QString& group, const QString& key, int low, int high, int& value, ProfileNumber what)
     {
         const IniEntry* entry = find(group, key);
         if (!entry)
@@ -227,9 +211,11 @@ public:
             digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         const int n = digitsOnly ? entry->value.toInt() : -1;
         if (n < low || n > high) {
-            m_error =
-                where(*entry) +
-                QStringLiteral("%1 is not %2 %3..%4").arg(shownValue(entry->value), what).arg(low).arg(high);
+            at(*entry, ProfileFaultKind::OutOfRange);
+            m_error.value = entry->value;
+            m_error.number = what;
+            m_error.low = low;
+            m_error.high = high;
             return false;
         }
         value = n;
@@ -243,8 +229,9 @@ public:
         if (!entry)
             return true;
         if (!isHexOfLength(entry->value, digits)) {
-            m_error = where(*entry) + QStringLiteral("not %1 hex digits").arg(digits);
-            m_secretRejection = rejection;
+            at(*entry, ProfileFaultKind::NotHexDigits);
+            m_error.digits = digits;
+            m_error.secretRejection = rejection;
             return false;
         }
         value = entry->value.toUpper();
@@ -256,19 +243,21 @@ public:
     {
         const IniEntry* entry = find(group, key);
         if (entry && !applies) {
-            m_error = where(*entry) + QStringLiteral("applies only with %1").arg(condition);
+            at(*entry, ProfileFaultKind::OnlyWith);
+            m_error.condition = condition;
             return false;
         }
         return true;
     }
 
-    bool fail(const QString& group, const QString& key, const QString& reason)
+    // Fails on the entry of group and key; the caller adds the facts of the kind.
+    ProfileError& fail(const QString& group, const QString& key, ProfileFaultKind kind)
     {
-        m_error = where(*find(group, key)) + reason;
-        return false;
+        at(*find(group, key), kind);
+        return m_error;
     }
 
-    ProfileError error() const { return {m_error, m_secretRejection}; }
+    const ProfileError& error() const { return m_error; }
 
 private:
     static const GroupKeys* findGroup(const QString& name)
@@ -280,17 +269,18 @@ private:
         return nullptr;
     }
 
-    QString where(const IniEntry& entry) const
+    void at(const IniEntry& entry, ProfileFaultKind kind)
     {
-        return QStringLiteral("%1: [%2] %3: ").arg(m_file, entry.group, entry.key);
+        m_error.kind = kind;
+        m_error.line = entry.line;
+        m_error.group = entry.group;
+        m_error.key = entry.key;
     }
 
-    QString m_file;
     const IniDocument& m_document;
     FileKind m_kind;
     QHash<QString, const IniEntry*> m_seen;
-    QString m_error;
-    std::optional<ConfigRejection> m_secretRejection;
+    ProfileError m_error;
 };
 
 bool readSecrets(Interpreter& in, Profile& p)
@@ -312,8 +302,10 @@ bool readName(Interpreter& in, Profile& p)
     const auto control = [](QChar c) {
         return c.category() == QChar::Other_Control;
     };
-    if (std::any_of(name->value.begin(), name->value.end(), control))
-        return in.fail(ProfileGroup, QStringLiteral("name"), QStringLiteral("holds a control character"));
+    if (std::any_of(name->value.begin(), name->value.end(), control)) {
+        in.fail(ProfileGroup, QStringLiteral("name"), ProfileFaultKind::ControlCharacter);
+        return false;
+    }
     p.name = name->value;
     return true;
 }
@@ -329,35 +321,35 @@ bool readOutput(Interpreter& in, CardConfiguration& c)
            in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom,
                        QStringLiteral("pulse=custom")) &&
            in.number(OutputGroup, QStringLiteral("pulse-width"), 1, MaxPulseUnits, c.pulseWidth,
-                     QStringLiteral("a width in")) &&
+                     ProfileNumber::Width) &&
            in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, MaxPulseUnits, c.pulseInterval,
-                     QStringLiteral("an interval in"));
+                     ProfileNumber::Interval);
 }
 
 // The sector must be on the card, and the block in the sector.
 bool readBlockPlace(Interpreter& in, CardConfiguration& c)
 {
     if (!in.number(DataGroup, QStringLiteral("sector"), 0, largestCard().lastSector(), c.sector,
-                   QStringLiteral("a sector in")))
+                   ProfileNumber::Sector))
         return false;
     const int lastSector = c.card->lastSector();
     if (c.sector > lastSector) {
-        return in.fail(DataGroup, QStringLiteral("sector"),
-                       QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
-                           .arg(c.sector)
-                           .arg(c.card->nameText())
-                           .arg(lastSector));
+        ProfileError& error = in.fail(DataGroup, QStringLiteral("sector"), ProfileFaultKind::SectorNotOnCard);
+        error.given = c.sector;
+        error.card = c.card->nameText();
+        error.high = lastSector;
+        return false;
     }
     const int lastBlock = blocksInSector(c.sector) - 1;
     if (!in.number(DataGroup, QStringLiteral("block"), 0, blocksInSector(largestCard().lastSector()) - 1,
-                   c.block, QStringLiteral("a block in")))
+                   c.block, ProfileNumber::Block))
         return false;
     if (c.block > lastBlock) {
-        return in.fail(DataGroup, QStringLiteral("block"),
-                       QStringLiteral("%1 is not a block of sector %2 (0..%3)")
-                           .arg(c.block)
-                           .arg(c.sector)
-                           .arg(lastBlock));
+        ProfileError& error = in.fail(DataGroup, QStringLiteral("block"), ProfileFaultKind::BlockNotInSector);
+        error.given = c.block;
+        error.sector = c.sector;
+        error.high = lastBlock;
+        return false;
     }
     return true;
 }
@@ -375,9 +367,9 @@ bool readData(Interpreter& in, CardConfiguration& c)
     return readBlockPlace(in, c) &&
            in.choice(DataGroup, QStringLiteral("key-type"), keyTypeNames(), c.keyType) &&
            in.number(DataGroup, QStringLiteral("first-byte"), 0, BlockBytes - 1, c.firstByte,
-                     QStringLiteral("a byte offset in")) &&
+                     ProfileNumber::ByteOffset) &&
            in.number(DataGroup, QStringLiteral("last-byte"), 0, BlockBytes - 1, c.lastByte,
-                     QStringLiteral("a byte offset in"));
+                     ProfileNumber::ByteOffset);
 }
 
 bool readProtection(Interpreter& in, CardConfiguration& c)
@@ -404,20 +396,24 @@ Profile defaultProfile(const QString& path)
 }
 
 Result<Profile, ProfileError> interpret(const QString& path, const QByteArray& bytes, FileKind kind,
-                                        Profile profile, const SmallFile* file)
+                                        Profile profile, const FileStatus* status)
 {
     const IniDocument document = parseIni(bytes);
-    if (!document.ok())
-        return refused(path + QStringLiteral(": ") + document.error);
-    if (file && (kind == FileKind::Secrets || document.hasGroup(SecretsGroup))) {
-        const QString problem = secretsFileProblem(path, *file);
-        if (!problem.isEmpty())
-            return refused(problem);
+    if (!document.ok()) {
+        ProfileError error;
+        error.kind = ProfileFaultKind::NotIni;
+        error.file = path;
+        error.ini = document.error->fault;
+        error.line = document.error->line;
+        return failure(error);
+    }
+    if (status && (kind == FileKind::Secrets || document.hasGroup(SecretsGroup))) {
+        if (Result<void, ProfileError> checked = checkSecretsFile(path, *status); !checked.ok())
+            return failure(checked.fault());
     }
     Interpreter in(path, document, kind);
-    const QString structure = in.checkStructure();
-    if (!structure.isEmpty())
-        return refused(structure);
+    if (!in.checkStructure())
+        return failure(in.error());
     const bool read = kind == FileKind::Profile ? readProfileGroups(in, profile) : readSecrets(in, profile);
     if (!read)
         return failure(in.error());
@@ -426,10 +422,10 @@ Result<Profile, ProfileError> interpret(const QString& path, const QByteArray& b
 
 Result<Profile, ProfileError> readFile(const QString& path, FileKind kind, const Profile& profile)
 {
-    const SmallFile file = readSmallFile(path, MaxProfileFileSize);
-    if (!file.error.isEmpty())
-        return refused(file.error);
-    return interpret(path, file.bytes, kind, profile, &file);
+    const Result<SmallFile, ProfileError> file = readSmallFile(path, MaxProfileFileSize);
+    if (!file.ok())
+        return failure(file.fault());
+    return interpret(path, file->bytes, kind, profile, &file->status);
 }
 
 } // namespace
@@ -506,9 +502,7 @@ Result<void, ProfileError> writeProfile(const QString& path, const Profile& prof
         interpret(path, text, FileKind::Profile, defaultProfile(path), nullptr);
     if (!check.ok())
         return failure(check.fault());
-    if (const QString error = writeFileAtomically(path, text, withSecrets); !error.isEmpty())
-        return refused(error);
-    return {};
+    return writeFileAtomically(path, text, withSecrets);
 }
 
 } // namespace Vorquell

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "mastercard/profilefault.h"
 #include "protocol/cardconfiguration.h"
 #include "system/result.h"
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 namespace Vorquell {
 
@@ -22,15 +22,6 @@ struct Profile
 
     // Puts the start values where the secrets gave nothing.
     void fillStartSecrets(const QString& cardKey, const QString& configPassword);
-};
-
-// Why a profile was not read or written: "FILE: [group] key: reason" and the like, never with a
-// secret's digit. A secret of the wrong form also carries the check it fails, which the front
-// ends word in their language after the text.
-struct ProfileError
-{
-    QString text;
-    std::optional<ConfigRejection> secretRejection;
 };
 
 // Largest profile or secrets file read; anything bigger is not one.

@@ -4,88 +4,78 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace Vorquell {
 
 namespace {
 
-// The path as a shell reads it back, for the command in a hint.
-QString shellWord(const QString& path)
+Failure<ProfileError> fileFault(const QString& path, const FileError& error)
 {
-    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9_./+-]+\\z"));
-    if (plain.match(path).hasMatch())
-        return path;
-    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
-           QLatin1Char('\'');
+    ProfileError fault;
+    fault.kind = ProfileFaultKind::File;
+    fault.file = path;
+    fault.fileError = error;
+    return failure(fault);
 }
 
 } // namespace
 
-SmallFile readSmallFile(const QString& path, qint64 maxSize)
+Result<SmallFile, ProfileError> readSmallFile(const QString& path, qint64 maxSize)
 {
-    SmallFile file;
-    auto fail = [&](const QString& reason) {
-        file.error = path + QStringLiteral(": ") + reason;
-        return file;
-    };
-    const QString tooLarge = QStringLiteral("larger than %1 KB, too large for a profile").arg(maxSize / 1024);
-    const OpenedFile opened = openRegularFile(path, {FileAccess::Read, true, maxSize});
-    switch (opened.error.fault) {
-    case FileFault::None:
-        break;
-    case FileFault::Directory:
-    case FileFault::NotRegular:
-        return fail(QStringLiteral("not a regular file"));
-    case FileFault::TooLarge:
-        return fail(tooLarge);
-    default:
-        return fail(systemErrorText(opened.error.code));
-    }
-    file.status = opened.status;
-
+    const Result<OpenedFile, FileError> opened = openRegularFile(path, {FileAccess::Read, true, maxSize});
+    if (!opened.ok())
+        return fileFault(path, opened.fault());
     // The size may change under us: read no more than the limit allows, and judge what came.
-    const ReadResult read = readAtMost(opened.descriptor.get(), maxSize + 1);
-    if (read.error != 0)
-        return fail(systemErrorText(read.error));
-    if (read.bytes.size() > maxSize)
-        return fail(tooLarge);
-    file.bytes = read.bytes;
-    return file;
+    Result<QByteArray, FileError> read = readAtMost(opened->descriptor.get(), maxSize + 1);
+    if (!read.ok())
+        return fileFault(path, read.fault());
+    if (read->size() > maxSize)
+        return fileFault(path, {FileFault::TooLarge, 0});
+    return SmallFile{std::move(read).value(), opened->status};
 }
 
-QString secretsFileProblem(const QString& path, const SmallFile& file)
+Result<void, ProfileError> checkSecretsFile(const QString& path, const FileStatus& status)
 {
-    if (!file.status.ownedByCurrentUser()) {
-        return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
-                              "your own: cp %3 COPY && chmod 600 COPY")
-            .arg(path)
-            .arg(file.status.owner)
-            .arg(shellWord(path));
+    ProfileError fault;
+    fault.file = path;
+    fault.owner = status.owner;
+    fault.mode = status.mode;
+    if (!status.ownedByCurrentUser()) {
+        fault.kind = ProfileFaultKind::SecretsNotOwned;
+        return failure(fault);
     }
-    if (file.status.openToOthers()) {
-        return QStringLiteral("%1: holds [secrets] but its mode %2 lets others read or change it; make "
-                              "it owner-only: chmod 600 %3")
-            .arg(path, QStringLiteral("0") + QString::number(file.status.mode, 8), shellWord(path));
+    if (status.openToOthers()) {
+        fault.kind = ProfileFaultKind::SecretsOpenToOthers;
+        return failure(fault);
     }
     return {};
 }
 
-QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
+Result<void, ProfileError> writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     // QSaveFile would write through a link to its target, secrets and all: a link is refused, as
     // the log and the record refuse one.
-    if (openRegularFile(path, {FileAccess::Read, false}).error.fault == FileFault::SymbolicLink)
-        return path + QStringLiteral(": is a symbolic link; give the file itself");
+    if (const Result<OpenedFile, FileError> existing = openRegularFile(path, {FileAccess::Read, false});
+        !existing.ok() && existing.fault().fault == FileFault::SymbolicLink)
+        return fileFault(path, existing.fault());
     QSaveFile file(path);
+    const auto notSaved = [&] {
+        ProfileError fault;
+        fault.kind = ProfileFaultKind::NotSaved;
+        fault.file = path;
+        fault.saveError = file.errorString();
+        return failure(fault);
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return path + QStringLiteral(": ") + file.errorString();
+        return notSaved();
     // Narrowed before the first byte, so the secrets are never readable by others on disk.
-    if (const int error = ownerOnly ? makeOwnerOnly(file.handle()) : 0; error != 0)
-        return path + QStringLiteral(": ") + systemErrorText(error);
+    if (ownerOnly) {
+        if (const Result<void, FileError> narrowed = makeOwnerOnly(file.handle()); !narrowed.ok())
+            return fileFault(path, narrowed.fault());
+    }
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return path + QStringLiteral(": ") + file.errorString();
+        return notSaved();
     return {};
 }
 
@@ -128,7 +118,8 @@ ProfilePathProblem diagnoseProfilePath(const QString& path, bool saving)
         return {};
     case PathKind::Other:
         return {ProfilePathFault::NotARegularFile, {}};
-    default:
+    case PathKind::File:
+    case PathKind::PartNotFolder:
         break;
     }
     if (!saving && !QFileInfo::exists(file))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "mastercard/profilefault.h"
 #include "system/fileaccess.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,18 +14,17 @@ namespace Vorquell {
 struct SmallFile
 {
     QByteArray bytes;
-    QString error; // "FILE: reason"; empty when read
     FileStatus status;
 };
 
-SmallFile readSmallFile(const QString& path, qint64 maxSize);
+Result<SmallFile, ProfileError> readSmallFile(const QString& path, qint64 maxSize);
 
-// Why a file that holds secrets may not be used, with the command that fixes it; empty when
-// it belongs to the user and no one else may read or write it.
-QString secretsFileProblem(const QString& path, const SmallFile& file);
+// Whether a file that holds secrets may be used: it belongs to the user and no one else may
+// read or write it.
+Result<void, ProfileError> checkSecretsFile(const QString& path, const FileStatus& status);
 
 // Replaces the file as a whole, or leaves it as it was; owner-only (0600) when asked.
-QString writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly);
+Result<void, ProfileError> writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly);
 
 // What about a profile's path stops it from being read or saved, for a reason the operator can
 // act on; the window words it in its language.

@@ -22,7 +22,7 @@ bool onlyCommentFollows(const QString& rest)
 struct ValueRead
 {
     QString value;
-    QString error;
+    std::optional<IniFault> fault;
 };
 
 ValueRead readValue(const QString& raw)
@@ -41,7 +41,7 @@ ValueRead readValue(const QString& raw)
         const QChar c = text[i];
         if (c == QLatin1Char('"')) {
             if (!onlyCommentFollows(text.mid(i + 1)))
-                return {{}, QStringLiteral("text after the closing quote")};
+                return {{}, IniFault::TextAfterQuote};
             return {value, {}};
         }
         if (c == QLatin1Char('\\')) {
@@ -50,13 +50,13 @@ ValueRead readValue(const QString& raw)
             const QChar next = text[++i];
             // The character itself is not named: it may be a secret's digit.
             if (next != QLatin1Char('"') && next != QLatin1Char('\\'))
-                return {{}, QStringLiteral("a backslash in quotes before neither '\"' nor '\\'")};
+                return {{}, IniFault::BadEscape};
             value += next;
             continue;
         }
         value += c;
     }
-    return {{}, QStringLiteral("the closing quote is missing")};
+    return {{}, IniFault::QuoteNotClosed};
 }
 
 QString valueAsQSettingsReadsIt(const QString& raw)
@@ -97,14 +97,13 @@ IniDocument parseIni(const QByteArray& bytes, IniReading reading)
         // Taken as UTF-8 whatever it is, a byte order mark left out.
         text = QString::fromUtf8(bytes).remove(QChar(0xFEFF));
     } else if (bytes.contains('\0')) {
-        document.error = QStringLiteral("line %1: a NUL byte; this is not a text file")
-                             .arg(bytes.left(bytes.indexOf('\0')).count('\n') + 1);
+        document.error = IniError{IniFault::NulByte, int(bytes.left(bytes.indexOf('\0')).count('\n') + 1)};
         return document;
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8);
         text = decoder.decode(bytes);
         if (decoder.hasError()) {
-            document.error = QStringLiteral("line 1: not UTF-8 text");
+            document.error = IniError{IniFault::NotUtf8, 1};
             return document;
         }
     }
@@ -119,41 +118,40 @@ IniDocument parseIni(const QByteArray& bytes, IniReading reading)
             continue;
         // A line QSettings would have to guess at: it ends the strict reading with the reason, and
         // reading as QSettings goes on as QSettings does.
-        const auto refused = [&](const QString& reason) {
+        const auto refused = [&](IniFault fault) {
             if (strict)
-                document.error = QStringLiteral("line %1: %2").arg(number).arg(reason);
+                document.error = IniError{fault, number};
             return strict;
         };
         if (line.startsWith(QLatin1Char('['))) {
             const int close = line.indexOf(QLatin1Char(']'));
-            if (close < 0 && refused(QStringLiteral("a group name without its closing ']'")))
+            if (close < 0 && refused(IniFault::GroupNotClosed))
                 return document;
-            if (close >= 0 && !onlyCommentFollows(line.mid(close + 1)) &&
-                refused(QStringLiteral("text after the group's closing ']'")))
+            if (close >= 0 && !onlyCommentFollows(line.mid(close + 1)) && refused(IniFault::TextAfterGroup))
                 return document;
             group = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (group.isEmpty() && refused(QStringLiteral("a group without a name")))
+            if (group.isEmpty() && refused(IniFault::GroupWithoutName))
                 return document;
             document.groups.append({group, number});
             continue;
         }
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
-            if (refused(QStringLiteral("neither \"[group]\" nor \"key=value\"")))
+            if (refused(IniFault::NotAnEntry))
                 return document;
             continue;
         }
         const QString key = line.left(equals).trimmed();
         if (key.isEmpty()) {
-            if (refused(QStringLiteral("a value without a key")))
+            if (refused(IniFault::ValueWithoutKey))
                 return document;
             continue;
         }
-        if (group.isEmpty() && refused(QStringLiteral("a key before any [group]")))
+        if (group.isEmpty() && refused(IniFault::KeyBeforeGroup))
             return document;
         if (strict) {
             const ValueRead value = readValue(line.mid(equals + 1));
-            document.entries.append({group, key, value.value, number, value.error});
+            document.entries.append({group, key, value.value, number, value.fault});
         } else {
             document.entries.append({group, key, valueAsQSettingsReadsIt(line.mid(equals + 1)), number, {}});
         }

@@ -3,8 +3,32 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace Vorquell {
+
+// Why a line, or the value on it, does not read as INI.
+enum class IniFault
+{
+    NulByte,
+    NotUtf8,
+    GroupNotClosed,   // "[name" without its ']'
+    TextAfterGroup,   // more than a comment after the ']'
+    GroupWithoutName, // "[]"
+    NotAnEntry,       // neither "[group]" nor "key=value"
+    ValueWithoutKey,  // "=value"
+    KeyBeforeGroup,
+    // A value's own faults.
+    TextAfterQuote,
+    BadEscape, // a backslash in quotes before neither '"' nor '\'
+    QuoteNotClosed,
+};
+
+struct IniError
+{
+    IniFault fault = IniFault::NotAnEntry;
+    int line = 0;
+};
 
 // The lines of an INI file: a profile, read strictly enough to tell a duplicate key or a stray
 // line from a setting (QSettings merges the first and skips the second without a word), or the
@@ -17,7 +41,7 @@ struct IniEntry
     int line = 0;
     // Why the value could not be read (value empty then). Left to the reader, who knows which
     // group and key names may be shown: an unknown one may be a mistyped secret.
-    QString valueError;
+    std::optional<IniFault> valueFault;
 };
 
 struct IniGroup
@@ -30,9 +54,9 @@ struct IniDocument
 {
     QList<IniGroup> groups; // every [group] line, in file order
     QList<IniEntry> entries;
-    QString error; // "line N: reason"; empty when the text reads as INI
+    std::optional<IniError> error; // none when the text reads as INI
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return !error.has_value(); }
     bool hasGroup(const QString& name) const;
 };
 

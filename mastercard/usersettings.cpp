@@ -38,28 +38,31 @@ Result<UserSettings, SettingsFault> readUserSettings()
     const auto refuse = [&settings](SettingsFaultKind kind, int error = 0) {
         return failure(SettingsFault{kind, settings.fileName, error, {}, 0});
     };
-    const OpenedFile file =
+    const Result<OpenedFile, FileError> file =
         openRegularFile(settings.fileName, {FileAccess::Read, true, MaxSettingsFileBytes});
-    switch (file.error.fault) {
-    case FileFault::None:
-        break;
-    case FileFault::Directory:
-    case FileFault::NotRegular:
-        return refuse(SettingsFaultKind::NotRegular);
-    case FileFault::TooLarge:
-        return refuse(SettingsFaultKind::TooLarge);
-    default:
-        if (file.error.code == ENOENT)
-            return settings;
-        return refuse(SettingsFaultKind::Unreadable, file.error.code);
+    if (!file.ok()) {
+        const FileError& error = file.fault();
+        switch (error.fault) {
+        case FileFault::Directory:
+        case FileFault::NotRegular:
+            return refuse(SettingsFaultKind::NotRegular);
+        case FileFault::TooLarge:
+            return refuse(SettingsFaultKind::TooLarge);
+        case FileFault::SymbolicLink:
+        case FileFault::Exists:
+        case FileFault::System:
+            if (error.code == ENOENT)
+                return settings;
+            return refuse(SettingsFaultKind::Unreadable, error.code);
+        }
     }
-    const ReadResult read = readAtMost(file.descriptor.get(), MaxSettingsFileBytes + 1);
-    if (read.error != 0)
-        return refuse(SettingsFaultKind::Unreadable, read.error);
-    if (read.bytes.size() > MaxSettingsFileBytes)
+    const Result<QByteArray, FileError> read = readAtMost(file->descriptor.get(), MaxSettingsFileBytes + 1);
+    if (!read.ok())
+        return refuse(SettingsFaultKind::Unreadable, read.fault().code);
+    if (read->size() > MaxSettingsFileBytes)
         return refuse(SettingsFaultKind::TooLarge);
     // QSettings reads only a file it opens itself; this text comes from the descriptor that was checked.
-    for (const IniEntry& entry : parseIni(read.bytes, IniReading::AsQSettings).entries) {
+    for (const IniEntry& entry : parseIni(*read, IniReading::AsQSettings).entries) {
         settings.values.insert(entry.group.isEmpty() ? entry.key : entry.group + QLatin1Char('/') + entry.key,
                                entry.value);
     }

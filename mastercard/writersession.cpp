@@ -81,8 +81,8 @@ Result<void, IssuanceFault> WriterSession::checkRecord()
 {
     if (m_recordPath.isEmpty())
         return {};
-    if (const QString problem = m_record.open(m_recordPath); !problem.isEmpty()) {
-        m_recordFault = IssuanceFault{m_recordPath, problem};
+    if (const Result<void, IssuanceRecordFault> opened = m_record.open(m_recordPath); !opened.ok()) {
+        m_recordFault = IssuanceFault{m_recordPath, opened.fault()};
         return failure(*m_recordFault);
     }
     m_recordFault.reset();
@@ -127,8 +127,8 @@ Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card)
         if (Result<void, IssuanceFault> checked = checkRecord(); !checked.ok())
             return checked;
     }
-    if (const QString problem = m_record.append(*card.entry); !problem.isEmpty()) {
-        m_recordFault = IssuanceFault{m_recordPath, problem};
+    if (const Result<void, IssuanceRecordFault> row = m_record.append(*card.entry); !row.ok()) {
+        m_recordFault = IssuanceFault{m_recordPath, row.fault()};
         return failure(*m_recordFault);
     }
     return {};

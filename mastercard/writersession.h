@@ -52,7 +52,7 @@ struct WriteFault
 struct IssuanceFault
 {
     QString path;
-    QString reason; // the record's own
+    IssuanceRecordFault reason;
 };
 
 // What one press of the generate button, or one card of a batch, came to.

@@ -30,15 +30,17 @@ QString systemErrorText(int code)
     return qt_error_string(code);
 }
 
+FileError systemFileError(int code)
+{
+    return {FileFault::System, code};
+}
+
 Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit)
 {
-    const OpenedFile file = openRegularFile(path, {FileAccess::Read, false, -1});
-    if (file.error.isError())
-        return failure(file.error);
-    ReadResult read = readAtMost(file.descriptor.get(), limit);
-    if (read.error != 0)
-        return failure(FileError{FileFault::System, read.error});
-    return std::move(read.bytes);
+    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
+    if (!file.ok())
+        return failure(file.fault());
+    return readAtMost(file->descriptor.get(), limit);
 }
 
 } // namespace Vorquell
@@ -61,11 +63,6 @@ namespace {
 constexpr decltype(statfs::f_type) ProcFileSystem = 0x9fa0;
 constexpr decltype(statfs::f_type) SysFileSystem = 0x62656572;
 
-FileError systemFault(int code)
-{
-    return {FileFault::System, code};
-}
-
 } // namespace
 
 void FileDescriptor::close()
@@ -80,19 +77,35 @@ bool FileStatus::ownedByCurrentUser() const
     return owner == ::geteuid();
 }
 
-StatusResult fileStatus(int descriptor)
+Result<FileStatus, FileError> fileStatus(int descriptor)
 {
     struct stat status
     {
     };
     if (::fstat(descriptor, &status) != 0)
-        return {{}, errno};
-    return {{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)}, 0};
+        return failure(systemFileError(errno));
+    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
 }
 
-OpenedFile openRegularFile(const QString& path, const FileRules& rules)
+namespace {
+
+FileError openFault(int code, bool followLinks)
 {
-    OpenedFile file;
+    if (code == ELOOP && !followLinks)
+        return {FileFault::SymbolicLink, code};
+    if (code == EEXIST)
+        return {FileFault::Exists, code};
+    if (code == EISDIR)
+        return {FileFault::Directory, code};
+    if (code == ENXIO) // a FIFO without a reader, a device node without its device
+        return {FileFault::NotRegular, code};
+    return systemFileError(code);
+}
+
+} // namespace
+
+Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRules& rules)
+{
     int flags = O_NONBLOCK | O_CLOEXEC;
     switch (rules.access) {
     case FileAccess::Read:
@@ -111,46 +124,23 @@ OpenedFile openRegularFile(const QString& path, const FileRules& rules)
     if (!rules.followLinks)
         flags |= O_NOFOLLOW;
     FileDescriptor descriptor(::open(QFile::encodeName(path).constData(), flags, 0644));
-    if (!descriptor.isValid()) {
-        const int code = errno;
-        if (code == ELOOP && !rules.followLinks)
-            file.error = {FileFault::SymbolicLink, code};
-        else if (code == EEXIST)
-            file.error = {FileFault::Exists, code};
-        else if (code == EISDIR)
-            file.error = {FileFault::Directory, code};
-        else if (code == ENXIO) // a FIFO without a reader, a device node without its device
-            file.error = {FileFault::NotRegular, code};
-        else
-            file.error = systemFault(code);
-        return file;
-    }
+    if (!descriptor.isValid())
+        return failure(openFault(errno, rules.followLinks));
     struct stat status
     {
     };
-    if (::fstat(descriptor.get(), &status) != 0) {
-        file.error = systemFault(errno);
-        return file;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        file.error = {FileFault::Directory, EISDIR};
-        return file;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        file.error = {FileFault::NotRegular, 0};
-        return file;
-    }
-    file.status = {qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
-    if (rules.maxSize >= 0 && file.status.size > rules.maxSize) {
-        file.error = {FileFault::TooLarge, 0};
-        return file;
-    }
-    if (::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
-        file.error = systemFault(errno);
-        return file;
-    }
-    file.descriptor = std::move(descriptor);
-    return file;
+    if (::fstat(descriptor.get(), &status) != 0)
+        return failure(systemFileError(errno));
+    if (S_ISDIR(status.st_mode))
+        return failure(FileError{FileFault::Directory, EISDIR});
+    if (!S_ISREG(status.st_mode))
+        return failure(FileError{FileFault::NotRegular, 0});
+    const FileStatus facts{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
+    if (rules.maxSize >= 0 && facts.size > rules.maxSize)
+        return failure(FileError{FileFault::TooLarge, 0});
+    if (::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return failure(systemFileError(errno));
+    return OpenedFile{std::move(descriptor), facts};
 }
 
 namespace {
@@ -158,38 +148,36 @@ namespace {
 // Reads through `readSome(buffer, size, doneSoFar)` (read or pread) until `limit` bytes, the
 // end or an error, retrying an interrupted call. The buffer grows as bytes come, so a large
 // limit costs nothing for a small file.
-template <typename ReadSome> ReadResult readUpTo(qint64 limit, ReadSome readSome)
+template <typename ReadSome> Result<QByteArray, FileError> readUpTo(qint64 limit, ReadSome readSome)
 {
-    ReadResult result;
+    QByteArray bytes;
     qint64 total = 0;
     while (total < limit) {
         const qint64 chunk = qMin<qint64>(limit - total, 64 * 1024);
-        result.bytes.resize(total + chunk);
-        const ssize_t n = readSome(result.bytes.data() + total, size_t(chunk), total);
+        bytes.resize(total + chunk);
+        const ssize_t n = readSome(bytes.data() + total, size_t(chunk), total);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            result.error = errno;
-            break;
-        }
+        if (n < 0)
+            return failure(systemFileError(errno));
         if (n == 0)
             break;
         total += n;
     }
-    result.bytes.truncate(total);
-    return result;
+    bytes.truncate(total);
+    return bytes;
 }
 
 } // namespace
 
-ReadResult readAt(int descriptor, qint64 offset, qint64 limit)
+Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit)
 {
     return readUpTo(limit, [&](char* buffer, size_t size, qint64 done) {
         return ::pread(descriptor, buffer, size, offset + done);
     });
 }
 
-ReadResult readAtMost(int descriptor, qint64 limit)
+Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit)
 {
     return readUpTo(limit,
                     [&](char* buffer, size_t size, qint64) { return ::read(descriptor, buffer, size); });
@@ -214,32 +202,33 @@ WaitingBytes readWaiting(int descriptor, qint64 limit)
     return result;
 }
 
-WriteResult writeAll(int descriptor, QByteArrayView bytes)
+Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes)
 {
-    WriteResult result;
-    while (result.written < bytes.size()) {
-        const ssize_t n =
-            ::write(descriptor, bytes.data() + result.written, size_t(bytes.size() - result.written));
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.data() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            // A write that takes nothing of a file has no room left.
-            result.error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        result.written += n;
+        // A write that takes nothing of a file has no room left.
+        if (n <= 0)
+            return failure(ShortWrite{written, systemFileError(n < 0 ? errno : ENOSPC)});
+        written += n;
     }
-    return result;
+    return {};
 }
 
-int truncateFile(int descriptor, qint64 size)
+Result<void, FileError> truncateFile(int descriptor, qint64 size)
 {
-    return ::ftruncate(descriptor, off_t(size)) == 0 ? 0 : errno;
+    if (::ftruncate(descriptor, off_t(size)) != 0)
+        return failure(systemFileError(errno));
+    return {};
 }
 
-int makeOwnerOnly(int descriptor)
+Result<void, FileError> makeOwnerOnly(int descriptor)
 {
-    return ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+    if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)
+        return failure(systemFileError(errno));
+    return {};
 }
 
 bool onKernelFileSystem(int descriptor)
@@ -281,19 +270,18 @@ PathFacts inspectPath(const QString& path)
     return facts;
 }
 
-FileLock::FileLock(int descriptor) : m_descriptor(descriptor)
+Result<FileLock, FileError> lockFile(int descriptor)
 {
-    while (::flock(m_descriptor, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            m_error = errno;
-            return;
-        }
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return failure(systemFileError(errno));
     }
+    return FileLock(descriptor);
 }
 
 FileLock::~FileLock()
 {
-    if (locked())
+    if (m_descriptor >= 0)
         ::flock(m_descriptor, LOCK_UN);
 }
 

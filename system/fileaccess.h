@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <utility>
 
 // The program's one door to files: every open, read, write and lock of a file goes through here,
 // so the rules (no link followed unless asked, nothing that could block, a bound on size) are kept
@@ -36,10 +37,9 @@ private:
 // The system's text for one of its error numbers.
 QString systemErrorText(int code);
 
-// Why a file was not opened. The caller words it for its own reader.
+// Why a file was not opened, read or written. The caller words it for its own reader.
 enum class FileFault
 {
-    None,
     SymbolicLink, // the name is a symbolic link and links were not to be followed
     Directory,    // a folder
     NotRegular,   // a FIFO, a device, a socket: nothing that holds a file's bytes
@@ -50,11 +50,12 @@ enum class FileFault
 
 struct FileError
 {
-    FileFault fault = FileFault::None;
+    FileFault fault = FileFault::System;
     int code = 0; // the system's error number, when it gave one
-
-    bool isError() const { return fault != FileFault::None; }
 };
+
+// A failure the system reported by its error number alone.
+FileError systemFileError(int code);
 
 struct FileStatus
 {
@@ -67,13 +68,7 @@ struct FileStatus
     bool openToOthers() const { return (mode & 077) != 0; }
 };
 
-struct StatusResult
-{
-    FileStatus status;
-    int error = 0;
-};
-
-StatusResult fileStatus(int descriptor);
+Result<FileStatus, FileError> fileStatus(int descriptor);
 
 enum class FileAccess
 {
@@ -94,23 +89,16 @@ struct FileRules
 
 struct OpenedFile
 {
-    FileDescriptor descriptor; // valid when opened
-    FileStatus status;         // as it was when opened
-    FileError error;
+    FileDescriptor descriptor;
+    FileStatus status; // as it was when opened
 };
 
 // Opens a regular file, never waiting for anything: a FIFO without its other end or a device
 // cannot hold the open up, and is refused. The descriptor it gives blocks again.
-OpenedFile openRegularFile(const QString& path, const FileRules& rules);
-
-struct ReadResult
-{
-    QByteArray bytes;
-    int error = 0;
-};
+Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRules& rules);
 
 // Reads until the end or until `limit` bytes have come, whichever is first.
-ReadResult readAtMost(int descriptor, qint64 limit);
+Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit);
 
 // A regular file's first `limit` bytes, opened as openRegularFile opens it for reading: no link
 // followed, and a FIFO or a device refused rather than waited on.
@@ -132,22 +120,23 @@ struct WaitingBytes
 WaitingBytes readWaiting(int descriptor, qint64 limit);
 
 // Reads at most `limit` bytes from `offset` on, leaving the descriptor's position alone.
-ReadResult readAt(int descriptor, qint64 offset, qint64 limit);
+Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit);
 
-struct WriteResult
+// A write that stopped before its end.
+struct ShortWrite
 {
-    qint64 written = 0; // how much went out, also when the rest failed
-    int error = 0;
+    qint64 written = 0; // how much went out before the error
+    FileError error;
 };
 
 // Writes every byte, going on after an interrupting signal.
-WriteResult writeAll(int descriptor, QByteArrayView bytes);
+Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes);
 
-// Cuts the file to `size` bytes; the error number, or 0.
-int truncateFile(int descriptor, qint64 size);
+// Cuts the file to `size` bytes.
+Result<void, FileError> truncateFile(int descriptor, qint64 size);
 
-// Narrows the file to its owner (0600); the error number, or 0.
-int makeOwnerOnly(int descriptor);
+// Narrows the file to its owner (0600).
+Result<void, FileError> makeOwnerOnly(int descriptor);
 
 // Whether the file lives in /proc or /sys, whose files call themselves regular but are not data.
 bool onKernelFileSystem(int descriptor);
@@ -174,22 +163,25 @@ struct PathFacts
 
 PathFacts inspectPath(const QString& path);
 
-// Holds an exclusive lock on the file for as long as it lives. Advisory: it keeps out only those
+// An exclusive lock on a file, held for as long as it lives. Advisory: it keeps out only those
 // who lock too.
 class FileLock
 {
 public:
-    explicit FileLock(int descriptor);
-    ~FileLock();
+    FileLock(FileLock&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    FileLock& operator=(FileLock&&) = delete;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-
-    bool locked() const { return m_error == 0; }
-    int error() const { return m_error; }
+    ~FileLock();
 
 private:
+    friend Result<FileLock, FileError> lockFile(int descriptor);
+    explicit FileLock(int descriptor) : m_descriptor(descriptor) {}
+
     int m_descriptor;
-    int m_error = 0;
 };
+
+// Waits for the lock, going on after an interrupting signal.
+Result<FileLock, FileError> lockFile(int descriptor);
 
 } // namespace Vorquell

@@ -3,6 +3,7 @@
 #include "protocol/exchangelogline.h"
 #include "protocol/writeattempts.h"
 #include "system/fileaccess.h"
+#include "tools/words/filewords.h"
 #include "tools/words/recordwords.h"
 
 #include <cstdio>
@@ -25,7 +26,7 @@ struct LogRead
     };
     Kind kind = End;
     QByteArray line; // without its line feed
-    int error = 0;
+    FileError error;
 };
 
 // Splits a file into lines while holding at most one line and one chunk in memory.
@@ -43,8 +44,8 @@ public:
                 const qsizetype start = m_start;
                 m_start = m_scanned = feed + 1;
                 if (tooLong || feed - start > MaxLogLineBytes)
-                    return {LogRead::TooLong, {}, 0};
-                return {LogRead::Line, m_buffer.mid(start, feed - start), 0};
+                    return {LogRead::TooLong, {}, {}};
+                return {LogRead::Line, m_buffer.mid(start, feed - start), {}};
             }
             if (m_buffer.size() - m_start > MaxLogLineBytes) {
                 tooLong = true;
@@ -55,18 +56,18 @@ public:
             m_scanned = m_buffer.size();
             if (m_atEnd) {
                 if (tooLong)
-                    return {LogRead::TooLong, {}, 0};
+                    return {LogRead::TooLong, {}, {}};
                 if (m_buffer.isEmpty())
-                    return {LogRead::End, {}, 0};
+                    return {LogRead::End, {}, {}};
                 // A last line without its line feed.
                 m_scanned = 0;
-                return {LogRead::Line, std::exchange(m_buffer, {}), 0};
+                return {LogRead::Line, std::exchange(m_buffer, {}), {}};
             }
-            const ReadResult read = readAtMost(m_descriptor, ReadChunk);
-            if (read.error != 0)
-                return {LogRead::Failed, {}, read.error};
-            m_atEnd = read.bytes.isEmpty();
-            m_buffer += read.bytes;
+            const Result<QByteArray, FileError> read = readAtMost(m_descriptor, ReadChunk);
+            if (!read.ok())
+                return {LogRead::Failed, {}, read.fault()};
+            m_atEnd = read->isEmpty();
+            m_buffer += *read;
         }
     }
 
@@ -78,6 +79,14 @@ private:
     bool m_atEnd = false;
 };
 
+QString logFileErrorText(const FileError& error)
+{
+    FileFaultWords words;
+    words.directory = QStringLiteral("file to open is a directory");
+    words.notRegular = QStringLiteral("not a regular file");
+    return fileErrorText(error, words);
+}
+
 // Lists one log; false when it cannot be read or holds no log line.
 bool listLog(const QString& program, const QString& path)
 {
@@ -86,21 +95,13 @@ bool listLog(const QString& program, const QString& path)
         return false;
     };
     // A log given by a link is read where the link leads.
-    const OpenedFile file = openRegularFile(path, {FileAccess::Read, true, -1});
-    switch (file.error.fault) {
-    case FileFault::None:
-        break;
-    case FileFault::Directory:
-        return fail(QStringLiteral("file to open is a directory"));
-    case FileFault::NotRegular:
-        return fail(QStringLiteral("not a regular file"));
-    default:
-        return fail(systemErrorText(file.error.code));
-    }
-    if (onKernelFileSystem(file.descriptor.get()))
+    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, true, -1});
+    if (!file.ok())
+        return fail(logFileErrorText(file.fault()));
+    if (onKernelFileSystem(file->descriptor.get()))
         return fail(QStringLiteral("not a regular file (a file of the kernel's /proc or /sys)"));
 
-    LineReader reader(file.descriptor.get());
+    LineReader reader(file->descriptor.get());
     WriteAttemptFinder finder;
     const auto print = [&finder] {
         for (const WriteAttempt& attempt : finder.takeFound())
@@ -112,7 +113,7 @@ bool listLog(const QString& program, const QString& path)
         if (read.kind == LogRead::End)
             break;
         if (read.kind == LogRead::Failed)
-            return fail(systemErrorText(read.error));
+            return fail(logFileErrorText(read.error));
         if (read.kind == LogRead::TooLong) {
             std::fprintf(stderr, "%s: %s: line %lld is longer than %lld bytes, passed over\n",
                          qPrintable(program), qPrintable(path), number, MaxLogLineBytes);

@@ -312,10 +312,11 @@ void SimulatedWriter::putOnLine()
 
 void SimulatedWriter::writeNow(const QByteArray& bytes)
 {
-    const WriteResult result = writeAll(m_fd, bytes);
-    if (result.error != 0)
+    const Result<void, ShortWrite> written = writeAll(m_fd, bytes);
+    if (!written.ok())
         tell(QStringLiteral("could not send %1: %2")
-                 .arg(BytesToHex(bytes.mid(result.written)), systemErrorText(result.error)));
+                 .arg(BytesToHex(bytes.mid(written.fault().written)),
+                      systemErrorText(written.fault().error.code)));
 }
 
 // Bytes ignored so far are told as ignored in the state that ignored them.

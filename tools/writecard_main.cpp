@@ -9,6 +9,7 @@
 #include "tools/cardprompt.h"
 #include "tools/commandline.h"
 #include "tools/words/configwords.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 #include "tools/words/portlisting.h"
@@ -196,7 +197,8 @@ int listPortsAndStop(const Options& options)
 
 // Looks for the writer as the window's open command does. Returns the status that ends the run
 // when none answered, none when one did.
-std::optional<int> findWriter(WriterSession& session, const Options& options, const ShutdownRequest& interrupt)
+std::optional<int> findWriter(WriterSession& session, const Options& options,
+                              const ShutdownRequest& interrupt)
 {
     const Result<int, ConnectFault> connected =
         session.connect(options.port, [&interrupt] { return interrupt.raised(); });
@@ -240,8 +242,9 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
                                                                            : QStringLiteral("was attempted"));
     if (const Result<void, IssuanceFault> recorded = session.recordCard(card); !recorded.ok()) {
-        printError(cardWas + QStringLiteral(" but could not be recorded: %1: %2")
-                                 .arg(recorded.fault().path, recorded.fault().reason));
+        printError(cardWas +
+                   QStringLiteral(" but could not be recorded: %1: %2")
+                       .arg(recorded.fault().path, issuanceRecordFaultText(recorded.fault().reason)));
         return LineTrouble;
     }
     if (card.write.logError) {
@@ -253,7 +256,8 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // The batch, card after card, asking before each when asked to.
-int writeCards(WriterSession& session, const Options& options, const Job& job, const ShutdownRequest& interrupt)
+int writeCards(WriterSession& session, const Options& options, const Job& job,
+               const ShutdownRequest& interrupt)
 {
     const auto interrupted = [&interrupt] {
         return SignalBase + interrupt.signalNumber();
@@ -317,7 +321,8 @@ int run(const Options& options)
                           UserFolders::current());
     session.useRecord(options.issued);
     if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
-        printError(checked.fault().path + QStringLiteral(": ") + checked.fault().reason);
+        printError(checked.fault().path + QStringLiteral(": ") +
+                   issuanceRecordFaultText(checked.fault().reason));
         return LineTrouble;
     }
 

@@ -1,5 +1,6 @@
 // Started by tst_issuancerecord: appends COUNT rows to FILE as writer NAME, as fast as it can.
 #include "mastercard/issuancerecord.h"
+#include "tools/words/issuancewords.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -13,8 +14,8 @@ int main(int argc, char* argv[])
     if (args.size() != 4)
         return 2;
     IssuanceRecord record;
-    if (const QString error = record.open(args.at(1)); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Result<void, IssuanceRecordFault> opened = record.open(args.at(1)); !opened.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(issuanceRecordFaultText(opened.fault())));
         return 1;
     }
     const int count = args.at(3).toInt();
@@ -27,8 +28,8 @@ int main(int argc, char* argv[])
         entry.device = QStringLiteral("/dev/ttyUSB0");
         entry.profile = args.at(2) + QStringLiteral(", line \"A\"");
         entry.maskedRecord = QStringLiteral("0102000000************40002808AA********00");
-        if (const QString error = record.append(entry); !error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const Result<void, IssuanceRecordFault> row = record.append(entry); !row.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(issuanceRecordFaultText(row.fault())));
             return 1;
         }
     }

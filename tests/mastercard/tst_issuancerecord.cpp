@@ -8,9 +8,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::FileFault)
+Q_DECLARE_METATYPE(Vorquell::IssuanceRecordFaultKind)
 
 namespace {
 
@@ -103,14 +107,14 @@ void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
                             "0102000000************40002808AA********00\r\n";
     {
         IssuanceRecord record;
-        QCOMPARE(record.open(path), QString());
-        QCOMPARE(record.append(entry(1)), QString());
+        QVERIFY(record.open(path).ok());
+        QVERIFY(record.append(entry(1)).ok());
         QCOMPARE(readAll(path), Header + row1);
-        QCOMPARE(record.append(entry(2)), QString());
+        QVERIFY(record.append(entry(2)).ok());
     }
     IssuanceRecord again;
-    QCOMPARE(again.open(path), QString());
-    QCOMPARE(again.append(entry(3)), QString());
+    QVERIFY(again.open(path).ok());
+    QVERIFY(again.append(entry(3)).ok());
     const QList<QStringList> rows = parseCsv(readAll(path));
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(0), IssuanceEntry::fieldNames());
@@ -147,9 +151,9 @@ void TestIssuanceRecord::fieldsAreQuotedAsRfc4180Wants()
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
     IssuanceRecord record;
-    QCOMPARE(record.open(path), QString());
-    QCOMPARE(record.append(entry(1, profile)), QString());
-    QCOMPARE(record.append(entry(2, profile)), QString());
+    QVERIFY(record.open(path).ok());
+    QVERIFY(record.append(entry(1, profile)).ok());
+    QVERIFY(record.append(entry(2, profile)).ok());
 
     const QByteArray bytes = readAll(path);
     QVERIFY2(bytes.contains("/dev/ttyUSB0" + field + "0102"), bytes.constData());
@@ -196,23 +200,20 @@ void TestIssuanceRecord::localTimeCarriesItsOffset()
 void TestIssuanceRecord::onlyARegularFileIsAccepted_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("symbolic link to a file") << "symlink"
-                                             << "symbolic link";
-    QTest::newRow("dangling symbolic link") << "dangling"
-                                            << "symbolic link";
-    QTest::newRow("directory") << "directory"
-                               << "directory";
-    QTest::newRow("FIFO without a reader") << "fifo"
-                                           << "not a regular file";
-    QTest::newRow("missing folder") << "missing"
-                                    << "No such file";
+    QTest::addColumn<FileFault>("fault");
+    QTest::addColumn<int>("code"); // checked when not 0
+    QTest::newRow("symbolic link to a file") << "symlink" << FileFault::SymbolicLink << 0;
+    QTest::newRow("dangling symbolic link") << "dangling" << FileFault::SymbolicLink << 0;
+    QTest::newRow("directory") << "directory" << FileFault::Directory << 0;
+    QTest::newRow("FIFO without a reader") << "fifo" << FileFault::NotRegular << 0;
+    QTest::newRow("missing folder") << "missing" << FileFault::System << ENOENT;
 }
 
 void TestIssuanceRecord::onlyARegularFileIsAccepted()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(FileFault, fault);
+    QFETCH(int, code);
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
     const QString target = dir.filePath("elsewhere.txt");
@@ -233,10 +234,14 @@ void TestIssuanceRecord::onlyARegularFileIsAccepted()
         open = dir.filePath("no/such/folder/issued.csv");
     }
     IssuanceRecord record;
-    const QString error = record.open(open);
-    QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+    const Result<void, IssuanceRecordFault> opened = record.open(open);
+    QVERIFY(!opened.ok());
+    QCOMPARE(opened.fault().kind, IssuanceRecordFaultKind::File);
+    QCOMPARE(opened.fault().file.fault, fault);
+    if (code != 0)
+        QCOMPARE(opened.fault().file.code, code);
     QVERIFY(!record.isOpen());
-    QVERIFY(!record.append(entry(1)).isEmpty());
+    QVERIFY(!record.append(entry(1)).ok());
     if (kind == "symlink")
         QCOMPARE(readAll(target), QByteArray("keep\n"));
     QVERIFY(!QFileInfo::exists(target) || kind == "symlink");
@@ -273,16 +278,16 @@ void TestIssuanceRecord::eachRowGoesToTheFileNowAtThePath()
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
     IssuanceRecord record;
-    QCOMPARE(record.open(path), QString());
-    QCOMPARE(record.append(entry(1)), QString());
+    QVERIFY(record.open(path).ok());
+    QVERIFY(record.append(entry(1)).ok());
     // An editor's save or a log rotation: the old file moves away, a new one takes its name.
     QVERIFY(QFile::rename(path, dir.filePath("issued.csv.1")));
-    QCOMPARE(record.append(entry(2)), QString());
+    QVERIFY(record.append(entry(2)).ok());
     QVERIFY(QFile::remove(path));
     QFile empty(path);
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
-    QCOMPARE(record.append(entry(3)), QString());
+    QVERIFY(record.append(entry(3)).ok());
 
     QCOMPARE(parseCsv(readAll(dir.filePath("issued.csv.1"))).size(), 2);
     const QList<QStringList> rows = parseCsv(readAll(path));
@@ -300,8 +305,8 @@ void TestIssuanceRecord::rowAfterALineWithoutItsEndStartsANewLine()
     file.write(Header + "1,written,00,2026-12-15T10:38:05.047+01:00,COM3,/dev/ttyUSB0,Si");
     file.close();
     IssuanceRecord record;
-    QCOMPARE(record.open(path), QString());
-    QCOMPARE(record.append(entry(2)), QString());
+    QVERIFY(record.open(path).ok());
+    QVERIFY(record.append(entry(2)).ok());
     const QList<QStringList> rows = parseCsv(readAll(path));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(2).size(), 8);
@@ -312,18 +317,22 @@ void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart_data()
 {
     QTest::addColumn<QString>("path"); // "%1" stands for a fresh folder
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a file of /proc") << "/proc/self/status" << QByteArray() << "/proc";
-    QTest::newRow("a file of /sys") << "/sys/kernel/uevent_seqnum" << QByteArray() << "/sys";
-    QTest::newRow("another table") << "%1/issued.csv" << QByteArray("name,amount\r\n") << "header";
-    QTest::newRow("a header cut short") << "%1/issued.csv" << Header.left(10) << "header";
+    QTest::addColumn<IssuanceRecordFaultKind>("fault");
+    QTest::newRow("a file of /proc") << "/proc/self/status" << QByteArray()
+                                     << IssuanceRecordFaultKind::KernelFile;
+    QTest::newRow("a file of /sys") << "/sys/kernel/uevent_seqnum" << QByteArray()
+                                    << IssuanceRecordFaultKind::KernelFile;
+    QTest::newRow("another table") << "%1/issued.csv" << QByteArray("name,amount\r\n")
+                                   << IssuanceRecordFaultKind::ForeignHeader;
+    QTest::newRow("a header cut short")
+        << "%1/issued.csv" << Header.left(10) << IssuanceRecordFaultKind::ForeignHeader;
 }
 
 void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
+    QFETCH(IssuanceRecordFaultKind, fault);
     QTemporaryDir dir;
     path = path.arg(dir.path());
     if (!content.isEmpty()) {
@@ -331,11 +340,16 @@ void TestIssuanceRecord::fileThatCannotKeepTheRecordIsRefusedAtStart()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const QString error = checkIssuanceRecord(path);
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    const Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path);
+    QVERIFY(!checked.ok());
+    QCOMPARE(checked.fault().kind, fault);
     IssuanceRecord record;
-    QCOMPARE(record.open(path), error);
-    QVERIFY(!record.append(entry(1)).isEmpty());
+    const Result<void, IssuanceRecordFault> opened = record.open(path);
+    QVERIFY(!opened.ok());
+    QCOMPARE(opened.fault().kind, fault);
+    const Result<void, IssuanceRecordFault> row = record.append(entry(1));
+    QVERIFY(!row.ok());
+    QCOMPARE(row.fault().kind, IssuanceRecordFaultKind::NotOpen);
     if (!content.isEmpty())
         QCOMPARE(readAll(path), content);
 }
@@ -344,27 +358,29 @@ void TestIssuanceRecord::statusCountsRowsAndGivesTheLast()
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
-    IssuanceRecordStatus status = readIssuanceRecordStatus(path);
-    QVERIFY(status.problem.isEmpty());
-    QVERIFY(!status.exists);
+    Result<IssuanceRecordStatus, IssuanceRecordFault> status = readIssuanceRecordStatus(path);
+    QVERIFY(status.ok());
+    QVERIFY(!status->exists);
 
     IssuanceRecord record;
-    QVERIFY(record.open(path).isEmpty());
+    QVERIFY(record.open(path).ok());
     // A profile name whose quotes, comma and line end a naive count would take for more rows.
     const QString tricky = QStringLiteral("North, \"gate\"\r\nsecond line");
-    QVERIFY(record.append(entry(1, tricky)).isEmpty());
-    QVERIFY(record.append(entry(2, tricky)).isEmpty());
+    QVERIFY(record.append(entry(1, tricky)).ok());
+    QVERIFY(record.append(entry(2, tricky)).ok());
     status = readIssuanceRecordStatus(path);
-    QVERIFY(status.problem.isEmpty());
-    QCOMPARE(status.rows, 2);
-    QCOMPARE(status.lastRow, entry(2, tricky).fieldTexts());
+    QVERIFY(status.ok());
+    QCOMPARE(status->rows, 2);
+    QCOMPARE(status->lastRow, entry(2, tricky).fieldTexts());
 
     // Another program's file is said to be one.
     QFile foreign(dir.filePath("foreign.csv"));
     QVERIFY(foreign.open(QIODevice::WriteOnly));
     foreign.write("name,amount\r\n");
     foreign.close();
-    QVERIFY(!readIssuanceRecordStatus(foreign.fileName()).problem.isEmpty());
+    status = readIssuanceRecordStatus(foreign.fileName());
+    QVERIFY(!status.ok());
+    QCOMPARE(status.fault().kind, IssuanceRecordFaultKind::ForeignHeader);
 }
 
 QTEST_GUILESS_MAIN(TestIssuanceRecord)

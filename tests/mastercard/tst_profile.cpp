@@ -15,6 +15,8 @@
 
 using namespace Vorquell;
 
+Q_DECLARE_METATYPE(Vorquell::ProfileFaultKind)
+
 namespace {
 
 const QString StartKey = QStringLiteral("5D27A9C3E14B");
@@ -80,6 +82,8 @@ private slots:
     void profileGivesTheWindowsFrame();
     void badProfileNamesFileKeyAndReason_data();
     void badProfileNamesFileKeyAndReason();
+    void badProfileGivesItsFaultWithThePlace_data();
+    void badProfileGivesItsFaultWithThePlace();
     void hostileFileIsRefusedWithoutReading_data();
     void hostileFileIsRefusedWithoutReading();
     void secretsNeedAnOwnerOnlyFile_data();
@@ -218,6 +222,62 @@ void TestProfile::badProfileNamesFileKeyAndReason()
     // No digit of a secret in any message.
     for (const char* secret : {"A1B2C3", "1357246"})
         QVERIFY(!shownError.contains(QLatin1String(secret)));
+}
+
+void TestProfile::badProfileGivesItsFaultWithThePlace_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ProfileFaultKind>("kind");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("not INI") << QByteArray("[output]\nformat wiegand26\n") << ProfileFaultKind::NotIni << 2
+                             << QString() << QString();
+    QTest::newRow("unclosed quote") << QByteArray("[profile]\nname=\"Gate\n") << ProfileFaultKind::BadValue
+                                    << 2 << "profile"
+                                    << "name";
+    QTest::newRow("unknown group") << QByteArray("\n[outputs]\n") << ProfileFaultKind::UnknownGroup << 2
+                                   << QString() << QString();
+    QTest::newRow("key given twice") << QByteArray("[data]\ncard=S50\n[output]\n[data]\ncard=S70\n")
+                                     << ProfileFaultKind::GivenTwice << 5 << "data"
+                                     << "card";
+    QTest::newRow("value out of its set")
+        << QByteArray("[data]\ncard=s70\n") << ProfileFaultKind::NotAChoice << 2 << "data"
+        << "card";
+    QTest::newRow("number out of range") << QByteArray("[output]\npulse=custom\npulse-width=0\n")
+                                         << ProfileFaultKind::OutOfRange << 3 << "output"
+                                         << "pulse-width";
+    QTest::newRow("setting that does not apply")
+        << QByteArray("[data]\nsector=3\n") << ProfileFaultKind::OnlyWith << 2 << "data"
+        << "sector";
+    QTest::newRow("block its sector does not have")
+        << QByteArray("[data]\nsource=block\ncard=S70\nsector=31\nblock=4\n")
+        << ProfileFaultKind::BlockNotInSector << 5 << "data"
+        << "block";
+    QTest::newRow("password of the wrong form")
+        << QByteArray("[secrets]\npassword=1357246G\n") << ProfileFaultKind::NotHexDigits << 2 << "secrets"
+        << "password";
+}
+
+void TestProfile::badProfileGivesItsFaultWithThePlace()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ProfileFaultKind, kind);
+    QFETCH(int, line);
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+
+    Files files;
+    const QString path = files.write("site.ini", text);
+    const Result<Profile, ProfileError> result = readProfile(path);
+    QVERIFY(!result.ok());
+    const ProfileError& error = result.fault();
+    QCOMPARE(error.kind, kind);
+    QCOMPARE(error.file, path);
+    QCOMPARE(error.line, line);
+    QCOMPARE(error.group, group);
+    QCOMPARE(error.key, key);
 }
 
 void TestProfile::hostileFileIsRefusedWithoutReading_data()

@@ -238,7 +238,8 @@ void TestWriterSession::recordThatFailsIsNotTrustedUntilAnotherIsChosen()
     const Result<void, IssuanceFault> row = rig.session->recordCard(*card);
     QVERIFY(!row.ok());
     QCOMPARE(row.fault().path, record);
-    QVERIFY(!row.fault().reason.isEmpty());
+    QCOMPARE(row.fault().reason.kind, IssuanceRecordFaultKind::File);
+    QCOMPARE(row.fault().reason.file.fault, FileFault::Directory);
     QVERIFY(rig.session->recordFault().has_value());
 }
 

@@ -39,7 +39,7 @@ PtyPair::~PtyPair()
 void PtyPair::write(const QByteArray& bytes)
 {
     if (isValid())
-        writeAll(m_line.deviceEnd(), bytes);
+        (void)writeAll(m_line.deviceEnd(), bytes);
 }
 
 void PtyPair::unplug()

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -64,9 +65,22 @@ QString placeAtName(const QString& kind, const QTemporaryDir& dir, const QByteAr
     return made ? path : QString();
 }
 
+// What an opening comes to: none when it opens.
+const std::optional<FileFault> Opened;
+
+std::optional<FileFault> refusedAs(FileFault fault)
+{
+    return fault;
+}
+
+template <typename T> std::optional<FileFault> faultOf(const Result<T, FileError>& result)
+{
+    return result.ok() ? std::nullopt : std::optional(result.fault().fault);
+}
+
 } // namespace
 
-Q_DECLARE_METATYPE(Vorquell::FileFault)
+Q_DECLARE_METATYPE(std::optional<Vorquell::FileFault>)
 
 class TestFileAccess : public QObject
 {
@@ -90,29 +104,34 @@ void TestFileAccess::openingTakesOnlyARegularFile_data()
     QTest::addColumn<bool>("append");
     QTest::addColumn<bool>("followLinks");
     QTest::addColumn<qint64>("maxSize");
-    QTest::addColumn<FileFault>("fault");
+    QTest::addColumn<std::optional<FileFault>>("fault");
 
-    QTest::newRow("regular file") << "file" << false << false << qint64(-1) << FileFault::None;
-    QTest::newRow("regular file to append to") << "file" << true << false << qint64(-1) << FileFault::None;
-    QTest::newRow("as large as the bound") << "file" << false << false << qint64(10) << FileFault::None;
-    QTest::newRow("one byte over the bound") << "file" << false << false << qint64(9) << FileFault::TooLarge;
-    QTest::newRow("missing") << "missing" << false << false << qint64(-1) << FileFault::System;
-    QTest::newRow("missing, to append to: made")
-        << "missing" << true << false << qint64(-1) << FileFault::None;
-    QTest::newRow("link") << "link" << false << false << qint64(-1) << FileFault::SymbolicLink;
-    QTest::newRow("link, to append to") << "link" << true << false << qint64(-1) << FileFault::SymbolicLink;
-    QTest::newRow("link, followed") << "link" << false << true << qint64(-1) << FileFault::None;
+    QTest::newRow("regular file") << "file" << false << false << qint64(-1) << Opened;
+    QTest::newRow("regular file to append to") << "file" << true << false << qint64(-1) << Opened;
+    QTest::newRow("as large as the bound") << "file" << false << false << qint64(10) << Opened;
+    QTest::newRow("one byte over the bound")
+        << "file" << false << false << qint64(9) << refusedAs(FileFault::TooLarge);
+    QTest::newRow("missing") << "missing" << false << false << qint64(-1) << refusedAs(FileFault::System);
+    QTest::newRow("missing, to append to: made") << "missing" << true << false << qint64(-1) << Opened;
+    QTest::newRow("link") << "link" << false << false << qint64(-1) << refusedAs(FileFault::SymbolicLink);
+    QTest::newRow("link, to append to")
+        << "link" << true << false << qint64(-1) << refusedAs(FileFault::SymbolicLink);
+    QTest::newRow("link, followed") << "link" << false << true << qint64(-1) << Opened;
     QTest::newRow("dangling link, to append to")
-        << "dangling" << true << false << qint64(-1) << FileFault::SymbolicLink;
+        << "dangling" << true << false << qint64(-1) << refusedAs(FileFault::SymbolicLink);
     QTest::newRow("link to a FIFO, followed")
-        << "link to fifo" << false << true << qint64(-1) << FileFault::NotRegular;
-    QTest::newRow("FIFO nobody writes to") << "fifo" << false << false << qint64(-1) << FileFault::NotRegular;
-    QTest::newRow("FIFO nobody reads") << "fifo" << true << false << qint64(-1) << FileFault::NotRegular;
-    QTest::newRow("directory") << "directory" << false << false << qint64(-1) << FileFault::Directory;
+        << "link to fifo" << false << true << qint64(-1) << refusedAs(FileFault::NotRegular);
+    QTest::newRow("FIFO nobody writes to")
+        << "fifo" << false << false << qint64(-1) << refusedAs(FileFault::NotRegular);
+    QTest::newRow("FIFO nobody reads")
+        << "fifo" << true << false << qint64(-1) << refusedAs(FileFault::NotRegular);
+    QTest::newRow("directory") << "directory" << false << false << qint64(-1)
+                               << refusedAs(FileFault::Directory);
     QTest::newRow("directory, to append to")
-        << "directory" << true << false << qint64(-1) << FileFault::Directory;
-    QTest::newRow("device") << "device" << false << false << qint64(-1) << FileFault::NotRegular;
-    QTest::newRow("device, to append to") << "device" << true << false << qint64(-1) << FileFault::NotRegular;
+        << "directory" << true << false << qint64(-1) << refusedAs(FileFault::Directory);
+    QTest::newRow("device") << "device" << false << false << qint64(-1) << refusedAs(FileFault::NotRegular);
+    QTest::newRow("device, to append to")
+        << "device" << true << false << qint64(-1) << refusedAs(FileFault::NotRegular);
 }
 
 void TestFileAccess::openingTakesOnlyARegularFile()
@@ -121,7 +140,7 @@ void TestFileAccess::openingTakesOnlyARegularFile()
     QFETCH(bool, append);
     QFETCH(bool, followLinks);
     QFETCH(qint64, maxSize);
-    QFETCH(FileFault, fault);
+    QFETCH(std::optional<FileFault>, fault);
 
     QTemporaryDir dir;
     const QString target = dir.filePath("target");
@@ -130,18 +149,18 @@ void TestFileAccess::openingTakesOnlyARegularFile()
     QVERIFY(!path.isEmpty());
 
     // A FIFO that held the open up would stop the test here.
-    const OpenedFile file =
+    const Result<OpenedFile, FileError> file =
         openRegularFile(path, {append ? FileAccess::Append : FileAccess::Read, followLinks, maxSize});
-    QCOMPARE(file.error.fault, fault);
-    QCOMPARE(file.descriptor.isValid(), fault == FileFault::None);
+    QVERIFY(faultOf(file) == fault);
     if (fault == FileFault::System)
-        QCOMPARE(file.error.code, ENOENT);
-    if (file.descriptor.isValid()) {
+        QCOMPARE(file.fault().code, ENOENT);
+    if (file.ok()) {
+        QVERIFY(file->descriptor.isValid());
         // Waits again from here on, as a file's reads and writes should.
-        QCOMPARE(::fcntl(file.descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
-        QCOMPARE(file.status.size, qint64(kind == "missing" ? 0 : contents.size()));
+        QCOMPARE(::fcntl(file->descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QCOMPARE(file->status.size, qint64(kind == "missing" ? 0 : contents.size()));
         if (append) {
-            QCOMPARE(writeAll(file.descriptor.get(), "ab").error, 0);
+            QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
             QCOMPARE(fileBytes(path), (kind == "missing" ? QByteArray() : contents) + "ab");
         }
     }
@@ -156,23 +175,23 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("followLinks");
-    QTest::addColumn<FileFault>("fault");
+    QTest::addColumn<std::optional<FileFault>>("fault");
 
-    QTest::newRow("free name: made") << "missing" << false << FileFault::None;
-    QTest::newRow("regular file") << "file" << false << FileFault::Exists;
-    QTest::newRow("link to a file") << "link" << false << FileFault::Exists;
-    QTest::newRow("link to a file, links followed") << "link" << true << FileFault::Exists;
-    QTest::newRow("dangling link, links followed") << "dangling" << true << FileFault::Exists;
-    QTest::newRow("FIFO nobody reads") << "fifo" << false << FileFault::Exists;
-    QTest::newRow("directory") << "directory" << false << FileFault::Exists;
-    QTest::newRow("in a folder that is gone") << "no folder" << false << FileFault::System;
+    QTest::newRow("free name: made") << "missing" << false << Opened;
+    QTest::newRow("regular file") << "file" << false << refusedAs(FileFault::Exists);
+    QTest::newRow("link to a file") << "link" << false << refusedAs(FileFault::Exists);
+    QTest::newRow("link to a file, links followed") << "link" << true << refusedAs(FileFault::Exists);
+    QTest::newRow("dangling link, links followed") << "dangling" << true << refusedAs(FileFault::Exists);
+    QTest::newRow("FIFO nobody reads") << "fifo" << false << refusedAs(FileFault::Exists);
+    QTest::newRow("directory") << "directory" << false << refusedAs(FileFault::Exists);
+    QTest::newRow("in a folder that is gone") << "no folder" << false << refusedAs(FileFault::System);
 }
 
 void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
 {
     QFETCH(QString, kind);
     QFETCH(bool, followLinks);
-    QFETCH(FileFault, fault);
+    QFETCH(std::optional<FileFault>, fault);
 
     QTemporaryDir dir;
     const QString target = dir.filePath("target");
@@ -180,12 +199,13 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
     const QString path = placeAtName(kind, dir, contents);
     QVERIFY(!path.isEmpty());
 
-    const OpenedFile file = openRegularFile(path, {FileAccess::CreateExclusive, followLinks, -1});
-    QCOMPARE(file.error.fault, fault);
-    QCOMPARE(file.descriptor.isValid(), fault == FileFault::None);
-    if (file.descriptor.isValid()) {
-        QCOMPARE(::fcntl(file.descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
-        QCOMPARE(writeAll(file.descriptor.get(), "ab").error, 0);
+    const Result<OpenedFile, FileError> file =
+        openRegularFile(path, {FileAccess::CreateExclusive, followLinks, -1});
+    QVERIFY(faultOf(file) == fault);
+    if (file.ok()) {
+        QVERIFY(file->descriptor.isValid());
+        QCOMPARE(::fcntl(file->descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
         QCOMPARE(fileBytes(path), QByteArray("ab"));
     }
     // Nothing already there is changed, nor anything a link leads to made.
@@ -199,14 +219,15 @@ void TestFileAccess::readingStopsAtTheLimit()
 {
     const FileDescriptor endless(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
     QVERIFY(endless.isValid());
-    const ReadResult read = readAtMost(endless.get(), 300 * 1000);
-    QCOMPARE(read.error, 0);
-    QCOMPARE(read.bytes, QByteArray(300 * 1000, '\0'));
+    const Result<QByteArray, FileError> read = readAtMost(endless.get(), 300 * 1000);
+    QVERIFY(read.ok());
+    QCOMPARE(*read, QByteArray(300 * 1000, '\0'));
 
     QTemporaryDir dir;
     writeFile(dir.filePath("small"), "small");
-    const OpenedFile small = openRegularFile(dir.filePath("small"), {});
-    QCOMPARE(readAtMost(small.descriptor.get(), 1 << 30).bytes, QByteArray("small"));
+    const Result<OpenedFile, FileError> small = openRegularFile(dir.filePath("small"), {});
+    QVERIFY(small.ok());
+    QCOMPARE(readAtMost(small->descriptor.get(), 1 << 30).value(), QByteArray("small"));
 }
 
 void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
@@ -243,15 +264,14 @@ void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    const WriteResult result = writeAll(writeEnd.get(), sent);
+    const Result<void, ShortWrite> result = writeAll(writeEnd.get(), sent);
     const itimerval off{};
     ::setitimer(ITIMER_REAL, &off, nullptr);
     ::sigaction(SIGALRM, &previous, nullptr);
     writeEnd.close();
     reader.join();
 
-    QCOMPARE(result.error, 0);
-    QCOMPARE(result.written, sent.size());
+    QVERIFY(result.ok());
     QVERIFY(received == sent);
 }
 
@@ -259,20 +279,22 @@ void TestFileAccess::writeAllTellsHowMuchWentOutBeforeTheFileWasFull()
 {
     // A file size limit is a full disk the test can make.
     QTemporaryDir dir;
-    const OpenedFile file = openRegularFile(dir.filePath("full"), {FileAccess::Append, false, -1});
-    QVERIFY(file.descriptor.isValid());
+    const Result<OpenedFile, FileError> file =
+        openRegularFile(dir.filePath("full"), {FileAccess::Append, false, -1});
+    QVERIFY(file.ok());
     rlimit before{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;
     small.rlim_cur = 1000;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteResult result = writeAll(file.descriptor.get(), QByteArray(3000, 'x'));
+    const Result<void, ShortWrite> result = writeAll(file->descriptor.get(), QByteArray(3000, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
 
-    QCOMPARE(result.written, qint64(1000));
-    QCOMPARE(result.error, EFBIG);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.fault().written, qint64(1000));
+    QCOMPARE(result.fault().error.code, EFBIG);
     QCOMPARE(fileBytes(dir.filePath("full")), QByteArray(1000, 'x'));
 }
 
@@ -280,21 +302,21 @@ void TestFileAccess::lockKeepsOthersOutUntilReleased()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("locked");
-    const OpenedFile first = openRegularFile(path, {FileAccess::Append, false, -1});
+    const Result<OpenedFile, FileError> first = openRegularFile(path, {FileAccess::Append, false, -1});
     // A second open is another holder, as another program's would be.
-    const OpenedFile second = openRegularFile(path, {FileAccess::Append, false, -1});
-    QVERIFY(first.descriptor.isValid() && second.descriptor.isValid());
+    const Result<OpenedFile, FileError> second = openRegularFile(path, {FileAccess::Append, false, -1});
+    QVERIFY(first.ok() && second.ok());
 
     std::atomic<bool> secondLocked{false};
     bool lockedMeanwhile = true;
     bool firstLocked = false;
     std::thread other;
     {
-        const FileLock lock(first.descriptor.get());
-        firstLocked = lock.locked();
+        const Result<FileLock, FileError> lock = lockFile(first->descriptor.get());
+        firstLocked = lock.ok();
         other = std::thread([&] {
-            const FileLock theirs(second.descriptor.get());
-            secondLocked = theirs.locked();
+            const Result<FileLock, FileError> theirs = lockFile(second->descriptor.get());
+            secondLocked = theirs.ok();
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         lockedMeanwhile = secondLocked;
@@ -307,13 +329,15 @@ void TestFileAccess::lockKeepsOthersOutUntilReleased()
 
 void TestFileAccess::kernelFileSystemsAreTold()
 {
-    const OpenedFile status = openRegularFile("/proc/self/status", {});
-    QCOMPARE(status.error.fault, FileFault::None); // it calls itself regular
-    QVERIFY(onKernelFileSystem(status.descriptor.get()));
+    const Result<OpenedFile, FileError> status = openRegularFile("/proc/self/status", {});
+    QVERIFY(status.ok()); // it calls itself regular
+    QVERIFY(onKernelFileSystem(status->descriptor.get()));
 
     QTemporaryDir dir;
-    const OpenedFile plain = openRegularFile(dir.filePath("plain"), {FileAccess::Append, false, -1});
-    QVERIFY(!onKernelFileSystem(plain.descriptor.get()));
+    const Result<OpenedFile, FileError> plain =
+        openRegularFile(dir.filePath("plain"), {FileAccess::Append, false, -1});
+    QVERIFY(plain.ok());
+    QVERIFY(!onKernelFileSystem(plain->descriptor.get()));
 }
 
 QTEST_GUILESS_MAIN(TestFileAccess)

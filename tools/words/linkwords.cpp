@@ -1,6 +1,7 @@
 #include "tools/words/linkwords.h"
 
 #include "link/apdcomport.h"
+#include "tools/words/filewords.h"
 
 #include <QCoreApplication>
 
@@ -10,16 +11,11 @@ namespace {
 
 QString logFailure(const FileError& error)
 {
-    switch (error.fault) {
-    case FileFault::SymbolicLink:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个符号链接");
-    case FileFault::Directory:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个目录");
-    case FileFault::NotRegular:
-        return QCoreApplication::translate("Vorquell::ExchangeLog", "这不是普通文件");
-    default:
-        return systemErrorText(error.code);
-    }
+    FileFaultWords words;
+    words.symbolicLink = QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个符号链接");
+    words.directory = QCoreApplication::translate("Vorquell::ExchangeLog", "这是一个目录");
+    words.notRegular = QCoreApplication::translate("Vorquell::ExchangeLog", "这不是普通文件");
+    return fileErrorText(error, words);
 }
 
 } // namespace

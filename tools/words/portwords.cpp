@@ -70,9 +70,12 @@ QString kindText(NodeKind kind)
         return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个套接字");
     case NodeKind::BlockDevice:
         return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个块设备");
-    default:
+    case NodeKind::None:
+    case NodeKind::CharacterDevice:
+    case NodeKind::Other:
         return QCoreApplication::translate("Vorquell::PortDiagnosis", "一个特殊文件");
     }
+    Q_UNREACHABLE();
 }
 
 // A folder or a file stands where the device should: say what it is and how to point the entry.

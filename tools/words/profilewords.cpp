@@ -1,14 +1,168 @@
 #include "tools/words/profilewords.h"
 
 #include "tools/words/configwords.h"
+#include "tools/words/filewords.h"
+
+#include <QRegularExpression>
 
 namespace Vorquell {
 
+namespace {
+
+QString iniFaultText(IniFault fault)
+{
+    switch (fault) {
+    case IniFault::NulByte:
+        return QStringLiteral("a NUL byte; this is not a text file");
+    case IniFault::NotUtf8:
+        return QStringLiteral("not UTF-8 text");
+    case IniFault::GroupNotClosed:
+        return QStringLiteral("a group name without its closing ']'");
+    case IniFault::TextAfterGroup:
+        return QStringLiteral("text after the group's closing ']'");
+    case IniFault::GroupWithoutName:
+        return QStringLiteral("a group without a name");
+    case IniFault::NotAnEntry:
+        return QStringLiteral("neither \"[group]\" nor \"key=value\"");
+    case IniFault::ValueWithoutKey:
+        return QStringLiteral("a value without a key");
+    case IniFault::KeyBeforeGroup:
+        return QStringLiteral("a key before any [group]");
+    case IniFault::TextAfterQuote:
+        return QStringLiteral("text after the closing quote");
+    case IniFault::BadEscape:
+        return QStringLiteral("a backslash in quotes before neither '\"' nor '\\'");
+    case IniFault::QuoteNotClosed:
+        return QStringLiteral("the closing quote is missing");
+    }
+    Q_UNREACHABLE();
+}
+
+QString numberText(ProfileNumber number)
+{
+    switch (number) {
+    case ProfileNumber::Width:
+        return QStringLiteral("a width in");
+    case ProfileNumber::Interval:
+        return QStringLiteral("an interval in");
+    case ProfileNumber::Sector:
+        return QStringLiteral("a sector in");
+    case ProfileNumber::Block:
+        return QStringLiteral("a block in");
+    case ProfileNumber::ByteOffset:
+        return QStringLiteral("a byte offset in");
+    }
+    Q_UNREACHABLE();
+}
+
+QString profileFileText(const FileError& error)
+{
+    FileFaultWords words;
+    words.symbolicLink = QStringLiteral("is a symbolic link; give the file itself");
+    words.directory = QStringLiteral("not a regular file");
+    words.notRegular = QStringLiteral("not a regular file");
+    words.tooLarge =
+        QStringLiteral("larger than %1 KB, too large for a profile").arg(MaxProfileFileSize / 1024);
+    return fileErrorText(error, words);
+}
+
+// A value as an error shows it: a short one in quotes, a longer one not at all, since it may be
+// a secret typed into the wrong key.
+QString shownValue(const QString& value)
+{
+    constexpr int LongestShown = 4;
+    if (value.size() > LongestShown)
+        return QStringLiteral("the value given");
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+// The path as a shell reads it back, for the command in a hint.
+QString shellWord(const QString& path)
+{
+    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9_./+-]+\\z"));
+    if (plain.match(path).hasMatch())
+        return path;
+    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
+QString reasonText(const ProfileError& e)
+{
+    // "FILE: [group] key: ", where the key may be named.
+    const QString where = QStringLiteral("%1: [%2] %3: ").arg(e.file, e.group, e.key);
+    switch (e.kind) {
+    case ProfileFaultKind::File:
+        return e.file + QStringLiteral(": ") + profileFileText(e.fileError);
+    case ProfileFaultKind::NotSaved:
+        return e.file + QStringLiteral(": ") + e.saveError;
+    case ProfileFaultKind::SecretsNotOwned:
+        return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
+                              "your own: cp %3 COPY && chmod 600 COPY")
+            .arg(e.file)
+            .arg(e.owner)
+            .arg(shellWord(e.file));
+    case ProfileFaultKind::SecretsOpenToOthers:
+        return QStringLiteral("%1: holds [secrets] but its mode %2 lets others read or change it; make "
+                              "it owner-only: chmod 600 %3")
+            .arg(e.file, QStringLiteral("0") + QString::number(e.mode, 8), shellWord(e.file));
+    case ProfileFaultKind::NotIni:
+        return e.file + QStringLiteral(": ") +
+               QStringLiteral("line %1: %2").arg(e.line).arg(iniFaultText(e.ini));
+    case ProfileFaultKind::BadValue:
+        return QStringLiteral("%1: line %2: [%3] %4: %5")
+            .arg(e.file, QString::number(e.line), e.group, e.key, iniFaultText(e.ini));
+    case ProfileFaultKind::UnknownGroup:
+        return QStringLiteral("%1: line %2: unknown group; the groups are [profile], [output], [data], "
+                              "[protection] and [secrets]")
+            .arg(e.file, QString::number(e.line));
+    case ProfileFaultKind::NotSecretsGroup:
+        return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]").arg(e.file, e.group);
+    case ProfileFaultKind::UnknownKey: {
+        // In [secrets] a stray name may be a mistyped secret: the line stands in for it.
+        const QString place = e.group == QLatin1String("secrets")
+                                  ? QStringLiteral("%1: [secrets] line %2: ").arg(e.file).arg(e.line)
+                                  : where;
+        return place + QStringLiteral("unknown key; [%1] knows %2")
+                           .arg(e.group, e.choices.join(QStringLiteral(", ")));
+    }
+    case ProfileFaultKind::GivenTwice:
+        return where + QStringLiteral("given twice, on lines %1 and %2").arg(e.firstLine).arg(e.line);
+    case ProfileFaultKind::NotAChoice:
+        return where + QStringLiteral("%1 is not one of %2")
+                           .arg(shownValue(e.value), e.choices.join(QLatin1Char('|')));
+    case ProfileFaultKind::OutOfRange:
+        return where + QStringLiteral("%1 is not %2 %3..%4")
+                           .arg(shownValue(e.value), numberText(e.number))
+                           .arg(e.low)
+                           .arg(e.high);
+    case ProfileFaultKind::NotHexDigits:
+        return where + QStringLiteral("not %1 hex digits").arg(e.digits);
+    case ProfileFaultKind::OnlyWith:
+        return where + QStringLiteral("applies only with %1").arg(e.condition);
+    case ProfileFaultKind::ControlCharacter:
+        return where + QStringLiteral("holds a control character");
+    case ProfileFaultKind::SectorNotOnCard:
+        return where + QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
+                           .arg(e.given)
+                           .arg(e.card)
+                           .arg(e.high);
+    case ProfileFaultKind::BlockNotInSector:
+        return where + QStringLiteral("%1 is not a block of sector %2 (0..%3)")
+                           .arg(e.given)
+                           .arg(e.sector)
+                           .arg(e.high);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
 QString profileErrorText(const ProfileError& error)
 {
+    const QString text = reasonText(error);
     if (!error.secretRejection)
-        return error.text;
-    return error.text + QStringLiteral(" (") + rejectionText(*error.secretRejection) + QLatin1Char(')');
+        return text;
+    return text + QStringLiteral(" (") + rejectionText(*error.secretRejection) + QLatin1Char(')');
 }
 
 } // namespace Vorquell

@@ -6,8 +6,9 @@
 
 namespace Vorquell {
 
-// The profile reader's error as the front ends say it; a secret of the wrong form ends in the
-// window's words for it: "FILE: [secrets] key: not 12 hex digits (密钥错误)".
+// The profile reader's error as the front ends say it, "FILE: [group] key: reason" and the like,
+// never with a secret's digit; a secret of the wrong form ends in the window's words for it:
+// "FILE: [secrets] key: not 12 hex digits (密钥错误)".
 QString profileErrorText(const ProfileError& error);
 
 } // namespace Vorquell

@@ -1,0 +1,107 @@
+#include "tools/words/filewords.h"
+#include "tools/words/issuancewords.h"
+
+#include <QTest>
+#include <cerrno>
+
+using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::FileError)
+Q_DECLARE_METATYPE(Vorquell::IssuanceRecordFault)
+
+namespace {
+
+IssuanceRecordFault recordFault(IssuanceRecordFaultKind kind, FileError file = {})
+{
+    return {kind, file};
+}
+
+} // namespace
+
+class TestFileWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileFaultTakesTheReadersWordsElseTheSystems_data();
+    void fileFaultTakesTheReadersWordsElseTheSystems();
+    void issuanceRecordFaultSaysWhyNoRowIsKept_data();
+    void issuanceRecordFaultSaysWhyNoRowIsKept();
+    void foreignRecordLookedAtNeedsNoAdvice();
+};
+
+void TestFileWords::fileFaultTakesTheReadersWordsElseTheSystems_data()
+{
+    QTest::addColumn<FileError>("error");
+    QTest::addColumn<bool>("ownWords");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("link") << FileError{FileFault::SymbolicLink, ELOOP} << true << "link words";
+    QTest::newRow("folder") << FileError{FileFault::Directory, EISDIR} << true << "folder words";
+    QTest::newRow("FIFO") << FileError{FileFault::NotRegular, 0} << true << "FIFO words";
+    QTest::newRow("too large") << FileError{FileFault::TooLarge, 0} << true << "size words";
+    QTest::newRow("folder, no words of the reader's")
+        << FileError{FileFault::Directory, EISDIR} << false << "Is a directory";
+    QTest::newRow("link, no words of the reader's")
+        << FileError{FileFault::SymbolicLink, ELOOP} << false << "Too many levels of symbolic links";
+    QTest::newRow("name taken: the system's")
+        << FileError{FileFault::Exists, EEXIST} << true << "File exists";
+    QTest::newRow("the system's") << FileError{FileFault::System, ENOENT} << true
+                                  << "No such file or directory";
+}
+
+void TestFileWords::fileFaultTakesTheReadersWordsElseTheSystems()
+{
+    QFETCH(FileError, error);
+    QFETCH(bool, ownWords);
+    QFETCH(QString, text);
+    FileFaultWords words;
+    if (ownWords)
+        words = {QStringLiteral("link words"), QStringLiteral("folder words"), QStringLiteral("FIFO words"),
+                 QStringLiteral("size words")};
+    QCOMPARE(fileErrorText(error, words), text);
+}
+
+void TestFileWords::issuanceRecordFaultSaysWhyNoRowIsKept_data()
+{
+    using Kind = IssuanceRecordFaultKind;
+    QTest::addColumn<IssuanceRecordFault>("fault");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("link") << recordFault(Kind::File, {FileFault::SymbolicLink, ELOOP})
+                          << "is a symbolic link; give the file itself";
+    QTest::newRow("folder") << recordFault(Kind::File, {FileFault::Directory, EISDIR})
+                            << "is a directory; give a file";
+    QTest::newRow("FIFO") << recordFault(Kind::File, {FileFault::NotRegular, ENXIO}) << "not a regular file";
+    QTest::newRow("denied") << recordFault(Kind::File, {FileFault::System, EACCES}) << "Permission denied";
+    QTest::newRow("kernel file") << recordFault(Kind::KernelFile)
+                                 << "is in /proc or /sys, not a file that keeps rows";
+    QTest::newRow("another table") << recordFault(Kind::ForeignHeader)
+                                   << "its first line is not the issuance record's header; give a new file "
+                                      "or a record this program wrote";
+    QTest::newRow("lock refused") << recordFault(Kind::NotLocked, {FileFault::System, ENOLCK})
+                                  << "cannot lock: No locks available";
+    QTest::newRow("not open") << recordFault(Kind::NotOpen) << "not open";
+    QTest::newRow("disk full, part of the row left")
+        << recordFault(Kind::PartialRow, {FileFault::System, ENOSPC})
+        << "No space left on device; a partial row may remain";
+}
+
+void TestFileWords::issuanceRecordFaultSaysWhyNoRowIsKept()
+{
+    QFETCH(IssuanceRecordFault, fault);
+    QFETCH(QString, text);
+    QCOMPARE(issuanceRecordFaultText(fault), text);
+}
+
+void TestFileWords::foreignRecordLookedAtNeedsNoAdvice()
+{
+    QCOMPARE(issuanceStatusFaultText(recordFault(IssuanceRecordFaultKind::ForeignHeader)),
+             QStringLiteral("its first line is not the issuance record's header"));
+    const IssuanceRecordFault folder =
+        recordFault(IssuanceRecordFaultKind::File, {FileFault::Directory, EISDIR});
+    QCOMPARE(issuanceStatusFaultText(folder), issuanceRecordFaultText(folder));
+}
+
+QTEST_GUILESS_MAIN(TestFileWords)
+#include "tst_filewords.moc"

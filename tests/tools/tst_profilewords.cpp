@@ -1,0 +1,128 @@
+#include "tools/words/profilewords.h"
+
+#include <QTest>
+#include <cerrno>
+
+using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::ProfileError)
+
+namespace {
+
+const QString File = QStringLiteral("/home/op/site.ini");
+
+ProfileError fault(ProfileFaultKind kind)
+{
+    ProfileError e;
+    e.kind = kind;
+    e.file = File;
+    return e;
+}
+
+ProfileError ini(ProfileFaultKind kind, IniFault iniFault, int line)
+{
+    ProfileError e = fault(kind);
+    e.ini = iniFault;
+    e.line = line;
+    e.group = QStringLiteral("profile");
+    e.key = QStringLiteral("name");
+    return e;
+}
+
+ProfileError onEntry(ProfileFaultKind kind, const QString& group, const QString& key)
+{
+    ProfileError e = fault(kind);
+    e.group = group;
+    e.key = key;
+    e.line = 7;
+    return e;
+}
+
+} // namespace
+
+class TestProfileWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void faultNamesFileLineAndKey_data();
+    void faultNamesFileLineAndKey();
+};
+
+void TestProfileWords::faultNamesFileLineAndKey_data()
+{
+    QTest::addColumn<ProfileError>("error");
+    QTest::addColumn<QString>("text");
+
+    ProfileError folder = fault(ProfileFaultKind::File);
+    folder.fileError = {FileFault::Directory, EISDIR};
+    QTest::newRow("a folder") << folder << File + ": not a regular file";
+    ProfileError link = fault(ProfileFaultKind::File);
+    link.fileError = {FileFault::SymbolicLink, ELOOP};
+    QTest::newRow("saved over a link") << link << File + ": is a symbolic link; give the file itself";
+    ProfileError huge = fault(ProfileFaultKind::File);
+    huge.fileError = {FileFault::TooLarge, 0};
+    QTest::newRow("too large") << huge << File + ": larger than 64 KB, too large for a profile";
+    ProfileError notSaved = fault(ProfileFaultKind::NotSaved);
+    notSaved.saveError = QStringLiteral("No space left on device");
+    QTest::newRow("not saved") << notSaved << File + ": No space left on device";
+
+    ProfileError foreign = fault(ProfileFaultKind::SecretsNotOwned);
+    foreign.file = QStringLiteral("/srv/it's.ini");
+    foreign.owner = 65534;
+    QTest::newRow("secrets of another user, a path the shell must quote")
+        << foreign
+        << "/srv/it's.ini: holds [secrets] but belongs to user 65534, not to you; use a copy of your own: "
+           "cp '/srv/it'\\''s.ini' COPY && chmod 600 COPY";
+    ProfileError open = fault(ProfileFaultKind::SecretsOpenToOthers);
+    open.mode = 0644;
+    QTest::newRow("secrets others may read")
+        << open
+        << File +
+               ": holds [secrets] but its mode 0644 lets others read or change it; make it owner-only: "
+               "chmod 600 " +
+               File;
+
+    QTest::newRow("group not closed") << ini(ProfileFaultKind::NotIni, IniFault::GroupNotClosed, 3)
+                                      << File + ": line 3: a group name without its closing ']'";
+    QTest::newRow("text after a group") << ini(ProfileFaultKind::NotIni, IniFault::TextAfterGroup, 3)
+                                        << File + ": line 3: text after the group's closing ']'";
+    QTest::newRow("group without a name") << ini(ProfileFaultKind::NotIni, IniFault::GroupWithoutName, 3)
+                                          << File + ": line 3: a group without a name";
+    QTest::newRow("value without a key") << ini(ProfileFaultKind::NotIni, IniFault::ValueWithoutKey, 3)
+                                         << File + ": line 3: a value without a key";
+    QTest::newRow("text after a quote") << ini(ProfileFaultKind::BadValue, IniFault::TextAfterQuote, 2)
+                                        << File + ": line 2: [profile] name: text after the closing quote";
+    QTest::newRow("a stray backslash")
+        << ini(ProfileFaultKind::BadValue, IniFault::BadEscape, 2)
+        << File + ": line 2: [profile] name: a backslash in quotes before neither '\"' nor '\\'";
+
+    ProfileError twice = onEntry(ProfileFaultKind::GivenTwice, "data", "card");
+    twice.firstLine = 2;
+    QTest::newRow("given twice") << twice << File + ": [data] card: given twice, on lines 2 and 7";
+    ProfileError strayKey = onEntry(ProfileFaultKind::UnknownKey, "secrets", "A1B2C3D4E5F6");
+    strayKey.choices = QStringList{"key", "password"};
+    QTest::newRow("a stray key in [secrets] is told by its line")
+        << strayKey << File + ": [secrets] line 7: unknown key; [secrets] knows key, password";
+    ProfileError offset = onEntry(ProfileFaultKind::OutOfRange, "data", "first-byte");
+    offset.value = QStringLiteral("16");
+    offset.number = ProfileNumber::ByteOffset;
+    offset.high = 15;
+    QTest::newRow("out of range") << offset
+                                  << File + ": [data] first-byte: \"16\" is not a byte offset in 0..15";
+    ProfileError key = onEntry(ProfileFaultKind::NotHexDigits, "secrets", "key");
+    key.digits = 12;
+    key.secretRejection = ConfigRejection::CardKey;
+    QTest::newRow("a card key of the wrong form")
+        << key << File + QString::fromUtf8(": [secrets] key: not 12 hex digits (密钥错误)");
+}
+
+void TestProfileWords::faultNamesFileLineAndKey()
+{
+    QFETCH(ProfileError, error);
+    QFETCH(QString, text);
+    QCOMPARE(profileErrorText(error), text);
+}
+
+QTEST_GUILESS_MAIN(TestProfileWords)
+#include "tst_profilewords.moc"

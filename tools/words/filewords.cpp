@@ -1,0 +1,26 @@
+#include "tools/words/filewords.h"
+
+namespace Vorquell {
+
+QString fileErrorText(const FileError& error, const FileFaultWords& words)
+{
+    const auto own = [&error](const QString& text) {
+        return text.isEmpty() ? systemErrorText(error.code) : text;
+    };
+    switch (error.fault) {
+    case FileFault::SymbolicLink:
+        return own(words.symbolicLink);
+    case FileFault::Directory:
+        return own(words.directory);
+    case FileFault::NotRegular:
+        return own(words.notRegular);
+    case FileFault::TooLarge:
+        return own(words.tooLarge);
+    case FileFault::Exists:
+    case FileFault::System:
+        return systemErrorText(error.code);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace Vorquell
