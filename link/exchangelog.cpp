@@ -1,6 +1,5 @@
 #include "link/exchangelog.h"
 
-#include "link/linkerror.h"
 #include "system/fileaccess.h"
 
 #include <QDir>
@@ -12,22 +11,23 @@ namespace {
 
 const QString LogSuffix = QStringLiteral(".Log");
 
-[[noreturn]] void raiseSaveFailed(const QString& fileName, const FileError& error)
+Failure<LinkProblem> saveFailed(const QString& fileName, const FileError& error)
 {
     LinkProblem problem;
     problem.fault = LinkFault::LogNotWritten;
     problem.path = fileName;
     problem.fileError = error;
-    throw LinkError(problem);
+    return failure(problem);
 }
 
 // Writes as much of `bytes` as the file takes and drops that much from it.
-void writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
+Result<void, LinkProblem> writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
 {
     const WriteResult result = writeAll(file.descriptor.get(), bytes);
     bytes.remove(0, result.written);
     if (result.error != 0)
-        raiseSaveFailed(fileName, {FileFault::System, result.error});
+        return saveFailed(fileName, {FileFault::System, result.error});
+    return {};
 }
 
 // The folder the run logs into, empty when no marker asks for a log. The per-user state folder
@@ -76,27 +76,27 @@ bool ExchangeLog::markerPresent(const QString& programDir)
     return QFileInfo(programDir + QStringLiteral("writelog.txt")).isFile();
 }
 
-void ExchangeLog::WriteLogLine(const QString& data, const QString& direction, const QString& timeText)
+Result<void, LinkProblem> ExchangeLog::WriteLogLine(const QString& data, const QString& direction,
+                                                    const QString& timeText)
 {
     const QString line =
         timeText + QLatin1Char(';') + direction + QStringLiteral("; ") + data + QLatin1Char(';');
     m_lines.append(line);
-    if (m_enabled) {
-        m_pending += line.toLatin1() + "\r\n";
-        save();
-    }
+    if (!m_enabled)
+        return {};
+    m_pending += line.toLatin1() + "\r\n";
+    return save();
 }
 
-void ExchangeLog::save()
+Result<void, LinkProblem> ExchangeLog::save()
 {
     if (m_fileMade) {
         // The run's own file again, made anew if it went away; neither a link nor a FIFO put
         // in its place is followed or waited for.
         const OpenedFile file = openRegularFile(m_fileName, {FileAccess::Append, false, -1});
         if (file.error.isError())
-            raiseSaveFailed(m_fileName, file.error);
-        writeTo(file, m_fileName, m_pending);
-        return;
+            return saveFailed(m_fileName, file.error);
+        return writeTo(file, m_fileName, m_pending);
     }
     // Made exclusively, so two runs of one minute, even at the same moment, never share a file.
     for (int run = 1;; ++run) {
@@ -107,11 +107,10 @@ void ExchangeLog::save()
         if (file.error.fault == FileFault::Exists)
             continue;
         if (file.error.isError())
-            raiseSaveFailed(name, file.error);
+            return saveFailed(name, file.error);
         m_fileName = name;
         m_fileMade = true;
-        writeTo(file, m_fileName, m_pending);
-        return;
+        return writeTo(file, m_fileName, m_pending);
     }
 }
 

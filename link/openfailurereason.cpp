@@ -8,13 +8,23 @@ namespace {
 int weight(PortFault fault)
 {
     switch (fault) {
+    case PortFault::DanglingEntry:
+    case PortFault::DeviceMissing:
+    case PortFault::NoPermission:
+    case PortFault::LockedByProcess:
+    case PortFault::HeldByProcess:
+    case PortFault::Busy:
+    case PortFault::RefusesSettings:
+    case PortFault::NotADevice:
+    case PortFault::AttemptFailed:
+    case PortFault::Other:
+        return 1;
     case PortFault::NoAnswer:
         return 2;
     case PortFault::NoSuchPort:
         return 3;
-    default:
-        return 1;
     }
+    Q_UNREACHABLE();
 }
 
 OpenFailureReason oneReason(const PortDiagnosis& diagnosis)
