@@ -66,8 +66,7 @@ enum Status
     AllWritten = ExitSuccess,
     CardNotWritten = 1,
     BadInput = ExitBadArguments,
-    LineTrouble = 3,
-    SignalBase = 128
+    LineTrouble = 3
 };
 
 struct Options
@@ -196,7 +195,8 @@ int listPortsAndStop(const Options& options)
 
 // Looks for the writer as the window's open command does. Returns the status that ends the run
 // when none answered, none when one did.
-std::optional<int> findWriter(WriterSession& session, const Options& options, const ShutdownRequest& interrupt)
+std::optional<int> findWriter(WriterSession& session, const Options& options,
+                              const ShutdownRequest& interrupt)
 {
     const Result<int, ConnectFault> connected =
         session.connect(options.port, [&interrupt] { return interrupt.raised(); });
@@ -207,7 +207,7 @@ std::optional<int> findWriter(WriterSession& session, const Options& options, co
             printError(QStringLiteral("串口打开失败：") + openFailureText(fault.reason));
             return LineTrouble;
         case ConnectEnd::Stopped:
-            return SignalBase + interrupt.signalNumber();
+            return exitStatusForSignal(interrupt.signalNumber());
         case ConnectEnd::Failed:
             printError(linkProblemText(*fault.error));
             return LineTrouble;
@@ -253,10 +253,11 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // The batch, card after card, asking before each when asked to.
-int writeCards(WriterSession& session, const Options& options, const Job& job, const ShutdownRequest& interrupt)
+int writeCards(WriterSession& session, const Options& options, const Job& job,
+               const ShutdownRequest& interrupt)
 {
     const auto interrupted = [&interrupt] {
-        return SignalBase + interrupt.signalNumber();
+        return exitStatusForSignal(interrupt.signalNumber());
     };
     const bool ask = options.prompt && stdinIsTerminal();
     int status = AllWritten;
