@@ -3,6 +3,7 @@
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"
 #include "app/windowlanguage.h"
+#include "system/exitstatus.h"
 #include "system/shutdownrequest.h"
 #include "vorquellversion.h"
 
@@ -17,12 +18,6 @@
 namespace Vorquell {
 
 namespace {
-
-enum ExitStatus
-{
-    Closed = 0,
-    BadArguments = 2
-};
 
 const char* const Description = R"(Writes master cards for the card readers through an RS-485 card writer.
 
@@ -85,7 +80,7 @@ bool answeredWithoutWindow(int argc, char* argv[])
 int fail(const QString& message)
 {
     std::fprintf(stderr, "Form_Com_Prg: %s See --help.\n", qPrintable(message));
-    return BadArguments;
+    return ExitBadArguments;
 }
 
 } // namespace
@@ -109,7 +104,7 @@ int main(int argc, char* argv[])
     // Without a window nothing takes Qt's own options out, and they would read as unknown
     // here: help and version are answered whatever else is given.
     if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(Closed);
+        parser.showHelp(ExitSuccess);
     if (parser.isSet(options.version))
         parser.showVersion();
     if (!parsed)
@@ -134,6 +129,6 @@ int main(int argc, char* argv[])
     if (parser.isSet(options.profile))
         Form_Com.loadStartProfile(parser.value(options.profile), parser.value(options.secrets));
     // A signal taken in a box at start has closed the window before the loop could see it.
-    const int status = termination->raised() ? 0 : app->exec();
-    return termination->raised() ? 128 + termination->signalNumber() : status;
+    const int status = termination->raised() ? ExitSuccess : app->exec();
+    return termination->raised() ? exitStatusForSignal(termination->signalNumber()) : status;
 }

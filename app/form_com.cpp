@@ -4,7 +4,6 @@
 #include "app/profiledialogs.h"
 #include "app/vclwidgets.h"
 #include "link/apdcomport.h"
-#include "link/linkerror.h"
 #include "link/portmap.h"
 #include "mastercard/writersession.h"
 #include "protocol/hexcodec.h"
@@ -140,8 +139,6 @@ void TForm_Com::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const LinkError& error) {
-        showDefaultErrorReport(linkProblemText(error.problem()));
     } catch (const std::exception& error) {
         // Qt's and the library's own failures (memory, a bad container access) end the command too.
         showDefaultErrorReport(QString::fromLocal8Bit(error.what()));

@@ -151,11 +151,13 @@ public:
     void FillPortList();
 
     // Exchange with the card writer.
-    void SendAndWait(const QByteArray& bytes); // façade: the write and the probe wait in TimedExchange
+    // Façade: the write and the probe wait in TimedExchange.
+    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes);
     // Façade: the writer session hands the port's trigger to its exchange.
     void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
     // Façade: the write and the probe log through ExchangeLog.
-    void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
+    Result<void, LinkProblem> WriteLogLine(const QString& data, const QString& direction,
+                                           const QString& timeText);
 
     // Port connection.
     // No caller: kept because the window has always had this name. The open command opens

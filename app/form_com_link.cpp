@@ -34,14 +34,15 @@ QDateTime TForm_Com::LastRecvTime() const
     return m_session->exchange().lastReceiveTime();
 }
 
-void TForm_Com::SendAndWait(const QByteArray& bytes)
+Result<WaitEnd, LinkProblem> TForm_Com::SendAndWait(const QByteArray& bytes)
 {
-    m_session->exchange().SendAndWait(bytes);
+    return m_session->exchange().SendAndWait(bytes);
 }
 
-void TForm_Com::WriteLogLine(const QString& data, const QString& direction, const QString& timeText)
+Result<void, LinkProblem> TForm_Com::WriteLogLine(const QString& data, const QString& direction,
+                                                  const QString& timeText)
 {
-    m_session->log().WriteLogLine(data, direction, timeText);
+    return m_session->log().WriteLogLine(data, direction, timeText);
 }
 
 bool TForm_Com::TryOpenPort(quint16 n)
@@ -86,7 +87,7 @@ void TForm_Com::Action_OpenComExecute()
 
 void TForm_Com::Action_CloseComExecute()
 {
-    ApdComPort1->setOpen(false);
+    ApdComPort1->closePort();
     PortReady = false;
     setStatusPanel(PortPanel);
     setStatusPanel(ResultPanel);

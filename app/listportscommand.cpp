@@ -1,6 +1,7 @@
 #include "app/listportscommand.h"
 
 #include "link/userfolders.h"
+#include "system/exitstatus.h"
 #include "tools/words/portlisting.h"
 #include "vorquellversion.h"
 
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace Vorquell {
-
-namespace {
-
-constexpr int BadArguments = 2;
-
-} // namespace
 
 std::optional<int> runListPortsCommand(int& argc, char** argv)
 {
@@ -46,17 +41,17 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "%s: %s See --help.\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(parser.errorText()));
-        return BadArguments;
+        return ExitBadArguments;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
+        parser.showHelp(ExitSuccess);
     if (parser.isSet(version))
         parser.showVersion();
 
     QTextStream out(stdout);
     listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config, out,
               parser.isSet(json));
-    return 0;
+    return ExitSuccess;
 }
 
 } // namespace Vorquell

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Vorquell;
 
@@ -12,12 +14,21 @@ using namespace bench;
 
 namespace {
 
+// A line the log could not save measures nothing: the run stops there.
+void writeLine(ExchangeLog& log, const QString& data, const QString& direction)
+{
+    if (!log.WriteLogLine(data, direction, "12:00:00 000").ok()) {
+        std::fprintf(stderr, "log: %s could not be written\n", qPrintable(log.fileName()));
+        std::exit(1);
+    }
+}
+
 double lineCost(ExchangeLog& log, int samples)
 {
     std::vector<double> costs;
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
-        log.WriteLogLine("AA20150102000000************40002808AA********00FC03", "Sendhex ", "12:00:00 000");
+        writeLine(log, "AA20150102000000************40002808AA********00FC03", "Sendhex ");
         costs.push_back(msSince(start));
     }
     return median(costs);
@@ -38,7 +49,7 @@ int main(int argc, char* argv[])
 
     const double early = lineCost(log, 20);
     while (log.lines().size() < 50000)
-        log.WriteLogLine("06", "Recevhex ", "12:00:00 000");
+        writeLine(log, "06", "Recevhex ");
     const double late = lineCost(log, 20);
     std::printf("log: one line at the start %.4f ms, after 50 000 lines %.4f ms (ratio %.2f, goal <= 2)\n",
                 early, late, late / early);

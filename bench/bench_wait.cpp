@@ -16,10 +16,12 @@ int main(int argc, char* argv[])
     ExchangeLine line;
     PtyPair& device = line.device;
     TimedExchange& exchange = line.exchange;
-    line.port.setOpen(true);
+    if (!line.port.openPort().ok())
+        return 1;
 
     const double cpuBefore = cpuSeconds();
-    exchange.SendAndWait(HexToBytes("2"));
+    if (!exchange.SendAndWait(HexToBytes("2")).ok())
+        return 1;
     const double silentCpu = cpuSeconds() - cpuBefore;
 
     // The reply comes 40 ms after the send, past the first look: the wait should end at once.
@@ -32,7 +34,8 @@ int main(int argc, char* argv[])
         });
     });
     for (int i = 0; i < 30; ++i) {
-        exchange.SendAndWait(HexToBytes("2"));
+        if (!exchange.SendAndWait(HexToBytes("2")).ok())
+            return 1;
         reactions.push_back(msSince(replied));
     }
     const double reaction = median(reactions);

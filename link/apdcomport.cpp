@@ -21,14 +21,15 @@ TApdComPort::~TApdComPort()
     m_port.close();
 }
 
-void TApdComPort::setOpen(bool open)
+Result<void, LinkProblem> TApdComPort::openPort()
 {
-    if (!open) {
-        m_port.close();
-        return;
-    }
     m_port.close();
-    openPort();
+    return openDevice();
+}
+
+void TApdComPort::closePort()
+{
+    m_port.close();
 }
 
 LinkProblem TApdComPort::problem(LinkFault fault) const
@@ -40,20 +41,20 @@ LinkProblem TApdComPort::problem(LinkFault fault) const
     return problem;
 }
 
-void TApdComPort::openPort()
+Result<void, LinkProblem> TApdComPort::openDevice()
 {
     m_openFailure.reset();
     if (!(BufferResume <= BufferFull && BufferFull <= InSize)) {
         LinkProblem refusal = problem(LinkFault::BufferSettings);
         refusal.path.clear();
         refusal.buffers = {BufferResume, BufferFull, InSize};
-        refuse(refusal, QSerialPort::UnsupportedOperationError);
+        return refuse(refusal, QSerialPort::UnsupportedOperationError);
     }
     const QString path = m_portMap.pathFor(m_comNumber);
     if (path.isEmpty()) {
         LinkProblem refusal = problem(LinkFault::NoSuchPort);
         refusal.path.clear();
-        refuse(refusal, QSerialPort::DeviceNotFoundError);
+        return refuse(refusal, QSerialPort::DeviceNotFoundError);
     }
 
     m_path = path;
@@ -72,9 +73,10 @@ void TApdComPort::openPort()
         const QSerialPort::SerialPortError error = m_port.error();
         const QString errorString = m_port.errorString();
         m_port.clearError();
-        openFailed(path, error, errorString);
+        return openFailed(path, error, errorString);
     }
     applyLineSettings();
+    return {};
 }
 
 void TApdComPort::noteOpenFailure(PortOpenFailure failure)
@@ -85,17 +87,17 @@ void TApdComPort::noteOpenFailure(PortOpenFailure failure)
     m_openFailure = std::move(failure);
 }
 
-void TApdComPort::refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error)
+Failure<LinkProblem> TApdComPort::refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error)
 {
     PortOpenFailure failure;
     failure.error = error;
     failure.refusal = refusal;
     noteOpenFailure(std::move(failure));
-    throw LinkError(refusal);
+    return Vorquell::failure(refusal);
 }
 
-void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
-                             const QString& errorString)
+Failure<LinkProblem> TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError error,
+                                             const QString& errorString)
 {
     PortOpenFailure failure;
     failure.path = path;
@@ -104,7 +106,7 @@ void TApdComPort::openFailed(const QString& path, QSerialPort::SerialPortError e
     noteOpenFailure(std::move(failure));
     LinkProblem refused = problem(LinkFault::OpenRefused);
     refused.portError = errorString;
-    throw LinkError(refused);
+    return Vorquell::failure(refused);
 }
 
 void TApdComPort::applyLineSettings()
@@ -130,29 +132,30 @@ void TApdComPort::enableRs485()
                                  << systemErrorText(rs485.fault());
 }
 
-void TApdComPort::PutString(const QByteArray& bytes)
+Result<void, LinkProblem> TApdComPort::PutString(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(problem(LinkFault::NotOpen));
+        return failure(problem(LinkFault::NotOpen));
     if (bytes.size() > OutSize - m_port.bytesToWrite())
-        throw LinkError(problem(LinkFault::SendBufferFull));
+        return failure(problem(LinkFault::SendBufferFull));
     if (m_port.write(bytes) != bytes.size()) {
         LinkProblem failed = problem(LinkFault::SendFailed);
         failed.portError = m_port.errorString();
-        throw LinkError(failed);
+        return failure(failed);
     }
+    return {};
 }
 
-QByteArray TApdComPort::GetBlock(quint16 count)
+Result<QByteArray, LinkProblem> TApdComPort::GetBlock(quint16 count)
 {
     if (!m_port.isOpen())
-        throw LinkError(problem(LinkFault::NotOpen));
-    const QByteArray block = m_port.read(count);
+        return failure(problem(LinkFault::NotOpen));
+    QByteArray block = m_port.read(count);
     if (block.size() != count) {
         LinkProblem shortOfBytes = problem(LinkFault::ReceiveShort);
         shortOfBytes.wanted = count;
         shortOfBytes.waiting = block.size();
-        throw LinkError(shortOfBytes);
+        return failure(shortOfBytes);
     }
     return block;
 }

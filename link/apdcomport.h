@@ -1,7 +1,8 @@
 #pragma once
 
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/portmap.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -28,7 +29,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPort)
 
 // The window's serial-port component: opens a port by number with fixed line settings,
 // queues whole byte strings for sending, hands received bytes out one at a time and
-// announces their arrival with a data-available trigger. Errors are raised as LinkError.
+// announces their arrival with a data-available trigger. What fails returns its LinkProblem.
 class TApdComPort : public QObject
 {
     Q_OBJECT
@@ -52,8 +53,10 @@ public:
     void setComNumber(quint16 n) { m_comNumber = n; }
 
     bool Open() const { return m_port.isOpen(); }
-    // True opens ComNumber or raises, leaving the port closed; false closes, harmless when closed.
-    void setOpen(bool open);
+    // Closes the port, then opens ComNumber; a failure leaves it closed.
+    Result<void, LinkProblem> openPort();
+    // Harmless when closed.
+    void closePort();
 
     // Where numbers lead; set before each command that opens ports.
     void setPortMap(const PortMap& map) { m_portMap = map; }
@@ -62,10 +65,10 @@ public:
     std::optional<PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
 
     // Queues the bytes and returns at once.
-    void PutString(const QByteArray& bytes);
-    // The next `count` received bytes, taken in one read; raises when fewer are waiting, and
+    Result<void, LinkProblem> PutString(const QByteArray& bytes);
+    // The next `count` received bytes, taken in one read; fails when fewer are waiting, and
     // the bytes taken are gone.
-    QByteArray GetBlock(quint16 count);
+    Result<QByteArray, LinkProblem> GetBlock(quint16 count);
     qint64 InBuffUsed() const { return m_port.bytesAvailable(); }
 
     // Asks the line itself whether the device hung up, whether or not that news has been
@@ -79,10 +82,10 @@ signals:
     void PortLost(const LinkProblem& loss);
 
 private:
-    void openPort();
-    [[noreturn]] void refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error);
-    [[noreturn]] void openFailed(const QString& path, QSerialPort::SerialPortError error,
-                                 const QString& errorString);
+    Result<void, LinkProblem> openDevice();
+    Failure<LinkProblem> refuse(const LinkProblem& refusal, QSerialPort::SerialPortError error);
+    Failure<LinkProblem> openFailed(const QString& path, QSerialPort::SerialPortError error,
+                                    const QString& errorString);
     void noteOpenFailure(PortOpenFailure failure);
     LinkProblem problem(LinkFault fault) const;
     void applyLineSettings();

@@ -1,6 +1,5 @@
 #include "link/exchangelog.h"
 
-#include "link/linkerror.h"
 #include "system/fileaccess.h"
 
 #include <QDir>
@@ -12,24 +11,25 @@ namespace {
 
 const QString LogSuffix = QStringLiteral(".Log");
 
-[[noreturn]] void raiseSaveFailed(const QString& fileName, const FileError& error)
+Failure<LinkProblem> saveFailed(const QString& fileName, const FileError& error)
 {
     LinkProblem problem;
     problem.fault = LinkFault::LogNotWritten;
     problem.path = fileName;
     problem.fileError = error;
-    throw LinkError(problem);
+    return failure(problem);
 }
 
 // Writes as much of `bytes` as the file takes and drops that much from it.
-void writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
+Result<void, LinkProblem> writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
 {
     const Result<void, ShortWrite> written = writeAll(file.descriptor.get(), bytes);
     if (!written.ok()) {
         bytes.remove(0, written.fault().written);
-        raiseSaveFailed(fileName, written.fault().error);
+        return saveFailed(fileName, written.fault().error);
     }
     bytes.clear();
+    return {};
 }
 
 // The folder the run logs into, empty when no marker asks for a log. The per-user state folder
@@ -78,18 +78,19 @@ bool ExchangeLog::markerPresent(const QString& programDir)
     return QFileInfo(programDir + QStringLiteral("writelog.txt")).isFile();
 }
 
-void ExchangeLog::WriteLogLine(const QString& data, const QString& direction, const QString& timeText)
+Result<void, LinkProblem> ExchangeLog::WriteLogLine(const QString& data, const QString& direction,
+                                                    const QString& timeText)
 {
     const QString line =
         timeText + QLatin1Char(';') + direction + QStringLiteral("; ") + data + QLatin1Char(';');
     m_lines.append(line);
-    if (m_enabled) {
-        m_pending += line.toLatin1() + "\r\n";
-        save();
-    }
+    if (!m_enabled)
+        return {};
+    m_pending += line.toLatin1() + "\r\n";
+    return save();
 }
 
-void ExchangeLog::save()
+Result<void, LinkProblem> ExchangeLog::save()
 {
     if (m_fileMade) {
         // The run's own file again, made anew if it went away; neither a link nor a FIFO put
@@ -97,9 +98,8 @@ void ExchangeLog::save()
         const Result<OpenedFile, FileError> file =
             openRegularFile(m_fileName, {FileAccess::Append, false, -1});
         if (!file.ok())
-            raiseSaveFailed(m_fileName, file.fault());
-        writeTo(*file, m_fileName, m_pending);
-        return;
+            return saveFailed(m_fileName, file.fault());
+        return writeTo(*file, m_fileName, m_pending);
     }
     // Made exclusively, so two runs of one minute, even at the same moment, never share a file.
     for (int run = 1;; ++run) {
@@ -111,11 +111,10 @@ void ExchangeLog::save()
         if (!file.ok() && file.fault().fault == FileFault::Exists)
             continue;
         if (!file.ok())
-            raiseSaveFailed(name, file.fault());
+            return saveFailed(name, file.fault());
         m_fileName = name;
         m_fileMade = true;
-        writeTo(*file, m_fileName, m_pending);
-        return;
+        return writeTo(*file, m_fileName, m_pending);
     }
 }
 

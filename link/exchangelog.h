@@ -1,6 +1,8 @@
 #pragma once
 
+#include "link/linkproblem.h"
 #include "link/userfolders.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,9 +23,10 @@ public:
     // there; one only in the per-user folder puts it in the per-user state folder.
     void setUp(const QString& programDir, const QDateTime& created, const UserFolders& user = {});
 
-    // Appends "time;direction; data;" and saves; a failed save raises LinkError naming the
-    // file, with the line kept so the next successful save writes it.
-    void WriteLogLine(const QString& data, const QString& direction, const QString& timeText);
+    // Appends "time;direction; data;" and saves; a failed save names the file, with the line
+    // kept so the next successful save writes it.
+    Result<void, LinkProblem> WriteLogLine(const QString& data, const QString& direction,
+                                           const QString& timeText);
 
     const QStringList& lines() const { return m_lines; }
     // The run's file once its first save made it; before, the minute's first name.
@@ -35,7 +38,7 @@ public:
     static bool markerPresent(const QString& programDir);
 
 private:
-    void save();
+    Result<void, LinkProblem> save();
 
     QStringList m_lines;
     QString m_firstName; // the minute's first name

@@ -8,10 +8,6 @@ namespace {
 int weight(PortFault fault)
 {
     switch (fault) {
-    case PortFault::NoAnswer:
-        return 2;
-    case PortFault::NoSuchPort:
-        return 3;
     case PortFault::DanglingEntry:
     case PortFault::DeviceMissing:
     case PortFault::NoPermission:
@@ -23,6 +19,10 @@ int weight(PortFault fault)
     case PortFault::AttemptFailed:
     case PortFault::Other:
         return 1;
+    case PortFault::NoAnswer:
+        return 2;
+    case PortFault::NoSuchPort:
+        return 3;
     }
     Q_UNREACHABLE();
 }

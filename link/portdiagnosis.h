@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/apdcomport.h"
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/portsurvey.h"
 #include "system/deviceholders.h"
 #include "system/devicenode.h"

@@ -62,13 +62,11 @@ void TimedExchange::Trigger(quint16 msg, quint16 data)
 {
     if (msg != TApdComPort::DataAvailableTrigger)
         return;
-    try {
-        const QByteArray chunk = m_port.GetBlock(data);
-        m_lastRecvTime = QDateTime::currentDateTime();
-        m_recvBuffer.append(chunk);
-    } catch (...) {
+    const Result<QByteArray, LinkProblem> chunk = m_port.GetBlock(data);
+    if (!chunk.ok())
         return;
-    }
+    m_lastRecvTime = QDateTime::currentDateTime();
+    m_recvBuffer.append(chunk.value());
     // A device that talks while nobody listens must not grow the program without bound; the
     // newest bytes are the ones that tell what it is doing now.
     if (!isWaiting() && m_recvBuffer.size() > IdleKeep)
@@ -76,12 +74,12 @@ void TimedExchange::Trigger(quint16 msg, quint16 data)
     emit chunkReceived();
 }
 
-void TimedExchange::send(const QByteArray& bytes)
+Result<void, LinkProblem> TimedExchange::send(const QByteArray& bytes)
 {
     m_recvBuffer.clear();
     m_sendTime = QDateTime::currentDateTime();
     m_sentAt = Clock::now();
-    m_port.PutString(bytes);
+    return m_port.PutString(bytes);
 }
 
 WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& complete)
@@ -130,14 +128,21 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
     }
 }
 
-WaitEnd TimedExchange::SendAndWait(const QByteArray& bytes)
+Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes)
 {
-    send(bytes);
-    m_log.WriteLogLine(BytesToHex(bytes), LogSendDirection, ExchangeLog::timeText(m_sendTime));
+    if (Result<void, LinkProblem> sent = send(bytes); !sent.ok())
+        return failure(sent.fault());
+    if (Result<void, LinkProblem> logged =
+            m_log.WriteLogLine(BytesToHex(bytes), LogSendDirection, ExchangeLog::timeText(m_sendTime));
+        !logged.ok())
+        return failure(logged.fault());
     const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
-    if (end == WaitEnd::Reply)
-        m_log.WriteLogLine(BytesToHex(m_recvBuffer), LogReceiveDirection,
-                           ExchangeLog::timeText(m_lastRecvTime));
+    if (end != WaitEnd::Reply)
+        return end;
+    if (Result<void, LinkProblem> logged = m_log.WriteLogLine(BytesToHex(m_recvBuffer), LogReceiveDirection,
+                                                              ExchangeLog::timeText(m_lastRecvTime));
+        !logged.ok())
+        return failure(logged.fault());
     return end;
 }
 

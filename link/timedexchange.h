@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/linkproblem.h"
+#include "system/result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -51,8 +54,8 @@ public:
     // wait runs only the newest IdleKeep bytes stay.
     void Trigger(quint16 msg, quint16 data);
 
-    // Empties the buffer, stamps the send and queues the bytes; raises what the port raises.
-    void send(const QByteArray& bytes);
+    // Empties the buffer, stamps the send and queues the bytes; fails as the port does.
+    Result<void, LinkProblem> send(const QByteArray& bytes);
 
     // Waits, pass after pass, until `complete` accepts the buffer at a look, or the limit,
     // or an abort.
@@ -62,8 +65,9 @@ public:
     // bytes that arrived meanwhile. Clears the buffer first.
     QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
 
-    // Send, log the send, wait for at least one byte, log the reply.
-    WaitEnd SendAndWait(const QByteArray& bytes);
+    // Send, log the send, wait for at least one byte, log the reply. A send or a log line that
+    // fails ends it there.
+    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes);
 
     bool isWaiting() const { return m_loop != nullptr; }
     // Ends the running wait at once with this reason (device lost, window closing).

@@ -1,6 +1,5 @@
 #include "link/writerconnection.h"
 
-#include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 
@@ -42,37 +41,30 @@ std::optional<PortOpenFailure> ConnectResult::lastOpenFailure() const
 
 bool tryOpenPort(TApdComPort& port, quint16 n)
 {
-    try {
-        port.setOpen(false);
-        port.setComNumber(n);
-        port.setOpen(true);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    port.closePort();
+    port.setComNumber(n);
+    return port.openPort().ok();
 }
 
-ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
-                            const std::function<bool()>& closing)
+Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
+                                                 const std::function<bool()>& closing)
 {
     ConnectResult result;
     if (choice != AutoPortChoice) {
-        try {
-            if (!openNoting(port, static_cast<quint16>(choice), result))
-                return result;
-            const ProbeEnd end = probeWriter(exchange);
-            if (end == ProbeEnd::Answered)
-                result.port = choice;
-            else
-                noteProbeReply(exchange, result);
-            result.closing = end == ProbeEnd::Closing;
-        } catch (const LinkError& e) {
-            // The chosen port's whole attempt is guarded: any error is a failed opening, and
-            // it is the reason, not the line.
-            result.error = e.problem();
-        } catch (...) {
-            result.error = LinkProblem{};
+        if (!openNoting(port, static_cast<quint16>(choice), result))
+            return result;
+        const Result<ProbeEnd, LinkProblem> end = probeWriter(exchange);
+        if (!end.ok()) {
+            // Any error of the chosen port's attempt is a failed opening, and it is the reason,
+            // not the line.
+            result.error = end.fault();
+            return result;
         }
+        if (*end == ProbeEnd::Answered)
+            result.port = choice;
+        else
+            noteProbeReply(exchange, result);
+        result.closing = *end == ProbeEnd::Closing;
         return result;
     }
 
@@ -83,12 +75,14 @@ ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choi
         }
         if (!openNoting(port, static_cast<quint16>(n), result))
             continue;
-        const ProbeEnd end = probeWriter(exchange);
-        if (end == ProbeEnd::Answered) {
+        const Result<ProbeEnd, LinkProblem> end = probeWriter(exchange);
+        if (!end.ok())
+            return failure(end.fault());
+        if (*end == ProbeEnd::Answered) {
             result.port = n;
             return result;
         }
-        if (end == ProbeEnd::Closing) {
+        if (*end == ProbeEnd::Closing) {
             result.closing = true;
             return result;
         }

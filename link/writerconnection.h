@@ -1,6 +1,8 @@
 #pragma once
 
 #include "link/apdcomport.h"
+#include "link/linkproblem.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,10 +46,10 @@ struct ConnectResult
 bool tryOpenPort(TApdComPort& port, quint16 n);
 
 // Connects to the card writer: on the chosen port, or on the first of COM1 to COM12 that
-// opens and answers the probe. A chosen port swallows every error; a search guards only
-// the openings, so an error while probing an opened port ends it and passes to the caller.
-// `closing` is asked before each port of a search.
-ConnectResult connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
-                            const std::function<bool()>& closing);
+// opens and answers the probe. A chosen port's error is noted in ConnectResult::error; a
+// search notes only the openings, so an error while probing an opened port ends it as the
+// failure, with that port left open. `closing` is asked before each port of a search.
+Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
+                                                 const std::function<bool()>& closing);
 
 } // namespace Vorquell

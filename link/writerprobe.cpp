@@ -6,9 +6,13 @@
 
 namespace Vorquell {
 
-ProbeEnd probeWriter(TimedExchange& exchange)
+Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange)
 {
-    const WaitEnd end = exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)));
+    const Result<WaitEnd, LinkProblem> waited =
+        exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)));
+    if (!waited.ok())
+        return failure(waited.fault());
+    const WaitEnd end = waited.value();
     if (end == WaitEnd::Closing)
         return ProbeEnd::Closing;
     // An answer from a writer that is gone by the time it is judged connects to nothing; the

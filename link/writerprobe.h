@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/linkproblem.h"
+#include "system/result.h"
+
 namespace Vorquell {
 
 class TimedExchange;
@@ -13,8 +16,8 @@ enum class ProbeEnd
     Closing      // the wait was ended because the program is closing
 };
 
-// Sends the probe byte with SendAndWait and judges what the wait ended with. Raises what
-// sending or logging raises.
-ProbeEnd probeWriter(TimedExchange& exchange);
+// Sends the probe byte with SendAndWait and judges what the wait ended with. Fails as sending
+// or logging does.
+Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange);
 
 } // namespace Vorquell

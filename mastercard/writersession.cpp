@@ -1,7 +1,6 @@
 #include "mastercard/writersession.h"
 
 #include "link/apdcomport.h"
-#include "link/linkerror.h"
 #include "link/openfailurereason.h"
 #include "protocol/configrecord.h"
 
@@ -35,28 +34,24 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
     m_portLost = false;
     // A port that is not the writer's is not held: its descriptor and lock would keep every
     // other program out. So whatever ends the attempt as a failure closes it.
-    ConnectResult result;
-    try {
-        result = connectWriter(m_port, m_exchange, number, stop);
-    } catch (const LinkError& error) {
-        m_port.setOpen(false);
-        return failure(ConnectFault{ConnectEnd::Failed, {}, error.problem()});
-    } catch (...) {
-        m_port.setOpen(false);
-        throw;
+    const Result<ConnectResult, LinkProblem> attempt = connectWriter(m_port, m_exchange, number, stop);
+    if (!attempt.ok()) {
+        m_port.closePort();
+        return failure(ConnectFault{ConnectEnd::Failed, {}, attempt.fault()});
     }
+    const ConnectResult& result = attempt.value();
     if (result.connected()) {
         m_portNumber = choice.path.isEmpty() ? result.port : 0;
         return result.port;
     }
     if (result.closing || (stop && stop())) {
-        m_port.setOpen(false);
+        m_port.closePort();
         return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
     }
     // The reason is read while the port is as the attempt left it.
     OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_programDir, result)
                                                      : deviceOpenFailureReason(choice.path, result);
-    m_port.setOpen(false);
+    m_port.closePort();
     return failure(ConnectFault{ConnectEnd::NoWriter, std::move(reason), {}});
 }
 
@@ -96,12 +91,11 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration&
     m_running = &transaction;
     const auto done = qScopeGuard([this] { m_running = nullptr; });
     m_portLost = false;
+    Result<WriteReport, LinkProblem> written = transaction.run(configuration);
+    if (!written.ok())
+        return failure(WriteFault{written.fault()});
     CardReport report;
-    try {
-        report.write = transaction.run(configuration);
-    } catch (const LinkError& error) {
-        return failure(WriteFault{error.problem()});
-    }
+    report.write = std::move(written).value();
     WriteReport& write = report.write;
     // Lost while the line was quieting after a failed wait, say: the port is what failed.
     if (m_portLost && write.outcome && !write.result)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/exchangelog.h"
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
 #include "link/portmap.h"

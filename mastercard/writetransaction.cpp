@@ -2,7 +2,6 @@
 
 #include "link/apdcomport.h"
 #include "link/exchangelog.h"
-#include "link/linkerror.h"
 #include "link/timedexchange.h"
 #include "protocol/configframe.h"
 #include "protocol/exchangelogline.h"
@@ -43,39 +42,29 @@ WriteReport WriteTransaction::portLost(WriteReport report)
     return report;
 }
 
-ProbeEnd WriteTransaction::probe()
+Result<ProbeEnd, LinkProblem> WriteTransaction::probe()
 {
-    try {
-        return probeWriter(m_exchange);
-    } catch (const LinkError&) {
-        if (m_exchange.port().Open())
-            throw;
+    Result<ProbeEnd, LinkProblem> end = probeWriter(m_exchange);
+    if (!end.ok() && !m_exchange.port().Open())
         return ProbeEnd::PortLost;
-    }
+    return end;
 }
 
-bool WriteTransaction::sent(const QByteArray& bytes)
+Result<bool, LinkProblem> WriteTransaction::sent(const QByteArray& bytes)
 {
-    try {
-        m_exchange.send(bytes);
-        return true;
-    } catch (const LinkError&) {
+    if (const Result<void, LinkProblem> queued = m_exchange.send(bytes); !queued.ok()) {
         if (m_exchange.port().Open())
-            throw;
+            return failure(queued.fault());
         return false;
     }
+    return true;
 }
 
 void WriteTransaction::logLine(const QString& data, const QString& direction, const QDateTime& at)
 {
-    try {
-        m_log.WriteLogLine(data, direction, ExchangeLog::timeText(at));
-    } catch (const LinkError& error) {
-        if (m_stage < WriteStage::AwaitingStartByte)
-            throw;
-        if (!m_logError)
-            m_logError = error.problem();
-    }
+    const Result<void, LinkProblem> logged = m_log.WriteLogLine(data, direction, ExchangeLog::timeText(at));
+    if (!logged.ok() && !m_logError)
+        m_logError = logged.fault();
 }
 
 WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
@@ -83,7 +72,7 @@ WriteTransaction::WriteTransaction(TimedExchange& exchange, ExchangeLog& log)
 {
 }
 
-WriteReport WriteTransaction::run(const CardConfiguration& configuration)
+Result<WriteReport, LinkProblem> WriteTransaction::run(const CardConfiguration& configuration)
 {
     WriteReport report;
     const Result<QByteArray, ConfigRejection> record = encodeCardConfiguration(configuration);
@@ -95,7 +84,10 @@ WriteReport WriteTransaction::run(const CardConfiguration& configuration)
     const ConfigFrame frame = BuildConfigFrame(record.value());
 
     report.stage = m_stage = WriteStage::Probing;
-    switch (probe()) {
+    const Result<ProbeEnd, LinkProblem> probed = probe();
+    if (!probed.ok())
+        return failure(probed.fault());
+    switch (*probed) {
     case ProbeEnd::Answered:
         break;
     case ProbeEnd::NotAnswered:
@@ -107,7 +99,10 @@ WriteReport WriteTransaction::run(const CardConfiguration& configuration)
         return report;
     }
 
-    if (!sent(frame.bytes))
+    const Result<bool, LinkProblem> frameSent = sent(frame.bytes);
+    if (!frameSent.ok())
+        return failure(frameSent.fault());
+    if (!*frameSent)
         return portLost(report);
     report.stage = m_stage = WriteStage::AwaitingStartByte;
     report.frame = frame.bytes;
@@ -119,7 +114,10 @@ WriteReport WriteTransaction::run(const CardConfiguration& configuration)
     logLine(BytesToHex(startByte), LogReceiveDirection, m_exchange.lastReceiveTime());
 
     const QByteArray ack(1, char(Protocol::AckByte));
-    if (!sent(ack))
+    const Result<bool, LinkProblem> ackSent = sent(ack);
+    if (!ackSent.ok())
+        return failure(ackSent.fault());
+    if (!*ackSent)
         return portLost(report);
     report.stage = m_stage = WriteStage::AwaitingResult;
     logLine(BytesToHex(ack), LogSendDirection, m_exchange.sendTime());

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/timedexchange.h"
 #include "link/writerprobe.h"
 #include "protocol/cardconfiguration.h"
 #include "protocol/cardoutcome.h"
+#include "system/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,12 +49,12 @@ class WriteTransaction
 public:
     WriteTransaction(TimedExchange& exchange, ExchangeLog& log);
 
-    // A send into a port that went away ends the write as PortLost. Until the frame is out, an
-    // error of the log (or of a send into an open port) passes to the caller, with nothing on the
-    // card. From then on the writer may be writing the card: a failing log no longer ends the
-    // write, whose outcome would be lost with it, and its error comes back in
+    // A send into a port that went away ends the write as PortLost. A send into an open port
+    // that fails ends the write as the failure, and so does the log until the frame is out, with
+    // nothing on the card. From then on the writer may be writing the card: a failing log no
+    // longer ends the write, whose outcome would be lost with it, and its error comes back in
     // WriteReport::logError.
-    WriteReport run(const CardConfiguration& configuration);
+    Result<WriteReport, LinkProblem> run(const CardConfiguration& configuration);
 
     // The step the running write is in; from AwaitingStartByte on the writer may be writing
     // the card, so whoever stops the program lets the write end first.
@@ -64,9 +65,11 @@ private:
     // closing. A failure waits for a quiet line and logs what came late.
     WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end);
     WriteReport portLost(WriteReport report);
-    ProbeEnd probe();
-    // False when the port went away; any other error passes.
-    bool sent(const QByteArray& bytes);
+    // A failure into a closed port is the port's loss; any other failure passes.
+    Result<ProbeEnd, LinkProblem> probe();
+    // False when the port went away; any other failure passes.
+    Result<bool, LinkProblem> sent(const QByteArray& bytes);
+    // Only once the frame is out: a failure is kept for the report, the first one.
     void logLine(const QString& data, const QString& direction, const QDateTime& at);
 
     TimedExchange& m_exchange;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/exitstatus.h"
+
 #include <QString>
 #include <cstdio>
 #include <optional>
@@ -8,13 +10,6 @@
 class QCommandLineParser;
 
 namespace Vorquell {
-
-// The exit statuses every tool shares; each tool names its others.
-enum CommonExitStatus
-{
-    ExitSuccess = 0,
-    ExitBadArguments = 2
-};
 
 // Names the program for its messages and --version.
 void setUpProgram(const char* name);

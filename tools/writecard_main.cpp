@@ -67,8 +67,7 @@ enum Status
     AllWritten = ExitSuccess,
     CardNotWritten = 1,
     BadInput = ExitBadArguments,
-    LineTrouble = 3,
-    SignalBase = 128
+    LineTrouble = 3
 };
 
 struct Options
@@ -209,7 +208,7 @@ std::optional<int> findWriter(WriterSession& session, const Options& options,
             printError(QStringLiteral("串口打开失败：") + openFailureText(fault.reason));
             return LineTrouble;
         case ConnectEnd::Stopped:
-            return SignalBase + interrupt.signalNumber();
+            return exitStatusForSignal(interrupt.signalNumber());
         case ConnectEnd::Failed:
             printError(linkProblemText(*fault.error));
             return LineTrouble;
@@ -260,7 +259,7 @@ int writeCards(WriterSession& session, const Options& options, const Job& job,
                const ShutdownRequest& interrupt)
 {
     const auto interrupted = [&interrupt] {
-        return SignalBase + interrupt.signalNumber();
+        return exitStatusForSignal(interrupt.signalNumber());
     };
     const bool ask = options.prompt && stdinIsTerminal();
     int status = AllWritten;

@@ -276,7 +276,7 @@ int run(QCoreApplication& app, const SimOptions& options)
         printLine(QStringLiteral("link %1 -> %2").arg(*options.linkPath, slavePath));
     }
 
-    int status = 0;
+    int status = ExitSuccess;
     {
         // The line holds its serial end open too, so it stays up while the program opens and closes it.
         SimulatedWriter writer(line.deviceEnd(), options.behaviour);

@@ -6,7 +6,6 @@
 // standard input before the rest. Exit status 1 and the error on standard error when a save
 // fails.
 #include "link/exchangelog.h"
-#include "link/linkerror.h"
 #include "tools/words/linkwords.h"
 
 #include <QCoreApplication>
@@ -24,21 +23,21 @@ int main(int argc, char* argv[])
     ExchangeLog log;
     log.setUp(args.at(1), QDateTime(QDate(2026, 12, 15), QTime(9, 5)));
     const int count = args.at(2).toInt();
-    try {
-        for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
+        const Result<void, LinkProblem> saved =
             log.WriteLogLine(args.at(3) + QString::number(i), QStringLiteral("Sendhex "),
                              ExchangeLog::timeText(QDateTime::currentDateTime()));
-            if (i == 0 && args.size() == 5) {
-                std::printf("%s\n", qPrintable(log.fileName()));
-                std::fflush(stdout);
-                char line[16];
-                if (!std::fgets(line, sizeof line, stdin))
-                    return 2;
-            }
+        if (!saved.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(linkProblemText(saved.fault())));
+            return 1;
         }
-    } catch (const LinkError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(linkProblemText(error.problem())));
-        return 1;
+        if (i == 0 && args.size() == 5) {
+            std::printf("%s\n", qPrintable(log.fileName()));
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 2;
+        }
     }
     return 0;
 }

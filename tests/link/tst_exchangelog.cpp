@@ -1,5 +1,5 @@
 #include "link/exchangelog.h"
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/userfolders.h"
 
 #include <QDir>
@@ -142,8 +142,8 @@ void TestExchangeLog::lineFormatAndTimeText()
     const QString time = ExchangeLog::timeText(QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9, 47)));
     QCOMPARE(time, QString("14:05:09 047"));
     QCOMPARE(ExchangeLog::timeText(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0, 0))), QString("00:00:00 000"));
-    log.WriteLogLine("02", "Sendhex ", time);
-    log.WriteLogLine("06", "Recevhex ", "14:05:09 078");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", time).ok());
+    QVERIFY(log.WriteLogLine("06", "Recevhex ", "14:05:09 078").ok());
     QCOMPARE(log.lines(), QStringList({"14:05:09 047;Sendhex ; 02;", "14:05:09 078;Recevhex ; 06;"}));
 }
 
@@ -163,7 +163,7 @@ void TestExchangeLog::withoutMarkerNothingIsWritten()
     QVERIFY(!log.enabled());
     // A marker made during the run changes nothing.
     touch(dir.filePath("writelog.txt"));
-    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
     QCOMPARE(log.lines().size(), 1);
     QVERIFY(!QFile::exists(log.fileName()));
 }
@@ -175,7 +175,7 @@ void TestExchangeLog::markerMustBeAFile()
     ExchangeLog log;
     log.setUp(dir.path() + '/', SharedMinute);
     QVERIFY(!log.enabled());
-    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
     QVERIFY(!QFile::exists(log.fileName()));
 }
 
@@ -189,8 +189,9 @@ void TestExchangeLog::fileHoldsExactlyTheRunsLinesAfterEveryLine()
     QVERIFY(!QFile::exists(log.fileName()));         // no exchange, no file
     QFile::remove(dir.dir.filePath("writelog.txt")); // removing the marker does not stop the log
     for (int i = 0; i < 5; ++i) {
-        log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ",
-                         "10:00:00 00" + QString::number(i));
+        QVERIFY(log.WriteLogLine(QString("0%1").arg(i), i % 2 ? "Recevhex " : "Sendhex ",
+                                 "10:00:00 00" + QString::number(i))
+                    .ok());
         QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
     }
 }
@@ -200,15 +201,15 @@ void TestExchangeLog::laterRunsInTheSameMinuteTakeTheNextFreeNames()
     LoggingDir dir;
     ExchangeLog first;
     first.setUp(dir.programDir(), SharedMinute);
-    first.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(first.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
     ExchangeLog second;
     second.setUp(dir.programDir(), SharedMinute.addSecs(30));
-    second.WriteLogLine("06", "Recevhex ", "10:00:30 000");
+    QVERIFY(second.WriteLogLine("06", "Recevhex ", "10:00:30 000").ok());
     ExchangeLog third;
     third.setUp(dir.programDir(), SharedMinute.addSecs(59));
-    third.WriteLogLine("AA", "Sendhex ", "10:00:59 000");
+    QVERIFY(third.WriteLogLine("AA", "Sendhex ", "10:00:59 000").ok());
     // The first run keeps its file although later runs made theirs since.
-    first.WriteLogLine("06", "Recevhex ", "10:01:00 000");
+    QVERIFY(first.WriteLogLine("06", "Recevhex ", "10:01:00 000").ok());
 
     QCOMPARE(first.fileName(), dir.logFile());
     QCOMPARE(second.fileName(), dir.logFile("_2"));
@@ -265,12 +266,9 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
 
     ExchangeLog log;
     log.setUp(dir.programDir(), SharedMinute);
-    try {
-        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-        log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
-    } catch (const LinkError& error) {
-        QFAIL(qPrintable(error.problem().path));
-    }
+    for (const Result<void, LinkProblem>& saved : {log.WriteLogLine("02", "Sendhex ", "10:00:00 000"),
+                                                   log.WriteLogLine("06", "Recevhex ", "10:00:00 030")})
+        QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.fault().path));
     QCOMPARE(log.fileName(), dir.logFile(suffix));
     QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
 
@@ -296,13 +294,13 @@ void TestExchangeLog::linesAddedBehindTheLogAreKept()
     LoggingDir dir;
     ExchangeLog log;
     log.setUp(dir.programDir(), SharedMinute);
-    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
     {
         QFile f(log.fileName());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
         f.write("10:00:00 010;Sendhex ; 02;\r\n");
     }
-    log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
+    QVERIFY(log.WriteLogLine("06", "Recevhex ", "10:00:00 030").ok());
     QCOMPARE(fileBytes(log.fileName()), "10:00:00 000;Sendhex ; 02;\r\n"
                                         "10:00:00 010;Sendhex ; 02;\r\n"
                                         "10:00:00 030;Recevhex ; 06;\r\n");
@@ -360,23 +358,20 @@ void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave()
     if (firstSave) {
         QVERIFY(QDir().rename(home, home + ".away"));
     } else {
-        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+        QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
         QVERIFY(QFile::remove(log.fileName()));
         QVERIFY(QDir().mkdir(log.fileName()));
     }
     for (const char* data : {"06", "AA"}) {
-        try {
-            log.WriteLogLine(data, "Recevhex ", "10:00:00 030");
-            QFAIL("the failed save was not raised");
-        } catch (const LinkError& error) {
-            QCOMPARE(error.problem().path, dir.logFile());
-        }
+        const Result<void, LinkProblem> saved = log.WriteLogLine(data, "Recevhex ", "10:00:00 030");
+        QVERIFY2(!saved.ok(), "the failed save was not reported");
+        QCOMPARE(saved.fault().path, dir.logFile());
     }
     if (firstSave)
         QVERIFY(QDir().rename(home + ".away", home));
     else
         QVERIFY(QDir().rmdir(log.fileName()));
-    log.WriteLogLine("02", "Sendhex ", "10:00:01 000");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:01 000").ok());
     // The same name as before: still the run's first file, and no other made.
     QCOMPARE(log.fileName(), dir.logFile());
     QCOMPARE(QDir(home).entryList({"*.Log"}), QStringList(QFileInfo(dir.logFile()).fileName()));
@@ -478,7 +473,7 @@ void TestExchangeLog::markerChoosesTheLogFolder()
 
     ExchangeLog log;
     log.setUp(layout.programDir(), SharedMinute, user);
-    log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
 
     QCOMPARE(log.enabled(), !logsTo.isEmpty());
     // Without a log the name stays the one beside the program, as it always was.
@@ -510,12 +505,9 @@ void TestExchangeLog::stateFolderThatCannotBeMadeIsAFailedSave()
     ExchangeLog log;
     log.setUp(layout.programDir(), SharedMinute, user);
     QVERIFY(log.enabled());
-    try {
-        log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
-        QFAIL("the failed save was not raised");
-    } catch (const LinkError& error) {
-        QCOMPARE(error.problem().path, ExchangeLog::fileNameFor(user.state, SharedMinute));
-    }
+    const Result<void, LinkProblem> saved = log.WriteLogLine("02", "Sendhex ", "10:00:00 000");
+    QVERIFY2(!saved.ok(), "the failed save was not reported");
+    QCOMPARE(saved.fault().path, ExchangeLog::fileNameFor(user.state, SharedMinute));
     QCOMPARE(log.lines().size(), 1);
 }
 

@@ -1,5 +1,4 @@
 #include "link/apdcomport.h"
-#include "link/linkerror.h"
 #include "link/openfailurereason.h"
 #include "link/portdiagnosis.h"
 #include "link/portmap.h"
@@ -38,11 +37,8 @@ PortOpenFailure failToOpen(int n, const PortMap& map)
     TApdComPort port;
     port.setPortMap(map);
     port.setComNumber(static_cast<quint16>(n));
-    try {
-        port.setOpen(true);
+    if (port.openPort().ok())
         qWarning("COM%d opened although it should fail", n);
-    } catch (const LinkError&) {
-    }
     return port.lastOpenFailure().value_or(PortOpenFailure{});
 }
 

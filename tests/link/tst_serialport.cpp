@@ -1,7 +1,8 @@
 #include "link/apdcomport.h"
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/portmap.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/resultvalue.h"
 #include "tools/words/linkwords.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@ private slots:
     void entryInProgramDirectoryOwnsItsNumber();
     void entryInTheUserFolderOwnsANumberTheProgramsFolderLeaves();
     void opensAPtyAndCarriesEveryByteValue();
-    void failedOpeningsRaiseAndLeaveThePortClosed_data();
-    void failedOpeningsRaiseAndLeaveThePortClosed();
+    void failedOpeningsSayWhyAndLeaveThePortClosed_data();
+    void failedOpeningsSayWhyAndLeaveThePortClosed();
     void portHeldByAnotherOpenFails();
     void closeIsHarmlessWhenClosed();
     void sendRefusedWhenClosedOrTooLarge();
@@ -101,25 +102,25 @@ void TestSerialPort::opensAPtyAndCarriesEveryByteValue()
     TApdComPort port;
     port.setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
     port.setComNumber(1);
-    port.setOpen(true);
+    QVERIFY(port.openPort().ok());
     QVERIFY(port.Open());
     QCOMPARE(port.devicePath(), device.slavePath());
 
     QByteArray all;
     for (int v = 0; v < 256; ++v)
         all.append(static_cast<char>(v));
-    port.PutString(all);
+    QVERIFY(port.PutString(all).ok());
     QTRY_COMPARE(device.received(), all);
 
     QSignalSpy triggers(&port, &TApdComPort::OnTrigger);
     device.write(all);
     QTRY_COMPARE(port.InBuffUsed(), 256);
-    QCOMPARE(port.GetBlock(256), all);
+    QCOMPARE(valueOf(port.GetBlock(256)), std::optional(all));
     QVERIFY(!triggers.isEmpty());
     QCOMPARE(triggers.first().at(1).value<quint16>(), TApdComPort::DataAvailableTrigger);
 }
 
-void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed_data()
+void TestSerialPort::failedOpeningsSayWhyAndLeaveThePortClosed_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("bufferFull");
@@ -132,7 +133,7 @@ void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed_data()
     QTest::newRow("BufferResume above BufferFull") << "PTY" << 10239 << "串口缓冲区设置无效";
 }
 
-void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed()
+void TestSerialPort::failedOpeningsSayWhyAndLeaveThePortClosed()
 {
     QFETCH(QString, path);
     QFETCH(int, bufferFull);
@@ -142,13 +143,10 @@ void TestSerialPort::failedOpeningsRaiseAndLeaveThePortClosed()
     port.BufferFull = bufferFull;
     port.setPortMap(PortMap("/nonexistent/", {path == "PTY" ? device.slavePath() : path}));
     port.setComNumber(1);
-    try {
-        port.setOpen(true);
-        QFAIL("the opening did not fail");
-    } catch (const LinkError& error) {
-        const QString text = linkProblemText(error.problem());
-        QVERIFY2(text.startsWith(words), qPrintable(text));
-    }
+    const Result<void, LinkProblem> opened = port.openPort();
+    QVERIFY2(!opened.ok(), "the opening did not fail");
+    const QString text = linkProblemText(opened.fault());
+    QVERIFY2(text.startsWith(words), qPrintable(text));
     QVERIFY(!port.Open());
     QVERIFY(port.lastOpenFailure().has_value());
     QCOMPARE(port.lastOpenFailure()->port, 1);
@@ -166,14 +164,14 @@ void TestSerialPort::portHeldByAnotherOpenFails()
         p->setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
         p->setComNumber(1);
     }
-    holder.setOpen(true);
-    QVERIFY_THROWS_EXCEPTION(LinkError, second.setOpen(true));
+    QVERIFY(holder.openPort().ok());
+    QCOMPARE(second.openPort().fault().fault, LinkFault::OpenRefused);
     QVERIFY(holder.Open());
     QVERIFY(second.lastOpenFailure().has_value());
     QCOMPARE(second.lastOpenFailure()->path, device.slavePath());
     QCOMPARE(second.lastOpenFailure()->error, QSerialPort::PermissionError);
-    holder.setOpen(false);
-    second.setOpen(true);
+    holder.closePort();
+    QVERIFY(second.openPort().ok());
     QVERIFY(second.Open());
     QVERIFY(!second.lastOpenFailure().has_value());
 }
@@ -181,8 +179,8 @@ void TestSerialPort::portHeldByAnotherOpenFails()
 void TestSerialPort::closeIsHarmlessWhenClosed()
 {
     TApdComPort port;
-    port.setOpen(false);
-    port.setOpen(false);
+    port.closePort();
+    port.closePort();
     QVERIFY(!port.Open());
 }
 
@@ -191,20 +189,16 @@ void TestSerialPort::sendRefusedWhenClosedOrTooLarge()
     PtyPair device;
     TApdComPort port;
     const auto refusal = [&port](const QByteArray& bytes) {
-        try {
-            port.PutString(bytes);
-        } catch (const LinkError& error) {
-            return linkProblemText(error.problem());
-        }
-        return QString();
+        const Result<void, LinkProblem> sent = port.PutString(bytes);
+        return sent.ok() ? QString() : linkProblemText(sent.fault());
     };
     QCOMPARE(refusal("x"), QString::fromUtf8("串口未打开"));
     port.setPortMap(PortMap("/nonexistent/", {device.slavePath()}));
     port.setComNumber(1);
     port.OutSize = 16;
-    port.setOpen(true);
+    QVERIFY(port.openPort().ok());
     QCOMPARE(refusal(QByteArray(17, 'x')), QString::fromUtf8("串口发送缓冲区已满"));
-    port.PutString(QByteArray(16, 'x'));
+    QCOMPARE(refusal(QByteArray(16, 'x')), QString());
     QTRY_COMPARE(device.received(), QByteArray(16, 'x'));
 }
 

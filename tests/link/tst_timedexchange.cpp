@@ -1,8 +1,11 @@
 #include "protocol/hexcodec.h"
 #include "tests/support/cpuseconds.h"
 #include "tests/support/exchangeline.h"
+#include "tests/support/resultvalue.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Vorquell;
@@ -26,7 +29,8 @@ private slots:
     void triggerTakesExactlyItsCount();
     void bytesBetweenExchangesAreDiscardedBySend();
     void unpluggedDeviceEndsTheWaitOnceWithoutSpinning();
-    void sendOnClosedPortRaisesBeforeLogging();
+    void failedSendOrLogLineEndsTheExchangeThere_data();
+    void failedSendOrLogLineEndsTheExchangeThere();
     void idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll();
 };
 
@@ -34,10 +38,10 @@ void TestTimedExchange::probeAnsweredIsLoggedBothWays()
 {
     Line line;
     QVERIFY(line.device.isValid());
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     line.answerWith(QByteArray::fromHex("06"));
 
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
     QCOMPARE(line.device.received(), QByteArray::fromHex("02"));
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
     QCOMPARE(line.log.lines().size(), 2);
@@ -50,9 +54,9 @@ void TestTimedExchange::probeAnsweredIsLoggedBothWays()
 void TestTimedExchange::silentDeviceEndsAtTheLimitWithOnlyTheSendLine()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     const double cpuBefore = cpuSeconds();
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Timeout);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Timeout));
     const auto waited = TimedExchange::Clock::now() - line.exchange.sentAt();
     QVERIFY(waited >= 1500ms);
     QVERIFY2(waited < 1900ms, "the wait overran its limit");
@@ -66,9 +70,9 @@ void TestTimedExchange::silentDeviceEndsAtTheLimitWithOnlyTheSendLine()
 void TestTimedExchange::replyIsTakenOnlyAfterTheFirstLook()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     line.answerWith(QByteArray::fromHex("06"));
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
     // The byte arrives within microseconds; the wait still ends only after 20 ms.
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() > 20ms);
     // The reply line carries the moment the byte was taken, not the end of the wait.
@@ -90,9 +94,9 @@ void TestTimedExchange::wholeBufferAtTheLookIsTheReply()
     QFETCH(QByteArray, reply);
     QFETCH(QString, hex);
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     line.answerWith(reply);
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), hex);
     QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; " + hex + ";"));
 }
@@ -100,12 +104,12 @@ void TestTimedExchange::wholeBufferAtTheLookIsTheReply()
 void TestTimedExchange::secondChunkAfterTheLookIsKeptButNotLogged()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     connect(&line.device, &PtyPair::bytesReceived, &line.device, [&line] {
         QTimer::singleShot(60, &line.device, [&line] { line.device.write(QByteArray::fromHex("AA")); });
         QTimer::singleShot(300, &line.device, [&line] { line.device.write(QByteArray::fromHex("BBCC")); });
     });
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("AA"));
     QVERIFY(line.log.lines().at(1).endsWith(";Recevhex ; AA;"));
     QTRY_COMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("AA BB CC"));
@@ -115,7 +119,7 @@ void TestTimedExchange::secondChunkAfterTheLookIsKeptButNotLogged()
 void TestTimedExchange::triggerTakesExactlyItsCount()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     line.device.write("x");
     QTRY_COMPARE(line.exchange.receiveBuffer(), QByteArray("x"));
     // The test plays the component's trigger itself.
@@ -155,22 +159,22 @@ void TestTimedExchange::triggerTakesExactlyItsCount()
 void TestTimedExchange::bytesBetweenExchangesAreDiscardedBySend()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     line.device.write(QByteArray::fromHex("0102"));
     QTRY_COMPARE(line.exchange.receiveBuffer(), QByteArray::fromHex("0102"));
     line.answerWith(QByteArray::fromHex("06"));
-    line.exchange.SendAndWait(HexToBytes("2"));
+    QVERIFY(line.exchange.SendAndWait(HexToBytes("2")).ok());
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
 }
 
 void TestTimedExchange::unpluggedDeviceEndsTheWaitOnceWithoutSpinning()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     QSignalSpy lost(&line.port, &TApdComPort::PortLost);
     QTimer::singleShot(100, &line.device, [&line] { line.device.unplug(); });
     const double cpuBefore = cpuSeconds();
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::PortLost);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::PortLost));
     QVERIFY(TimedExchange::Clock::now() - line.exchange.sentAt() < 1000ms);
     QVERIFY(!line.port.Open());
     QTest::qWait(200);
@@ -178,17 +182,49 @@ void TestTimedExchange::unpluggedDeviceEndsTheWaitOnceWithoutSpinning()
     QVERIFY2(cpuSeconds() - cpuBefore < 0.3, "a lost device kept the loop busy");
 }
 
-void TestTimedExchange::sendOnClosedPortRaisesBeforeLogging()
+void TestTimedExchange::failedSendOrLogLineEndsTheExchangeThere_data()
 {
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<LinkFault>("fault");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("lines"); // kept in memory for the next save that works
+    QTest::newRow("send on a closed port: nothing logged")
+        << false << LinkFault::NotOpen << QByteArray() << 0;
+    QTest::newRow("log gone: the send line, then no wait")
+        << true << LinkFault::LogNotWritten << QByteArray::fromHex("02") << 1;
+}
+
+void TestTimedExchange::failedSendOrLogLineEndsTheExchangeThere()
+{
+    QFETCH(bool, portOpen);
+    QFETCH(LinkFault, fault);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, lines);
     Line line;
-    QVERIFY_THROWS_EXCEPTION(std::exception, line.exchange.SendAndWait(HexToBytes("2")));
-    QVERIFY(line.log.lines().isEmpty());
+    line.exchange.setLimits({200ms, 1500ms});
+    {
+        QTemporaryDir logDir;
+        QFile marker(logDir.filePath("writelog.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        line.log.setUp(logDir.path() + '/', QDateTime::currentDateTime());
+    } // the log's folder is gone
+    if (portOpen)
+        QVERIFY(line.port.openPort().ok());
+    line.answerWith(QByteArray::fromHex("06"));
+
+    const Result<WaitEnd, LinkProblem> waited = line.exchange.SendAndWait(HexToBytes("2"));
+    QVERIFY(!waited.ok());
+    QCOMPARE(waited.fault().fault, fault);
+    QVERIFY2(TimedExchange::Clock::now() - line.exchange.sentAt() < line.exchange.limits().firstLook,
+             "the exchange waited after its failure");
+    QTRY_COMPARE(line.device.received(), sent);
+    QCOMPARE(line.log.lines().size(), lines);
 }
 
 void TestTimedExchange::idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll()
 {
     Line line;
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     // 256 KB while no wait runs, in pieces the pty takes at once.
     QByteArray flood;
     for (int i = 0; i < 256; ++i) {
@@ -207,7 +243,7 @@ void TestTimedExchange::idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll()
     // A reply longer than that bound is a reply, kept whole.
     const QByteArray longReply(2 * TimedExchange::IdleKeep, 'r');
     line.answerWith(longReply);
-    QCOMPARE(line.exchange.SendAndWait(HexToBytes("2")), WaitEnd::Reply);
+    QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
     QCOMPARE(line.exchange.receiveBuffer(), longReply);
 }
 

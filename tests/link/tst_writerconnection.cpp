@@ -1,4 +1,4 @@
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "link/openfailurereason.h"
 #include "link/writerconnection.h"
 #include "link/writerprobe.h"
@@ -6,6 +6,7 @@
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/resultvalue.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/portwords.h"
 
@@ -75,7 +76,7 @@ void TestWriterConnection::probeIsJudgedByHowItsWaitEnded()
     QFETCH(ProbeEnd, end);
     ExchangeLine line;
     line.exchange.setLimits(RoomyLimits);
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     if (!reply.isEmpty())
         line.answerWith(reply);
     if (vanishAfterMs >= 0) {
@@ -87,7 +88,7 @@ void TestWriterConnection::probeIsJudgedByHowItsWaitEnded()
     if (closing)
         QTimer::singleShot(50, &line.exchange, [&line] { line.exchange.abortWait(WaitEnd::Closing); });
 
-    QCOMPARE(probeWriter(line.exchange), end);
+    QCOMPARE(valueOf(probeWriter(line.exchange)), std::optional(end));
     QCOMPARE(line.device.received(), QByteArray::fromHex("02"));
 }
 
@@ -102,7 +103,10 @@ void TestWriterConnection::searchTakesTheFirstPortThatAnswersAndNotesWhyOthersDi
     const QString missing = missingDevice("ttyUSB7");
     pointPortsAt(line, {missing, refusing.slavePath(), first.slavePath(), second.slavePath()});
 
-    const ConnectResult result = connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    const Result<ConnectResult, LinkProblem> search =
+        connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    QVERIFY(search.ok());
+    const ConnectResult& result = search.value();
     QVERIFY(result.connected());
     QCOMPARE(result.port, 3);
     QVERIFY(!result.closing);
@@ -126,7 +130,10 @@ void TestWriterConnection::failedSearchLeavesNoPortOpenAndNamesTheLastFailure()
     refusing.probeAnswer = {{0, QByteArray::fromHex("15")}};
     pointPortsAt(line, {refusing.slavePath()});
 
-    const ConnectResult result = connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    const Result<ConnectResult, LinkProblem> search =
+        connectWriter(line.port, line.exchange, AutoPortChoice, {});
+    QVERIFY(search.ok());
+    const ConnectResult& result = search.value();
     QVERIFY(!result.connected());
     QVERIFY(!result.closing);
     QVERIFY(!line.port.Open());
@@ -136,7 +143,9 @@ void TestWriterConnection::failedSearchLeavesNoPortOpenAndNamesTheLastFailure()
 
     // A chosen port that refuses the line settings names its device and the error.
     pointPortsAt(line, {"/dev/null"});
-    const ConnectResult rejected = connectWriter(line.port, line.exchange, 1, {});
+    const Result<ConnectResult, LinkProblem> rejectedAttempt = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(rejectedAttempt.ok());
+    const ConnectResult& rejected = rejectedAttempt.value();
     QVERIFY(!rejected.connected());
     QVERIFY(rejected.lastOpenFailure().has_value());
     QCOMPARE(rejected.lastOpenFailure()->path, QString("/dev/null"));
@@ -152,18 +161,19 @@ void TestWriterConnection::chosenPortSwallowsErrorsWhileASearchPassesThemOn()
     pointPortsAt(line, {writer.slavePath()});
     line.port.OutSize = 0; // the probe cannot be queued
 
-    const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
+    const Result<ConnectResult, LinkProblem> chosenAttempt = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(chosenAttempt.ok());
+    const ConnectResult& chosen = chosenAttempt.value();
     QVERIFY(!chosen.connected());
+    QVERIFY(chosen.error && chosen.error->fault == LinkFault::SendBufferFull);
     // It opened; the probe failed.
     QVERIFY2(!chosen.lastOpenFailure().has_value(),
              chosen.lastOpenFailure() ? qPrintable(chosen.lastOpenFailure()->errorString) : "");
 
-    try {
+    const Result<ConnectResult, LinkProblem> search =
         connectWriter(line.port, line.exchange, AutoPortChoice, {});
-        QFAIL("the search swallowed an error raised while probing");
-    } catch (const LinkError& error) {
-        QCOMPARE(error.problem().fault, LinkFault::SendBufferFull);
-    }
+    QVERIFY2(!search.ok(), "the search swallowed an error met while probing");
+    QCOMPARE(search.fault().fault, LinkFault::SendBufferFull);
     QVERIFY(line.port.Open()); // the port it happened on stays open
     QCOMPARE(writer.probes, 0);
 }
@@ -183,7 +193,9 @@ void TestWriterConnection::chosenPortNamesTheErrorThatEndedIt()
         line.log.setUp(logDir.path() + '/', QDateTime::currentDateTime());
     } // the log's folder is gone
 
-    const ConnectResult chosen = connectWriter(line.port, line.exchange, 1, {});
+    const Result<ConnectResult, LinkProblem> chosenAttempt = connectWriter(line.port, line.exchange, 1, {});
+    QVERIFY(chosenAttempt.ok());
+    const ConnectResult& chosen = chosenAttempt.value();
     QVERIFY(!chosen.connected());
     QVERIFY(chosen.error && chosen.error->fault == LinkFault::LogNotWritten);
     const OpenFailureReason reason = openFailureReason(1, "/nonexistent/", chosen);
@@ -205,15 +217,16 @@ void TestWriterConnection::closingStopsTheSearch()
         closing = true;
         line.exchange.abortWait(WaitEnd::Closing);
     });
-    const ConnectResult result =
+    const Result<ConnectResult, LinkProblem> result =
         connectWriter(line.port, line.exchange, AutoPortChoice, [&] { return closing; });
-    QVERIFY(result.closing);
-    QVERIFY(!result.connected());
+    QVERIFY(result.ok() && result->closing);
+    QVERIFY(!result->connected());
     QCOMPARE(silent.probes, 1);
     QCOMPARE(writer.probes, 0);
 
-    const ConnectResult before = connectWriter(line.port, line.exchange, AutoPortChoice, [] { return true; });
-    QVERIFY(before.closing);
+    const Result<ConnectResult, LinkProblem> before =
+        connectWriter(line.port, line.exchange, AutoPortChoice, [] { return true; });
+    QVERIFY(before.ok() && before->closing);
     QCOMPARE(silent.probes, 1);
 }
 
@@ -226,7 +239,7 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
     awaitNoPortLock(pty.serialEnd());
     ExchangeLine line;
     pointPortsAt(line, {pty.serialEnd()});
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
 
     const pid_t writer = ::fork();
     QVERIFY(writer >= 0);
@@ -244,7 +257,7 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
     connect(&line.exchange, &TimedExchange::chunkReceived, &line.exchange,
             [] { std::this_thread::sleep_for(30ms); });
 
-    QCOMPARE(probeWriter(line.exchange), ProbeEnd::PortLost);
+    QCOMPARE(valueOf(probeWriter(line.exchange)), std::optional(ProbeEnd::PortLost));
     QVERIFY(!line.port.Open());
     int status = 0;
     QCOMPARE(::waitpid(writer, &status, 0), writer);

@@ -23,10 +23,19 @@ int main(int argc, char* argv[])
     if (argc == 3)
         line.exchange.setLimits({milliseconds(QByteArray(argv[2]).toInt()), WaitLimits().limit});
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {QString::fromLocal8Bit(argv[1])}));
-    line.port.setOpen(true);
+    if (!line.port.openPort().ok()) {
+        std::fprintf(stderr, "clockstep_child: %s does not open\n", argv[1]);
+        return 1;
+    }
     CardConfiguration configuration;
     configuration.password = QStringLiteral("12345678");
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(configuration);
+    const Result<WriteReport, LinkProblem> written =
+        WriteTransaction(line.exchange, line.log).run(configuration);
+    if (!written.ok()) {
+        std::fprintf(stderr, "clockstep_child: the write failed on the line or the log\n");
+        return 1;
+    }
+    const WriteReport& report = written.value();
     const auto lastWait = duration_cast<milliseconds>(TimedExchange::Clock::now() - line.exchange.sentAt());
 
     for (const QString& logLine : line.log.lines())

@@ -60,6 +60,7 @@ private slots:
     void findsTheWriter();
     void noWriterLeavesThePortClosedAndSaysWhy_data();
     void noWriterLeavesThePortClosedAndSaysWhy();
+    void errorWhileASearchProbesEndsItAndLeavesThePortClosed();
     void cardAttemptCarriesItsFactsIntoItsRow();
     void rejectedInputIsNoAttemptAndGetsNoRow();
     void logFailingOnceTheFrameIsOutStillGetsTheRow();
@@ -131,6 +132,29 @@ void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy()
     }
     QVERIFY(!rig.port.Open());
     QCOMPARE(rig.session->portName(), QString());
+}
+
+// The log cannot be written while the first port that opened is probed: the search ends there
+// with the log's error, and the port is not kept.
+void TestWriterSession::errorWhileASearchProbesEndsItAndLeavesThePortClosed()
+{
+    Rig rig(true);
+    FakeWriter first;
+    FakeWriter second;
+    rig.systemPorts = {first.slavePath(), second.slavePath()};
+    // Root writes into read-only folders, so the folder moves away.
+    const QString home = rig.dir.path();
+    QVERIFY(QDir().rename(home, home + ".away"));
+    const Result<int, ConnectFault> connected = rig.session->connect({AutoPortChoice, {}}, {});
+    QVERIFY(QDir().rename(home + ".away", home));
+
+    QVERIFY(!connected.ok());
+    QCOMPARE(connected.fault().end, ConnectEnd::Failed);
+    QVERIFY(connected.fault().error);
+    QCOMPARE(connected.fault().error->fault, LinkFault::LogNotWritten);
+    QVERIFY(!rig.port.Open());
+    QTest::qWait(50);
+    QCOMPARE(second.probes, 0);
 }
 
 // The record is checked by its first row when nobody checked it before.

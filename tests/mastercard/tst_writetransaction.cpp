@@ -1,6 +1,6 @@
 // The write as a value: what the transaction reports for each way a writer can behave, with no
 // window around it.
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 #include "mastercard/writetransaction.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
@@ -46,6 +46,7 @@ private slots:
     void logFailing_data();
     void logFailing();
     void sendIntoAClosedPortEndsTheWriteAsLost();
+    void sendRefusedByAnOpenPortEndsTheWriteAsItsFault();
     void lateBytesOfAnIncompleteReplySpareTheNextCard_data();
     void lateBytesOfAnIncompleteReplySpareTheNextCard();
 };
@@ -118,9 +119,12 @@ void TestWriteTransaction::reportsHowTheWriteEnded()
         });
     }
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    const Result<WriteReport, LinkProblem> reportRun =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(reportRun.ok());
+    const WriteReport& report = reportRun.value();
     QCOMPARE(report.outcome, std::optional<CardOutcome>(outcome));
     QCOMPARE(report.result,
              resultCode < 0 ? std::optional<quint8>() : std::optional<quint8>(quint8(resultCode)));
@@ -136,11 +140,14 @@ void TestWriteTransaction::rejectedInputSendsNothing()
     ExchangeLine line;
     FakeWriter writer;
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
     CardConfiguration configuration = defaultConfiguration();
     configuration.password = QStringLiteral("1234567");
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(configuration);
+    const Result<WriteReport, LinkProblem> reportRun =
+        WriteTransaction(line.exchange, line.log).run(configuration);
+    QVERIFY(reportRun.ok());
+    const WriteReport& report = reportRun.value();
     QVERIFY(report.rejected());
     QVERIFY(!report.outcome);
     QCOMPARE(report.rejection, std::optional<ConfigRejection>(ConfigRejection::Password));
@@ -158,9 +165,12 @@ void TestWriteTransaction::closingEndsTheWriteWithoutAFailure()
     connect(&writer, &FakeWriter::frameTaken, &writer,
             [&line] { line.exchange.abortWait(WaitEnd::Closing); });
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    const Result<WriteReport, LinkProblem> reportRun =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(reportRun.ok());
+    const WriteReport& report = reportRun.value();
     QVERIFY(report.closing());
     QVERIFY(!report.outcome);
     QCOMPARE(report.frame, DefaultFrame);
@@ -194,22 +204,17 @@ void TestWriteTransaction::logFailing()
         QVERIFY(logDir.remove());
     }
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
 
-    std::optional<WriteReport> report;
-    std::optional<LinkProblem> raised;
-    try {
-        report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
-    } catch (const LinkError& error) {
-        raised = error.problem();
-    }
+    const Result<WriteReport, LinkProblem> report =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
     if (!onceTheFrameIsOut) {
-        QVERIFY(raised && raised->fault == LinkFault::LogNotWritten);
+        QVERIFY(!report.ok() && report.fault().fault == LinkFault::LogNotWritten);
         QTest::qWait(50);
         QCOMPARE(writer.pty().received(), QByteArray::fromHex("02")); // the probe, and no frame
         return;
     }
-    QVERIFY(report.has_value());
+    QVERIFY(report.ok());
     QCOMPARE(report->outcome, std::optional(CardOutcome::Written));
     QVERIFY(report->logError && report->logError->fault == LinkFault::LogNotWritten);
     QCOMPARE(line.log.lines().size(), 6); // kept for the next save that works
@@ -222,14 +227,36 @@ void TestWriteTransaction::sendIntoAClosedPortEndsTheWriteAsLost()
     ExchangeLine line;
     FakeWriter writer;
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
-    line.port.setOpen(false);
+    QVERIFY(line.port.openPort().ok());
+    line.port.closePort();
 
-    const WriteReport report = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    const Result<WriteReport, LinkProblem> reportRun =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(reportRun.ok());
+    const WriteReport& report = reportRun.value();
     QCOMPARE(report.outcome, std::optional(CardOutcome::PortLost));
     QCOMPARE(report.stage, WriteStage::Probing);
     QVERIFY(report.frame.isEmpty());
     QVERIFY(line.log.lines().isEmpty());
+}
+
+// The port is there but will not take the bytes: that is the write's fault, not a lost port.
+void TestWriteTransaction::sendRefusedByAnOpenPortEndsTheWriteAsItsFault()
+{
+    ExchangeLine line;
+    FakeWriter writer;
+    line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
+    line.port.OutSize = 0;
+    QVERIFY(line.port.openPort().ok());
+
+    const Result<WriteReport, LinkProblem> report =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(!report.ok());
+    QCOMPARE(report.fault().fault, LinkFault::SendBufferFull);
+    QVERIFY(line.port.Open());
+    QVERIFY(line.log.lines().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(writer.probes, 0);
 }
 
 void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard_data()
@@ -262,16 +289,22 @@ void TestWriteTransaction::lateBytesOfAnIncompleteReplySpareTheNextCard()
     writer.startAnswer = start;
     writer.resultAnswer = result;
     line.port.setPortMap(PortMap(QStringLiteral("/nonexistent/"), {writer.slavePath()}));
-    line.port.setOpen(true);
+    QVERIFY(line.port.openPort().ok());
 
-    const WriteReport first = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    const Result<WriteReport, LinkProblem> firstRun =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(firstRun.ok());
+    const WriteReport& first = firstRun.value();
     QCOMPARE(first.outcome, std::optional<CardOutcome>(outcome));
     QVERIFY2(line.log.lines().last().endsWith(QStringLiteral(";Recevhex ; %1;").arg(lateLine)),
              qPrintable(line.log.lines().join('\n')));
 
     writer.startAnswer = {{0, QByteArray::fromHex("02")}};
     writer.resultAnswer = {{0, QByteArray::fromHex("0200000003")}};
-    const WriteReport second = WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    const Result<WriteReport, LinkProblem> secondRun =
+        WriteTransaction(line.exchange, line.log).run(defaultConfiguration());
+    QVERIFY(secondRun.ok());
+    const WriteReport& second = secondRun.value();
     QCOMPARE(second.outcome, std::optional<CardOutcome>(CardOutcome::Written));
     QCOMPARE(writer.probes, 2);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/linkerror.h"
+#include "link/linkproblem.h"
 
 #include <QString>
 

@@ -3,7 +3,6 @@
 #include "system/fileaccess.h"
 
 #include <QString>
-#include <stdexcept>
 
 namespace Vorquell {
 
@@ -41,21 +40,6 @@ struct LinkProblem
     qint64 wanted = 0;   // ReceiveShort: the bytes taken
     qint64 waiting = 0;  // ReceiveShort: the bytes there were
     BufferSizes buffers; // BufferSettings
-};
-
-// Raised by the serial line or the exchange log, for the event loop's guard to catch.
-class LinkError : public std::runtime_error
-{
-public:
-    explicit LinkError(LinkProblem problem)
-        : std::runtime_error("serial line or exchange log failed"), m_problem(std::move(problem))
-    {
-    }
-
-    const LinkProblem& problem() const { return m_problem; }
-
-private:
-    LinkProblem m_problem;
 };
 
 } // namespace Vorquell
