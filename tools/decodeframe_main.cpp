@@ -3,6 +3,7 @@
 #include "tools/commandline.h"
 #include "tools/loglisting.h"
 #include "tools/words/configwords.h"
+#include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
 #include <QCommandLineParser>
@@ -41,7 +42,7 @@ Options:
               search's. Every further argument (or --log again) is one more log, each run's
               own file (YYYYMMDDhhmm.Log, YYYYMMDDhhmm_2.Log, ...), listed under a heading
               "== FILE ==" when there are several. Only a regular file is read, never one
-              of /proc or /sys, a FIFO or a device; a line longer than 64 KB is reported and
+              of /proc or /sys, a FIFO or a device; a line longer than %1 KB is reported and
               passed over. Exit status 0 when listed, 2 when a file cannot be read or holds
               no log line (the others are still listed).
   -h, --help  Print this help.
@@ -77,10 +78,9 @@ Status describe(const ConfigImage& image)
 Status printProfile(const ConfigImage& image)
 {
     // A damaged frame would make a different card than the one logged.
-    const QStringList faults = configImageFaults(image);
+    const QList<FrameFault> faults = configImageFaults(image);
     if (!faults.isEmpty()) {
-        printError(QStringLiteral("the frame has a fault, no profile made: ") +
-                   faults.join(QStringLiteral("; ")));
+        printError(QStringLiteral("the frame has a fault, no profile made: ") + frameFaultsText(faults));
         return Faulty;
     }
     const Result<Profile, RecordDecodeFault> made = profileFromRecord(image.record());
@@ -94,12 +94,12 @@ Status printProfile(const ConfigImage& image)
 
 Status decode(const QString& text, bool profile)
 {
-    const ConfigTextResult parsed = parseConfigText(text);
-    if (!parsed.ok()) {
-        printError(QStringLiteral("cannot decode: ") + parsed.error);
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
+    if (!parsed) {
+        printError(QStringLiteral("cannot decode: ") + configTextFaultText(parsed.fault()));
         return Unreadable;
     }
-    return profile ? printProfile(parsed.image) : describe(parsed.image);
+    return profile ? printProfile(*parsed) : describe(*parsed);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
         return Unreadable;
     }
     if (parser.isSet(help)) {
-        std::fputs(HelpText, stdout);
+        std::fputs(QString::fromUtf8(HelpText).arg(MaxLogLineBytes / 1024).toUtf8().constData(), stdout);
         return Decoded;
     }
     if (parser.isSet(version)) {
