@@ -45,7 +45,7 @@ to the file at that path when the row is written; the file must be new, empty or
 this program wrote. A card's output line always comes before its row; a row that cannot be
 kept is reported by the card's number.
 
---list-ports lists COM1 to COM12 as the window numbers them, the device behind each, who
+--list-ports lists COM1 to COM%1 as the window numbers them, the device behind each, who
 may open it and who holds it, and exits; no profile is needed for it.
 
 Exit status:
@@ -93,7 +93,7 @@ struct Job
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.setApplicationDescription(QString::fromUtf8(Description).arg(HighestPortNumber));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption profile("profile", "The profile to write (required).", "FILE");
@@ -196,7 +196,8 @@ int listPortsAndStop(const Options& options)
 
 // Looks for the writer as the window's open command does. Returns the status that ends the run
 // when none answered, none when one did.
-std::optional<int> findWriter(WriterSession& session, const Options& options, const ShutdownRequest& interrupt)
+std::optional<int> findWriter(WriterSession& session, const Options& options,
+                              const ShutdownRequest& interrupt)
 {
     const Result<int, ConnectFault> connected =
         session.connect(options.port, [&interrupt] { return interrupt.raised(); });
@@ -253,7 +254,8 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // The batch, card after card, asking before each when asked to.
-int writeCards(WriterSession& session, const Options& options, const Job& job, const ShutdownRequest& interrupt)
+int writeCards(WriterSession& session, const Options& options, const Job& job,
+               const ShutdownRequest& interrupt)
 {
     const auto interrupted = [&interrupt] {
         return SignalBase + interrupt.signalNumber();
