@@ -29,8 +29,8 @@ marked, so the number printed on a card can be matched at once.
 
 The configuration comes from a profile, from a logged write frame or record (masked key
 and password digits allowed) or from --format and --byte-order. The card is given as its serial
-number (--uid, 4 bytes as read from the card) for a configuration that outputs the
-serial number, or as the 16 bytes of the block (--block) for one that outputs block
+number (--uid, %1 bytes as read from the card) for a configuration that outputs the
+serial number, or as the %2 bytes of the block (--block) for one that outputs block
 data; then the bytes from the configuration's first to last byte offset are taken.)";
 
 const char* const Epilog = R"(
@@ -149,11 +149,20 @@ struct OptionSet
     QCommandLineOption frame{"frame", "The configuration of a logged write frame or record.", "HEX"};
     QCommandLineOption format{"format", "The configuration's output format (see below).", "F"};
     QCommandLineOption byteOrder{"byte-order", "With --format: low-first (default) or high-first.", "O"};
-    QCommandLineOption firstByte{"first-byte", "With --format and --block: first byte taken (default 0).",
+    QCommandLineOption firstByte{"first-byte",
+                                 QStringLiteral("With --format and --block: first byte taken (default %1).")
+                                     .arg(ReaderConfig().firstByte),
                                  "N"};
-    QCommandLineOption lastByte{"last-byte", "With --format and --block: last byte taken (default 4).", "N"};
-    QCommandLineOption uid{"uid", "The card's 4-byte serial number, as read from the card.", "HEX"};
-    QCommandLineOption block{"block", "The 16 bytes of the block the configuration reads.", "HEX"};
+    QCommandLineOption lastByte{"last-byte",
+                                QStringLiteral("With --format and --block: last byte taken (default %1).")
+                                    .arg(ReaderConfig().lastByte),
+                                "N"};
+    QCommandLineOption uid{
+        "uid",
+        QStringLiteral("The card's %1-byte serial number, as read from the card.").arg(SerialNumberBytes),
+        "HEX"};
+    QCommandLineOption block{
+        "block", QStringLiteral("The %1 bytes of the block the configuration reads.").arg(BlockBytes), "HEX"};
     QCommandLineOption json{"json", "One JSON object for the configured byte order."};
 };
 
@@ -234,7 +243,7 @@ Parsed<ReaderConfig> formatConfig(const QCommandLineParser& parser, const Option
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.setApplicationDescription(QString::fromUtf8(Description).arg(SerialNumberBytes).arg(BlockBytes));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const OptionSet o;
