@@ -3,6 +3,7 @@
 #include "app/listportscommand.h"
 #include "app/terminationsignals.h"
 #include "app/windowlanguage.h"
+#include "link/writerconnection.h"
 #include "system/exitstatus.h"
 #include "system/shutdownrequest.h"
 #include "vorquellversion.h"
@@ -54,8 +55,9 @@ struct Options
                             QStringLiteral("LANGUAGE")};
     // Handled before this parser; named here so the help shows it.
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
-                                 QStringLiteral("List COM1 to COM12 as this program numbers them, and exit "
-                                                "(--list-ports --help tells more).")};
+                                 QStringLiteral("List COM1 to COM%1 as this program numbers them, and exit "
+                                                "(--list-ports --help tells more).")
+                                     .arg(HighestPortNumber)};
 
     explicit Options(QCommandLineParser& parser)
         : help(parser.addHelpOption()), version(parser.addVersionOption())

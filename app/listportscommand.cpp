@@ -1,6 +1,7 @@
 #include "app/listportscommand.h"
 
 #include "link/userfolders.h"
+#include "link/writerconnection.h"
 #include "system/exitstatus.h"
 #include "tools/words/portlisting.h"
 #include "vorquellversion.h"
@@ -24,14 +25,16 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Lists COM1 to COM12 as this program numbers them: a COMn entry next to the program owns\n"
-        "port n, else one in $XDG_CONFIG_HOME/Vorquell/ (~/.config/Vorquell/), otherwise port n is\n"
-        "the n-th serial port of the system (the kernel console's ports are listed as excluded).\n"
-        "For each: where the number comes from (program, user or system), the device, its\n"
-        "/dev/serial/by-id name, USB vendor:product, product and driver, owning group and mode,\n"
-        "whether this user may open it, and which process holds it.\n\n"
-        "Exit status: 0 listed; 2 bad arguments."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Lists COM1 to COM%1 as this program numbers them: a COMn entry next to the program owns\n"
+            "port n, else one in $XDG_CONFIG_HOME/Vorquell/ (~/.config/Vorquell/), otherwise port n is\n"
+            "the n-th serial port of the system (the kernel console's ports are listed as excluded).\n"
+            "For each: where the number comes from (program, user or system), the device, its\n"
+            "/dev/serial/by-id name, USB vendor:product, product and driver, owning group and mode,\n"
+            "whether this user may open it, and which process holds it.\n\n"
+            "Exit status: 0 listed; 2 bad arguments.")
+            .arg(HighestPortNumber));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption({QStringLiteral("list-ports"), QStringLiteral("List the ports and exit.")});

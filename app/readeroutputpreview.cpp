@@ -3,6 +3,7 @@
 #include "protocol/cardnumberfigures.h"
 #include "protocol/hexcodec.h"
 #include "tools/words/configwords.h"
+#include "tools/words/readerwords.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -157,13 +158,13 @@ void ReaderOutputPreview::refresh()
         return;
     }
     const ReaderConfig config = readerConfig(configuration);
-    if (const QString fault = readerConfigFault(config); !fault.isEmpty()) {
+    if (const Result<void, ReaderConfigFault> known = checkReaderConfig(config); !known) {
         m_config->clear();
         showProblem(config.lastByte < config.firstByte
                         ? tr("不知道这样配置的读头会输出什么：第 %1 到第 %2 字节，结束字节在起始字节之前。")
                               .arg(config.firstByte)
                               .arg(config.lastByte)
-                        : tr("不知道这样配置的读头会输出什么：%1").arg(fault));
+                        : tr("不知道这样配置的读头会输出什么：%1").arg(readerConfigFaultText(known.fault())));
         return;
     }
     const QString source =
@@ -179,7 +180,7 @@ void ReaderOutputPreview::refresh()
         return;
     }
     // The configuration is known and the input has the size it takes, so the bytes are there.
-    showFigures(config, takeBytes(config, config.source, cardData).bytes);
+    showFigures(config, *takeBytes(config, config.source, cardData));
 }
 
 QString ReaderOutputPreview::inputProblem(int bytes, QByteArray& cardData) const
@@ -195,10 +196,10 @@ QString ReaderOutputPreview::inputProblem(int bytes, QByteArray& cardData) const
     }
     if (digits != 2 * bytes)
         return tr("已输入 %1 个十六进制数字，需要 %2 个。").arg(digits).arg(2 * bytes);
-    const StrictHex hex = parseStrictHex(text, HexSeparators::BlanksAndColons);
-    if (!hex.ok())
+    const Result<StrictHex, HexFault> hex = parseStrictHex(text, HexSeparators::BlanksAndColons);
+    if (!hex)
         return tr("每个字节是两个相连的十六进制数字，字节之间可用空格或冒号分开。");
-    cardData = hex.bytes;
+    cardData = hex->bytes;
     return {};
 }
 

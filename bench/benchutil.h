@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/cpuseconds.h"
+#include "system/testing/resourcelimits.h"
 
 #include <QEventLoop>
 #include <QProcess>

@@ -5,6 +5,7 @@
 #include "bench/simulatedline.h"
 #include "link/timedexchange.h"
 #include "protocol/protocolconstants.h"
+#include "system/testing/resourcelimits.h"
 #include "tests/app/formfixture.h"
 #include "vorquellversion.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -107,7 +107,7 @@ double residentMB()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * ::sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
+    return fields.size() > 1 ? fields[1].toDouble() * memoryPageSize() / (1024.0 * 1024.0) : 0;
 }
 
 int openFiles()

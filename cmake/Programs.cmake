@@ -34,6 +34,38 @@ endforeach()
 list(JOIN VORQUELL_COMMANDS "\n" commands)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/commands CONTENT "${commands}\n")
 
+# The output formats' names for --format, read from the one table that defines them, so a new
+# row there is completed too.
+set(format_table ${PROJECT_SOURCE_DIR}/protocol/outputformat.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${format_table})
+file(STRINGS ${format_table} format_rows REGEX "^ *{Id::[A-Za-z0-9]+, 0x[0-9A-Fa-f]+, \"[^\"]+\"")
+set(format_names)
+foreach(row IN LISTS format_rows)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" name "${row}")
+    list(APPEND format_names ${name})
+endforeach()
+if(NOT format_names)
+    message(FATAL_ERROR "no output format rows found in ${format_table}")
+endif()
+# Filled into lines of at most 100 columns where the completion script's word list stands: its
+# first line starts at column 36, the lines after it at 16.
+set(VORQUELL_FORMAT_NAMES)
+set(column 36)
+foreach(name IN LISTS format_names)
+    string(LENGTH "${name}" length)
+    math(EXPR end "${column} + 1 + ${length}")
+    if(NOT VORQUELL_FORMAT_NAMES)
+        set(VORQUELL_FORMAT_NAMES ${name})
+        math(EXPR column "${column} + ${length}")
+    elseif(end GREATER 100)
+        string(APPEND VORQUELL_FORMAT_NAMES "\n                ${name}")
+        math(EXPR column "16 + ${length}")
+    else()
+        string(APPEND VORQUELL_FORMAT_NAMES " ${name}")
+        set(column ${end})
+    endif()
+endforeach()
+
 # bash-completion registers its function for every command by name.
 list(JOIN VORQUELL_COMMANDS " " VORQUELL_COMPLETED_COMMANDS)
 set(VORQUELL_COMPLETION_FILE ${CMAKE_BINARY_DIR}/packaging/vorquell-mastercard)

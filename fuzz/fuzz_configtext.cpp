@@ -1,6 +1,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/configdecoder.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
 #include <cstdint>
@@ -10,23 +11,25 @@ using namespace Vorquell;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const ConfigTextResult parsed = parseConfigText(text);
-    if (!parsed.ok())
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
+    if (!parsed) {
+        FUZZ_CHECK(!configTextFaultText(parsed.fault()).isEmpty());
         return 0;
+    }
 
-    const ConfigImage& image = parsed.image;
+    const ConfigImage& image = *parsed;
     FUZZ_CHECK(image.bytes.size() == (image.isFrame ? 26 : 21));
     FUZZ_CHECK(image.digits.size() == 2 * image.bytes.size());
     FUZZ_CHECK(image.record().size() == 21);
     FUZZ_CHECK(!describeConfigImage(image).isEmpty());
-    const QStringList faults = configImageFaults(image);
+    const QList<FrameFault> faults = configImageFaults(image);
     FUZZ_CHECK(image.isFrame || faults.isEmpty());
 
     // Without masked digits the text says all there is: written out again, it reads the same.
     if (!image.masked()) {
-        const ConfigTextResult again = parseConfigText(BytesToHex(image.bytes));
-        FUZZ_CHECK(again.ok() && again.image.bytes == image.bytes && again.image.isFrame == image.isFrame);
-        FUZZ_CHECK(again.image.digits == image.digits);
+        const Result<ConfigImage, ConfigTextFault> again = parseConfigText(BytesToHex(image.bytes));
+        FUZZ_CHECK(again.ok() && again->bytes == image.bytes && again->isFrame == image.isFrame);
+        FUZZ_CHECK(again->digits == image.digits);
     }
     return 0;
 }

@@ -14,7 +14,7 @@ bool sameVerdicts(const QList<FrameVerdict>& a, const QList<FrameVerdict>& b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].bytes != b[i].bytes || a[i].fault != b[i].fault)
+        if (a[i].bytes != b[i].bytes || a[i].faults != b[i].faults)
             return false;
     }
     return true;

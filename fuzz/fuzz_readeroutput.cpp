@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record[RecordOffset::DataRange] = char(at(3));
     const QByteArray cardData = input.mid(4);
 
-    const ReaderConfigResult config = readerConfigFromRecord(record);
+    const Result<ReaderConfig, ReaderConfigFault> config = readerConfigFromRecord(record);
     const bool mode1 = at(0) == RecordValue::Mode1;
     const int first = at(3) & 0x0F;
     const int last = at(3) >> 4;
@@ -107,21 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     for (const DataSource given : {DataSource::SerialNumber, DataSource::Block}) {
-        const TakenBytes taken = takeBytes(config.config, given, cardData);
+        const Result<QByteArray, ReaderConfigFault> taken = takeBytes(*config, given, cardData);
         const int expected = given == DataSource::SerialNumber ? SerialNumberBytes : BlockBytes;
-        FUZZ_CHECK(taken.ok() == (given == config.config.source && cardData.size() == expected));
-        if (!taken.ok()) {
-            FUZZ_CHECK(taken.bytes.isEmpty() && !taken.error.isEmpty());
+        FUZZ_CHECK(taken.ok() == (given == config->source && cardData.size() == expected));
+        if (!taken) {
+            FUZZ_CHECK(!readerConfigFaultText(taken.fault()).isEmpty());
             continue;
         }
-        FUZZ_CHECK(taken.bytes.size() == (mode1 ? last - first + 1 : SerialNumberBytes));
-        checkOutput(readerOutput(*config.config.format, taken.bytes, config.config.order));
+        FUZZ_CHECK(taken->size() == (mode1 ? last - first + 1 : SerialNumberBytes));
+        checkOutput(readerOutput(*config->format, *taken, config->order));
     }
     // Any one to eight bytes under every format and order, whatever a card holds.
     const QByteArray any = cardData.left(8);
     if (!any.isEmpty()) {
         for (const ByteOrder order : {ByteOrder::LowFirst, ByteOrder::HighFirst})
-            checkOutput(readerOutput(*config.config.format, any, order));
+            checkOutput(readerOutput(*config->format, any, order));
     }
     return 0;
 }

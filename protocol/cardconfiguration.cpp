@@ -55,7 +55,7 @@ Result<QByteArray, ConfigRejection> encodeCardConfiguration(const CardConfigurat
         put(record, RecordOffset::SectorNumber, c.sector);
         put(record, RecordOffset::BlockNumber, absoluteBlockNumber(c.sector, c.block));
         put(record, RecordOffset::KeyType, c.keyType == KeyType::B ? RecordValue::KeyB : RecordValue::KeyA);
-        record.replace(RecordOffset::CardKey, CardKeyBytes, parseStrictHex(c.cardKey).bytes);
+        record.replace(RecordOffset::CardKey, CardKeyBytes, parseStrictHex(c.cardKey)->bytes);
         put(record, RecordOffset::DataRange,
             (c.lastByte & RangeNibbleMask) << RangeLastShift | (c.firstByte & RangeNibbleMask));
     } else {
@@ -70,7 +70,7 @@ Result<QByteArray, ConfigRejection> encodeCardConfiguration(const CardConfigurat
     put(record, RecordOffset::PulseInterval, c.pulseInterval);
     put(record, RecordOffset::PulseWidth, c.pulseWidth);
     put(record, RecordOffset::LockFlag, c.locked ? RecordValue::Locked : RecordValue::Unlocked);
-    record.replace(RecordOffset::ConfigPassword, ConfigPasswordBytes, parseStrictHex(c.password).bytes);
+    record.replace(RecordOffset::ConfigPassword, ConfigPasswordBytes, parseStrictHex(c.password)->bytes);
     put(record, RecordOffset::PasswordEnabled,
         c.passwordEnabled ? RecordValue::PasswordInForce : RecordValue::PasswordNotInForce);
     return record;

@@ -26,7 +26,6 @@ enum class FigureRow
 QList<FigureRow> figureRows(const ReaderOutput& output);
 
 // A row's value; parityWords words the parity row, %1 the even bit and %2 the odd one.
-QString figureText(FigureRow row, const ReaderOutput& output,
-                   const QString& parityWords = QStringLiteral("even %1, odd %2"));
+QString figureText(FigureRow row, const ReaderOutput& output, const QString& parityWords);
 
 } // namespace Vorquell

@@ -35,19 +35,16 @@ bool ConfigImage::checksumMasked() const
     return isFrame && digits.mid(2 * FrameChecksumOffset, 2).contains(Masked);
 }
 
-ConfigTextResult parseConfigText(const QString& text)
+Result<ConfigImage, ConfigTextFault> parseConfigText(const QString& text)
 {
-    const StrictHex hex = parseStrictHex(dataPiece(text), HexSeparators::Blanks, Masked);
-    if (!hex.ok())
-        return {{}, hex.error};
+    const Result<StrictHex, HexFault> read = parseStrictHex(dataPiece(text), HexSeparators::Blanks, Masked);
+    if (!read)
+        return failure(ConfigTextFault{ConfigTextFault::NotHex, read.fault(), 0});
+    const StrictHex& hex = read.value();
 
     const int count = static_cast<int>(hex.bytes.size());
     if (count != Protocol::ConfigFrameSize && count != Protocol::ConfigRecordSize) {
-        return {{},
-                QStringLiteral("%1 bytes: a frame has %2 and a record %3")
-                    .arg(count)
-                    .arg(Protocol::ConfigFrameSize)
-                    .arg(Protocol::ConfigRecordSize)};
+        return failure(ConfigTextFault{ConfigTextFault::ByteCount, {}, count});
     }
     ConfigImage image;
     image.isFrame = count == Protocol::ConfigFrameSize;
@@ -58,16 +55,13 @@ ConfigTextResult parseConfigText(const QString& text)
         const bool maskable =
             isSecretRecordByte(i - recordStart) || (image.isFrame && i == FrameChecksumOffset);
         if (hex.digits.mid(2 * i, 2).contains(Masked) && !maskable) {
-            return {{},
-                    QStringLiteral("masked digits in byte %1: the log masks only the card key, the "
-                                   "password and the checksum")
-                        .arg(i)};
+            return failure(ConfigTextFault{ConfigTextFault::MaskedDigits, {}, i});
         }
     }
-    return {image, {}};
+    return image;
 }
 
-QStringList configImageFaults(const ConfigImage& image)
+QList<FrameFault> configImageFaults(const ConfigImage& image)
 {
     if (!image.isFrame)
         return {};

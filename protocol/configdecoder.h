@@ -1,8 +1,12 @@
 #pragma once
 
+#include "protocol/framereader.h"
+#include "protocol/hexcodec.h"
+#include "system/result.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace Vorquell {
 
@@ -20,20 +24,26 @@ struct ConfigImage
     bool checksumMasked() const;
 };
 
-struct ConfigTextResult
+// Why a text is neither a frame nor a record.
+struct ConfigTextFault
 {
-    ConfigImage image;
-    QString error; // why the text is neither a frame nor a record; empty when it is one
-
-    bool ok() const { return error.isEmpty(); }
+    enum Kind
+    {
+        NotHex,      // hex: its fault
+        ByteCount,   // value: the bytes read
+        MaskedDigits // value: the byte, counted from 0, whose digits are masked
+    };
+    Kind kind = NotHex;
+    HexFault hex;
+    int value = 0;
 };
 
 // Reads hex text as the log shows it: spaced or not, with masked key and password digits, or
 // a whole log line ("time;Sendhex ; DATA;").
-ConfigTextResult parseConfigText(const QString& text);
+Result<ConfigImage, ConfigTextFault> parseConfigText(const QString& text);
 
 // What is wrong with the frame's start, command, length, checksum or end; empty for a record,
 // for a good frame, and for a checksum that masked digits keep from being checked.
-QStringList configImageFaults(const ConfigImage& image);
+QList<FrameFault> configImageFaults(const ConfigImage& image);
 
 } // namespace Vorquell

@@ -2,7 +2,6 @@
 
 #include "protocol/configframe.h"
 #include "protocol/configrecord.h"
-#include "protocol/hexcodec.h"
 
 namespace Vorquell {
 
@@ -10,19 +9,14 @@ namespace {
 
 using namespace Protocol;
 
-QString mismatch(const char* what, quint8 seen, quint8 expected)
+FrameFault commandFault(quint8 seen)
 {
-    return QStringLiteral("%1 %2, expected %3").arg(QLatin1String(what), byteText(seen), byteText(expected));
+    return {FrameFault::CommandByte, seen, Protocol::FrameCommandWrite};
 }
 
-QString commandFault(quint8 seen)
+FrameFault lengthFault(quint8 seen)
 {
-    return mismatch("command byte", seen, Protocol::FrameCommandWrite);
-}
-
-QString lengthFault(quint8 seen)
-{
-    return mismatch("length byte", seen, Protocol::FrameRecordLength) + QStringLiteral(" (21 record bytes)");
+    return {FrameFault::LengthByte, seen, Protocol::FrameRecordLength};
 }
 
 quint8 at(const QByteArray& bytes, int offset)
@@ -37,21 +31,21 @@ QByteArray FrameVerdict::record() const
     return good() ? bytes.mid(FrameRecordOffset, Protocol::ConfigRecordSize) : QByteArray();
 }
 
-QStringList configFrameFaults(const QByteArray& frame, ChecksumCheck check)
+QList<FrameFault> configFrameFaults(const QByteArray& frame, ChecksumCheck check)
 {
     if (frame.size() != Protocol::ConfigFrameSize)
-        return {QStringLiteral("%1 bytes, expected %2").arg(frame.size()).arg(Protocol::ConfigFrameSize)};
-    QStringList faults;
+        return {{FrameFault::Size, static_cast<int>(frame.size()), Protocol::ConfigFrameSize}};
+    QList<FrameFault> faults;
     if (at(frame, 0) != Protocol::FrameStart)
-        faults << mismatch("start byte", at(frame, 0), Protocol::FrameStart);
+        faults << FrameFault{FrameFault::StartByte, at(frame, 0), Protocol::FrameStart};
     if (at(frame, FrameCommandOffset) != Protocol::FrameCommandWrite)
         faults << commandFault(at(frame, FrameCommandOffset));
     if (at(frame, FrameLengthOffset) != Protocol::FrameRecordLength)
         faults << lengthFault(at(frame, FrameLengthOffset));
     if (check == ChecksumCheck::Verify && at(frame, FrameChecksumOffset) != frameBytesChecksum(frame))
-        faults << mismatch("checksum", at(frame, FrameChecksumOffset), frameBytesChecksum(frame));
+        faults << FrameFault{FrameFault::Checksum, at(frame, FrameChecksumOffset), frameBytesChecksum(frame)};
     if (at(frame, FrameEndOffset) != Protocol::FrameEnd)
-        faults << mismatch("end byte", at(frame, FrameEndOffset), Protocol::FrameEnd);
+        faults << FrameFault{FrameFault::EndByte, at(frame, FrameEndOffset), Protocol::FrameEnd};
     return faults;
 }
 
@@ -83,12 +77,12 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
         return;
     case State::Header:
         if (m_frame.size() == FrameCommandOffset && value != Protocol::FrameCommandWrite) {
-            finish(commandFault(value), verdicts);
+            finish({commandFault(value)}, verdicts);
             take(byte, verdicts);
             return;
         }
         if (m_frame.size() == FrameLengthOffset && value != Protocol::FrameRecordLength) {
-            finish(lengthFault(value), verdicts);
+            finish({lengthFault(value)}, verdicts);
             take(byte, verdicts);
             return;
         }
@@ -100,21 +94,21 @@ void FrameReader::take(char byte, QList<FrameVerdict>& verdicts)
         m_frame.append(byte);
         if (m_frame.size() < Protocol::ConfigFrameSize)
             return;
-        const QString fault = configFrameFaults(m_frame).join(QStringLiteral("; "));
+        QList<FrameFault> faults = configFrameFaults(m_frame);
         if (value != Protocol::FrameEnd) {
             m_frame.chop(1);
-            finish(fault, verdicts);
+            finish(std::move(faults), verdicts);
             take(byte, verdicts);
             return;
         }
-        finish(fault, verdicts);
+        finish(std::move(faults), verdicts);
         return;
     }
 }
 
-void FrameReader::finish(QString fault, QList<FrameVerdict>& verdicts)
+void FrameReader::finish(QList<FrameFault> faults, QList<FrameVerdict>& verdicts)
 {
-    verdicts.append({m_frame, std::move(fault)});
+    verdicts.append({m_frame, std::move(faults)});
     dropPartial();
 }
 

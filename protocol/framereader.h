@@ -2,17 +2,39 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 
 namespace Vorquell {
+
+// One thing wrong with a configuration write frame: a byte that is not what it must be (seen
+// against expected), or a frame of the wrong size (seen bytes against expected).
+struct FrameFault
+{
+    enum Kind
+    {
+        Size,
+        StartByte,
+        CommandByte,
+        LengthByte,
+        Checksum,
+        EndByte
+    };
+    Kind kind = Size;
+    int seen = 0;
+    int expected = 0;
+
+    bool operator==(const FrameFault& other) const
+    {
+        return kind == other.kind && seen == other.seen && expected == other.expected;
+    }
+};
 
 // One configuration write frame as the writer judged it.
 struct FrameVerdict
 {
-    QByteArray bytes; // as read, up to and including the byte that decided it
-    QString fault;    // why the frame is bad; empty for a good frame
+    QByteArray bytes;         // as read, up to and including the byte that decided it
+    QList<FrameFault> faults; // why the frame is bad, in frame order; empty for a good frame
 
-    bool good() const { return fault.isEmpty(); }
+    bool good() const { return faults.isEmpty(); }
     QByteArray record() const; // the 21 record bytes of a good frame, empty otherwise
 };
 
@@ -23,7 +45,7 @@ enum class ChecksumCheck
     Verify,
     Skip
 };
-QStringList configFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
+QList<FrameFault> configFrameFaults(const QByteArray& frame, ChecksumCheck check = ChecksumCheck::Verify);
 
 // Reads configuration write frames out of a byte stream as it arrives, in pieces of any size.
 // Bytes outside a frame are skipped until a frame start. A frame is judged as soon as its
@@ -52,7 +74,7 @@ public:
 
 private:
     void take(char byte, QList<FrameVerdict>& verdicts);
-    void finish(QString fault, QList<FrameVerdict>& verdicts);
+    void finish(QList<FrameFault> faults, QList<FrameVerdict>& verdicts);
 
     State m_state = State::Hunting;
     QByteArray m_frame;

@@ -81,7 +81,7 @@ QString byteText(quint8 value)
     return QStringLiteral("0x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
 }
 
-StrictHex parseStrictHex(const QString& text, HexSeparators separators, QChar mask)
+Result<StrictHex, HexFault> parseStrictHex(const QString& text, HexSeparators separators, QChar mask)
 {
     StrictHex hex;
     const qsizetype size = text.size();
@@ -97,15 +97,15 @@ StrictHex parseStrictHex(const QString& text, HexSeparators separators, QChar ma
         const QString run = text.mid(pos, end - pos);
         for (const QChar c : run) {
             if (digitValue(c) < 0 && (mask.isNull() || c != mask))
-                return {{}, {}, QStringLiteral("'%1' is not a hex digit").arg(c)};
+                return failure(HexFault{HexFault::NotADigit, QString(c)});
         }
         if (run.size() % 2 != 0)
-            return {{}, {}, QStringLiteral("'%1' has an odd number of digits").arg(run)};
+            return failure(HexFault{HexFault::OddDigits, run});
         hex.digits += run.toUpper();
         pos = end;
     }
     if (hex.digits.isEmpty())
-        return {{}, {}, QStringLiteral("no hex digits")};
+        return failure(HexFault{HexFault::NoDigits, {}});
     for (qsizetype i = 0; i < hex.digits.size(); i += 2) {
         const int high = qMax(0, digitValue(hex.digits[i]));
         const int low = qMax(0, digitValue(hex.digits[i + 1]));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,16 +37,28 @@ struct StrictHex
 {
     QByteArray bytes; // a masked digit reads as 0
     QString digits;   // upper case, masked digits kept, separators left out
-    QString error;    // the first fault, naming the character or run; empty when read
+};
 
-    bool ok() const { return error.isEmpty(); }
+// The first fault of strict hex input.
+struct HexFault
+{
+    enum Kind
+    {
+        NotADigit, // piece: the character
+        OddDigits, // piece: the run between separators
+        NoDigits
+    };
+    Kind kind = NoDigits;
+    QString piece;
+
+    bool operator==(const HexFault& other) const { return kind == other.kind && piece == other.piece; }
 };
 
 // Hex typed or kept on purpose (profiles, options, logged frames): every run between
-// separators is whole digit pairs, and anything else is refused with the reason.
+// separators is whole digit pairs, and anything else is refused with the first fault.
 // mask: a character that stands in for a digit the log hid; none when null.
-StrictHex parseStrictHex(const QString& text, HexSeparators separators = HexSeparators::None,
-                         QChar mask = QChar());
+Result<StrictHex, HexFault>
+parseStrictHex(const QString& text, HexSeparators separators = HexSeparators::None, QChar mask = QChar());
 
 // True when the text is exactly the given number of hex digits and nothing else.
 bool isHexOfLength(const QString& text, int digits);

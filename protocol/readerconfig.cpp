@@ -1,35 +1,34 @@
 #include "protocol/readerconfig.h"
 
-#include "protocol/hexcodec.h"
-
 namespace Vorquell {
 
 namespace {
 
-QString rangeText(const ReaderConfig& c)
+ReaderConfigFault rangeFault(ReaderConfigFault::Kind kind, const ReaderConfig& c, int value = 0)
 {
-    return QStringLiteral("bytes %1 to %2 of the block").arg(c.firstByte).arg(c.lastByte);
+    return {kind, value, c.firstByte, c.lastByte};
+}
+
+ReaderConfigFault valueFault(ReaderConfigFault::Kind kind, int value)
+{
+    return {kind, value, 0, 0};
 }
 
 } // namespace
 
-QString readerConfigFault(const ReaderConfig& c)
+Result<void, ReaderConfigFault> checkReaderConfig(const ReaderConfig& c)
 {
     if (!c.format)
-        return QStringLiteral("no output format");
+        return failure(valueFault(ReaderConfigFault::NoFormat, 0));
     if (c.source != DataSource::Block)
         return {};
     if (c.firstByte < 0 || c.firstByte >= BlockBytes || c.lastByte < 0 || c.lastByte >= BlockBytes)
-        return rangeText(c) + QStringLiteral(": a block has bytes 0 to 15");
+        return failure(rangeFault(ReaderConfigFault::RangeOutsideBlock, c));
     if (c.lastByte < c.firstByte)
-        return rangeText(c) +
-               QStringLiteral(": the last before the first; what a reader sends then is not known");
+        return failure(rangeFault(ReaderConfigFault::RangeReversed, c));
     const int count = c.lastByte - c.firstByte + 1;
-    if (count > MaxBlockRangeBytes) {
-        return rangeText(c) + QStringLiteral(": %1 bytes, more than the %2 a reader outputs")
-                                  .arg(count)
-                                  .arg(MaxBlockRangeBytes);
-    }
+    if (count > MaxBlockRangeBytes)
+        return failure(rangeFault(ReaderConfigFault::RangeTooLong, c, count));
     return {};
 }
 
@@ -46,32 +45,18 @@ ReaderConfig readerConfig(const CardConfiguration& configuration)
     return c;
 }
 
-ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
+Result<ReaderConfig, ReaderConfigFault> readerConfigFromRecord(const QByteArray& record)
 {
     const std::optional<DecodedRecord> decoded = decodeRecord(record);
-    if (!decoded) {
-        return {
-            {},
-            QStringLiteral("%1 bytes; a record has %2").arg(record.size()).arg(Protocol::ConfigRecordSize)};
-    }
+    if (!decoded)
+        return failure(valueFault(ReaderConfigFault::RecordSize, static_cast<int>(record.size())));
     const DecodedRecord& r = *decoded;
-    if (!r.dataMode.known()) {
-        return {{},
-                QStringLiteral("data mode %1 is neither Mode0 (%2) nor Mode1 (%3)")
-                    .arg(byteText(r.dataMode.raw), byteText(Protocol::RecordValue::Mode0),
-                         byteText(Protocol::RecordValue::Mode1))};
-    }
-    if (!r.outputFormat) {
-        return {{},
-                QStringLiteral("output format code %1 is none of the readers' formats")
-                    .arg(byteText(r.outputFormatCode))};
-    }
-    if (!r.byteOrder.known()) {
-        return {{},
-                QStringLiteral("byte order %1 is neither low byte first (%2) nor high byte first (%3)")
-                    .arg(byteText(r.byteOrder.raw), byteText(Protocol::RecordValue::LowByteFirst),
-                         byteText(Protocol::RecordValue::HighByteFirst))};
-    }
+    if (!r.dataMode.known())
+        return failure(valueFault(ReaderConfigFault::UnknownDataMode, r.dataMode.raw));
+    if (!r.outputFormat)
+        return failure(valueFault(ReaderConfigFault::UnknownFormatCode, r.outputFormatCode));
+    if (!r.byteOrder.known())
+        return failure(valueFault(ReaderConfigFault::UnknownByteOrder, r.byteOrder.raw));
     // The fields that decide what a reader sends, taken the one way a configuration's are.
     CardConfiguration configuration;
     configuration.source = *r.dataMode.value;
@@ -80,37 +65,32 @@ ReaderConfigResult readerConfigFromRecord(const QByteArray& record)
     configuration.firstByte = r.firstByte();
     configuration.lastByte = r.lastByte();
     const ReaderConfig c = readerConfig(configuration);
-    return {c, readerConfigFault(c)};
+    if (const Result<void, ReaderConfigFault> known = checkReaderConfig(c); !known)
+        return failure(known.fault());
+    return c;
 }
 
-TakenBytes takeBytes(const ReaderConfig& config, DataSource given, const QByteArray& cardData)
+Result<QByteArray, ReaderConfigFault> takeBytes(const ReaderConfig& config, DataSource given,
+                                                const QByteArray& cardData)
 {
-    if (const QString fault = readerConfigFault(config); !fault.isEmpty())
-        return {{}, fault};
+    if (const Result<void, ReaderConfigFault> known = checkReaderConfig(config); !known)
+        return failure(known.fault());
     if (given != config.source) {
-        if (config.source == DataSource::SerialNumber) {
-            return {{},
-                    QStringLiteral("the configuration outputs the card's serial number (Mode0), not data "
-                                   "from a block")};
-        }
-        return {{},
-                QStringLiteral("the configuration outputs %1 (Mode1), not the serial number")
-                    .arg(rangeText(config))};
+        if (config.source == DataSource::SerialNumber)
+            return failure(valueFault(ReaderConfigFault::WantsSerialNumber, 0));
+        return failure(rangeFault(ReaderConfigFault::WantsBlock, config));
     }
-    const auto size = cardData.size();
+    const int size = static_cast<int>(cardData.size());
     if (given == DataSource::SerialNumber) {
-        if (size == 7) {
-            return {{},
-                    QStringLiteral("7 bytes: a double-size serial number; these conventions cover the "
-                                   "4-byte serial number")};
-        }
+        if (size == 7)
+            return failure(valueFault(ReaderConfigFault::DoubleSerialNumber, size));
         if (size != SerialNumberBytes)
-            return {{}, QStringLiteral("%1 bytes; a serial number has %2").arg(size).arg(SerialNumberBytes)};
-        return {cardData, {}};
+            return failure(valueFault(ReaderConfigFault::SerialNumberSize, size));
+        return cardData;
     }
     if (size != BlockBytes)
-        return {{}, QStringLiteral("%1 bytes; a block has %2").arg(size).arg(BlockBytes)};
-    return {cardData.mid(config.firstByte, config.lastByte - config.firstByte + 1), {}};
+        return failure(valueFault(ReaderConfigFault::BlockSize, size));
+    return cardData.mid(config.firstByte, config.lastByte - config.firstByte + 1);
 }
 
 } // namespace Vorquell

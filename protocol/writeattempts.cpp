@@ -89,14 +89,14 @@ struct Probe
 
 std::optional<QByteArray> frameRecord(const QString& data)
 {
-    const ConfigTextResult parsed = parseConfigText(data);
-    if (!parsed.ok() || !parsed.image.isFrame)
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(data);
+    if (!parsed || !parsed->isFrame)
         return std::nullopt;
-    const QByteArray& bytes = parsed.image.bytes;
+    const QByteArray& bytes = parsed->bytes;
     if (static_cast<quint8>(bytes.at(0)) != Protocol::FrameStart ||
         static_cast<quint8>(bytes.at(FrameCommandOffset)) != Protocol::FrameCommandWrite)
         return std::nullopt;
-    return parsed.image.record();
+    return parsed->record();
 }
 
 } // namespace

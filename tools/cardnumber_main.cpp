@@ -6,6 +6,8 @@
 #include "tools/commandline.h"
 #include "tools/words/configwords.h"
 #include "tools/words/profilewords.h"
+#include "tools/words/protocolwords.h"
+#include "tools/words/readerwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,8 +29,8 @@ marked, so the number printed on a card can be matched at once.
 
 The configuration comes from a profile, from a logged write frame or record (masked key
 and password digits allowed) or from --format and --byte-order. The card is given as its serial
-number (--uid, 4 bytes as read from the card) for a configuration that outputs the
-serial number, or as the 16 bytes of the block (--block) for one that outputs block
+number (--uid, %1 bytes as read from the card) for a configuration that outputs the
+serial number, or as the %2 bytes of the block (--block) for one that outputs block
 data; then the bytes from the configuration's first to last byte offset are taken.)";
 
 const char* const Epilog = R"(
@@ -38,8 +40,7 @@ bits of N with an even-parity bit over the high half in front and an odd-parity 
 over the low half behind; ABA 6H keeps 24 bits, 8H 32 bits, 4H+2H gives the facility
 (bits 23..16) and the card (bits 15..0) as separate digits.
 
-Formats: wiegand26 wiegand34 wiegand42 aba-6h8d aba-6h10d aba-8h10d aba-4h2h8d
-aba-4h2h10d. Byte orders: low-first (the default) and high-first.
+%1. Byte orders: low-first (the default) and high-first.
 
 Exit status: 0 the output was shown; 1 the configuration holds a value for which no
 reader output is known (an unknown data mode, format code or byte order, or a byte
@@ -109,8 +110,8 @@ ConfigInput configFromProfile(const QString& path)
                 QStringLiteral("the window refuses this profile: ") + rejectionText(*rejection)};
     }
     const ReaderConfig config = readerConfig(read->configuration);
-    if (const QString fault = readerConfigFault(config); !fault.isEmpty())
-        return {{}, NoKnownOutput, path, fault};
+    if (const Result<void, ReaderConfigFault> known = checkReaderConfig(config); !known)
+        return {{}, NoKnownOutput, path, readerConfigFaultText(known.fault())};
     return {config, Shown, {}, {}};
 }
 
@@ -122,6 +123,25 @@ QString formatNames()
     return names.join(QStringLiteral(", "));
 }
 
+// "Formats:" and every format's name, filled into lines as wide as the rest of the help.
+QString formatList()
+{
+    constexpr int Width = 87;
+    QString text = QStringLiteral("Formats:");
+    qsizetype lineStart = 0;
+    for (const OutputFormat& f : outputFormats()) {
+        const QString name = f.nameText();
+        if (text.size() - lineStart + 1 + name.size() > Width) {
+            text += QLatin1Char('\n');
+            lineStart = text.size();
+        } else {
+            text += QLatin1Char(' ');
+        }
+        text += name;
+    }
+    return text;
+}
+
 // The options, made once so that every piece of the parsing names the same ones.
 struct OptionSet
 {
@@ -129,11 +149,20 @@ struct OptionSet
     QCommandLineOption frame{"frame", "The configuration of a logged write frame or record.", "HEX"};
     QCommandLineOption format{"format", "The configuration's output format (see below).", "F"};
     QCommandLineOption byteOrder{"byte-order", "With --format: low-first (default) or high-first.", "O"};
-    QCommandLineOption firstByte{"first-byte", "With --format and --block: first byte taken (default 0).",
+    QCommandLineOption firstByte{"first-byte",
+                                 QStringLiteral("With --format and --block: first byte taken (default %1).")
+                                     .arg(ReaderConfig().firstByte),
                                  "N"};
-    QCommandLineOption lastByte{"last-byte", "With --format and --block: last byte taken (default 4).", "N"};
-    QCommandLineOption uid{"uid", "The card's 4-byte serial number, as read from the card.", "HEX"};
-    QCommandLineOption block{"block", "The 16 bytes of the block the configuration reads.", "HEX"};
+    QCommandLineOption lastByte{"last-byte",
+                                QStringLiteral("With --format and --block: last byte taken (default %1).")
+                                    .arg(ReaderConfig().lastByte),
+                                "N"};
+    QCommandLineOption uid{
+        "uid",
+        QStringLiteral("The card's %1-byte serial number, as read from the card.").arg(SerialNumberBytes),
+        "HEX"};
+    QCommandLineOption block{
+        "block", QStringLiteral("The %1 bytes of the block the configuration reads.").arg(BlockBytes), "HEX"};
     QCommandLineOption json{"json", "One JSON object for the configured byte order."};
 };
 
@@ -214,7 +243,7 @@ Parsed<ReaderConfig> formatConfig(const QCommandLineParser& parser, const Option
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.setApplicationDescription(QString::fromUtf8(Description).arg(SerialNumberBytes).arg(BlockBytes));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const OptionSet o;
@@ -229,7 +258,7 @@ Parsed<Options> parseArguments(const QStringList& arguments)
         QString text = parser.helpText();
         text.replace(0, text.indexOf(QLatin1Char('\n')),
                      QStringLiteral("Usage: ") + QString::fromUtf8(Synopsis));
-        std::fputs((text + QString::fromUtf8(Epilog)).toLocal8Bit().constData(), stdout);
+        std::fputs((text + QString::fromUtf8(Epilog).arg(formatList())).toLocal8Bit().constData(), stdout);
         return Parsed<Options>::exit(Shown);
     }
     if (parser.isSet(version)) {
@@ -270,28 +299,32 @@ ConfigInput readConfig(const Options& options)
 {
     switch (options.source) {
     case ConfigSource::Format:
-        if (const QString fault = readerConfigFault(options.formatConfig); !fault.isEmpty())
-            return {{}, NoKnownOutput, QStringLiteral("configuration"), fault};
+        if (const Result<void, ReaderConfigFault> known = checkReaderConfig(options.formatConfig); !known)
+            return {{}, NoKnownOutput, QStringLiteral("configuration"), readerConfigFaultText(known.fault())};
         return {options.formatConfig, Shown, {}, {}};
     case ConfigSource::Profile:
         return configFromProfile(options.configText);
     case ConfigSource::Frame:
         break;
     }
-    const ConfigTextResult parsed = parseConfigText(options.configText);
-    if (!parsed.ok())
-        return {{}, BadInput, QStringLiteral("--frame"), QStringLiteral("cannot read: ") + parsed.error};
-    const QStringList faults = configImageFaults(parsed.image);
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(options.configText);
+    if (!parsed) {
+        return {{},
+                BadInput,
+                QStringLiteral("--frame"),
+                QStringLiteral("cannot read: ") + configTextFaultText(parsed.fault())};
+    }
+    const QList<FrameFault> faults = configImageFaults(*parsed);
     if (!faults.isEmpty()) {
         return {{},
                 BadInput,
                 QStringLiteral("--frame"),
-                faults.join(QStringLiteral("; ")) + QStringLiteral(": no writer takes this frame")};
+                frameFaultsText(faults) + QStringLiteral(": no writer takes this frame")};
     }
-    const ReaderConfigResult fromRecord = readerConfigFromRecord(parsed.image.record());
-    if (!fromRecord.ok())
-        return {{}, NoKnownOutput, QStringLiteral("--frame"), fromRecord.error};
-    return {fromRecord.config, Shown, {}, {}};
+    const Result<ReaderConfig, ReaderConfigFault> fromRecord = readerConfigFromRecord(parsed->record());
+    if (!fromRecord)
+        return {{}, NoKnownOutput, QStringLiteral("--frame"), readerConfigFaultText(fromRecord.fault())};
+    return {*fromRecord, Shown, {}, {}};
 }
 
 int run(const Options& options)
@@ -302,19 +335,20 @@ int run(const Options& options)
     const ReaderConfig& config = in.config;
 
     // Digit pairs, spaced, run together or separated by colons as readers and phones print them.
-    const StrictHex cardData = parseStrictHex(options.cardText, HexSeparators::BlanksAndColons);
-    if (!cardData.error.isEmpty())
-        return refuse(BadInput, options.cardOption, cardData.error);
-    const TakenBytes taken = takeBytes(config, options.given, cardData.bytes);
-    if (!taken.ok())
-        return refuse(BadInput, options.cardOption, taken.error);
+    const Result<StrictHex, HexFault> cardData =
+        parseStrictHex(options.cardText, HexSeparators::BlanksAndColons);
+    if (!cardData)
+        return refuse(BadInput, options.cardOption, hexFaultText(cardData.fault()));
+    const Result<QByteArray, ReaderConfigFault> taken = takeBytes(config, options.given, cardData->bytes);
+    if (!taken)
+        return refuse(BadInput, options.cardOption, readerConfigFaultText(taken.fault()));
 
     if (options.json) {
         printLine(stdout,
-                  QString::fromUtf8(cardNumberJson(readerOutput(*config.format, taken.bytes, config.order))));
+                  QString::fromUtf8(cardNumberJson(readerOutput(*config.format, *taken, config.order))));
         return Shown;
     }
-    for (const QString& line : cardNumberReport(config, taken.bytes))
+    for (const QString& line : cardNumberReport(config, *taken))
         printLine(stdout, line);
     return Shown;
 }

@@ -53,8 +53,10 @@ QString rowLabel(FigureRow row, const ReaderOutput& o)
 QList<Row> rows(const ReaderOutput& low, const ReaderOutput& high)
 {
     QList<Row> list;
+    const QString parityWords = QStringLiteral("even %1, odd %2");
     for (const FigureRow row : figureRows(low))
-        list << Row{rowLabel(row, low), figureText(row, low), figureText(row, high)};
+        list << Row{rowLabel(row, low), figureText(row, low, parityWords),
+                    figureText(row, high, parityWords)};
     return list;
 }
 

@@ -1,8 +1,10 @@
 #include "mastercard/profilerecord.h"
 #include "protocol/configdecoder.h"
+#include "protocol/protocolconstants.h"
 #include "tools/commandline.h"
 #include "tools/loglisting.h"
 #include "tools/words/configwords.h"
+#include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
 #include <QCommandLineParser>
@@ -19,8 +21,8 @@ namespace {
 const char* const HelpText = R"(Usage: vorquell-decode-frame [--profile] [HEX...]
        vorquell-decode-frame --log FILE...
 
-Prints, in plain words, the master-card configuration that a write frame (26 bytes) or a
-bare configuration record (21 bytes) carries, with the frame's start, command, length, end
+Prints, in plain words, the master-card configuration that a write frame (%1 bytes) or a
+bare configuration record (%2 bytes) carries, with the frame's start, command, length, end
 and checksum checked. The hex text is taken as the log shows it: digit pairs spaced or not,
 the key, password and checksum digits masked with '*', or the whole log line. The arguments
 are joined into one text; without arguments every non-empty line of standard input is
@@ -41,7 +43,7 @@ Options:
               search's. Every further argument (or --log again) is one more log, each run's
               own file (YYYYMMDDhhmm.Log, YYYYMMDDhhmm_2.Log, ...), listed under a heading
               "== FILE ==" when there are several. Only a regular file is read, never one
-              of /proc or /sys, a FIFO or a device; a line longer than 64 KB is reported and
+              of /proc or /sys, a FIFO or a device; a line longer than %3 KB is reported and
               passed over. Exit status 0 when listed, 2 when a file cannot be read or holds
               no log line (the others are still listed).
   -h, --help  Print this help.
@@ -77,10 +79,9 @@ Status describe(const ConfigImage& image)
 Status printProfile(const ConfigImage& image)
 {
     // A damaged frame would make a different card than the one logged.
-    const QStringList faults = configImageFaults(image);
+    const QList<FrameFault> faults = configImageFaults(image);
     if (!faults.isEmpty()) {
-        printError(QStringLiteral("the frame has a fault, no profile made: ") +
-                   faults.join(QStringLiteral("; ")));
+        printError(QStringLiteral("the frame has a fault, no profile made: ") + frameFaultsText(faults));
         return Faulty;
     }
     const Result<Profile, RecordDecodeFault> made = profileFromRecord(image.record());
@@ -94,12 +95,12 @@ Status printProfile(const ConfigImage& image)
 
 Status decode(const QString& text, bool profile)
 {
-    const ConfigTextResult parsed = parseConfigText(text);
-    if (!parsed.ok()) {
-        printError(QStringLiteral("cannot decode: ") + parsed.error);
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
+    if (!parsed) {
+        printError(QStringLiteral("cannot decode: ") + configTextFaultText(parsed.fault()));
         return Unreadable;
     }
-    return profile ? printProfile(parsed.image) : describe(parsed.image);
+    return profile ? printProfile(*parsed) : describe(*parsed);
 }
 
 } // namespace
@@ -125,7 +126,13 @@ int main(int argc, char* argv[])
         return Unreadable;
     }
     if (parser.isSet(help)) {
-        std::fputs(HelpText, stdout);
+        std::fputs(QString::fromUtf8(HelpText)
+                       .arg(Protocol::ConfigFrameSize)
+                       .arg(Protocol::ConfigRecordSize)
+                       .arg(MaxLogLineBytes / 1024)
+                       .toUtf8()
+                       .constData(),
+                   stdout);
         return Decoded;
     }
     if (parser.isSet(version)) {

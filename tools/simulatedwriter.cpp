@@ -4,6 +4,7 @@
 #include "protocol/configframe.h"
 #include "protocol/hexcodec.h"
 #include "system/fileaccess.h"
+#include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
 #include <QSocketNotifier>
@@ -194,7 +195,9 @@ void SimulatedWriter::judge(const FrameVerdict& verdict)
         for (const QString& line : describeConfig(verdict.record()))
             tell(QStringLiteral("  ") + line);
     } else {
-        tell(QStringLiteral("frame bad (%1 bytes): %2").arg(verdict.bytes.size()).arg(verdict.fault));
+        tell(QStringLiteral("frame bad (%1 bytes): %2")
+                 .arg(verdict.bytes.size())
+                 .arg(frameFaultsText(verdict.faults)));
     }
     if (m_behaviour.silent) {
         tell(QStringLiteral("not answered (silent)"));

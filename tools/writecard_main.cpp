@@ -46,7 +46,7 @@ to the file at that path when the row is written; the file must be new, empty or
 this program wrote. A card's output line always comes before its row; a row that cannot be
 kept is reported by the card's number.
 
---list-ports lists COM1 to COM12 as the window numbers them, the device behind each, who
+--list-ports lists COM1 to COM%1 as the window numbers them, the device behind each, who
 may open it and who holds it, and exits; no profile is needed for it.
 
 Exit status:
@@ -93,7 +93,7 @@ struct Job
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.setApplicationDescription(QString::fromUtf8(Description).arg(HighestPortNumber));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption profile("profile", "The profile to write (required).", "FILE");

@@ -24,7 +24,7 @@ the serial end to open; after it comes one line for each thing that happens on t
 The card key and the password are never printed.
 
 The simulated writer answers the probe 02 with 06. After a configuration frame it prints the
-configuration, sends its start byte 02, waits up to 1500 ms for the program's 06 and replies
+configuration, sends its start byte 02, waits up to %1 ms for the program's 06 and replies
 with five bytes: 02, the result (00 card written, FF bad frame), 20 (the command answered),
 the XOR of those three, and 03. So a good frame gets 02 00 20 22 03 and a bad one
 02 FF 20 DD 03. A frame that stops in the middle for 1 s is dropped.
@@ -44,7 +44,7 @@ Options:
   --silent           Never answer anything: the program sees a writer that is not there.
   --probe-reply HEX  Answer the probe with these bytes instead of 06, for example 15, or
                      "06 06" (the program wants exactly one 06).
-  --start-delay MS   Wait MS milliseconds before sending the start byte; after 1500 ms the
+  --start-delay MS   Wait MS milliseconds before sending the start byte; after %1 ms the
                      program has given up.
   --split-reply MS   Send the reply in two pieces, the first two bytes and, MS milliseconds
                      later, the other three.
@@ -78,10 +78,10 @@ template <typename T> using Checked = Result<T, QString>;
 
 Checked<QByteArray> hexOption(const QString& name, const QString& value)
 {
-    const StrictHex hex = parseStrictHex(QString(value).remove(QLatin1Char(' ')));
-    if (!hex.ok())
+    const Result<StrictHex, HexFault> hex = parseStrictHex(QString(value).remove(QLatin1Char(' ')));
+    if (!hex)
         return failure(QStringLiteral("--%1 wants hex digit pairs, not '%2'").arg(name, value));
-    return hex.bytes;
+    return hex->bytes;
 }
 
 Checked<std::chrono::milliseconds> msOption(const QString& name, const QString& value)
@@ -178,7 +178,8 @@ Parsed<SimOptions> parseArguments(const QStringList& arguments)
         return badArguments<SimOptions>(
             QStringLiteral("unexpected argument '%1'; see --help").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
-        std::fputs(HelpText, stdout);
+        std::fputs(QString::fromUtf8(HelpText).arg(SimulatedWriter::AckLimit.count()).toUtf8().constData(),
+                   stdout);
         return Parsed<SimOptions>::exit(ExitSuccess);
     }
     if (parser.isSet(version)) {

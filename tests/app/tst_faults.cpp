@@ -3,6 +3,7 @@
 #include "app/terminationsignals.h"
 #include "link/apdcomport.h"
 #include "system/shutdownrequest.h"
+#include "system/testing/childprocess.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <memory>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -280,7 +280,7 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt()
         if (signalNumber == 0)
             f.form->close();
         else
-            ::kill(::getpid(), signalNumber);
+            raiseInThisProcess(signalNumber);
     });
     QElapsedTimer timer;
     timer.start();

@@ -1,3 +1,4 @@
+#include "system/testing/childprocess.h"
 #include "tests/support/programrun.h"
 
 #include <QFile>
@@ -123,7 +124,7 @@ void TestFormPrg::terminationSignalClosesTheWindow()
     window.start(FORM_COM_PRG_PATH, {});
     QVERIFY(window.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(window.processId(), signalNumber), 10000);
-    ::kill(window.processId(), signalNumber);
+    QVERIFY(sendSignal(window.processId(), signalNumber));
     QVERIFY(window.waitForFinished(10000));
     QCOMPARE(window.exitStatus(), QProcess::NormalExit);
     QCOMPARE(window.exitCode(), 128 + signalNumber);

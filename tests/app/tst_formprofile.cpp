@@ -1,4 +1,5 @@
 #include "mastercard/profile.h"
+#include "system/testing/filenodes.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/profilecases.h"
@@ -206,7 +207,7 @@ void TestFormProfile::savedThenLoadedGivesTheSameFrame()
     QVERIFY(text.startsWith("[profile]\nname=\"north gate\"\n"));
     QCOMPARE(text.contains("[secrets]"), withSecrets);
     if (withSecrets)
-        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(fileMode(path), 0600);
 
     // Back to other choices, then the saved ones again.
     clickItem(form.RadioGroup_cardnum, 0);

@@ -1,6 +1,7 @@
 #include "app/issuedrecorddialog.h"
 #include "link/apdcomport.h"
 #include "mastercard/usersettings.h"
+#include "system/testing/resourcelimits.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 #include "tests/tools/writecardrig.h"
@@ -15,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/resource.h>
 
 using namespace Vorquell;
 
@@ -196,14 +196,9 @@ void TestIssuedRecord::aRecordFailingLaterStopsFurtherWrites()
     QVERIFY(w.f.boxes->shown.isEmpty());
 
     // The file system takes no more than a few bytes of the record from now on.
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
     {
-        rlimit small = before;
-        small.rlim_cur = 10;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &before); });
+        const FileSizeLimit small(10);
+        QVERIFY(small.isSet());
         w.f.clickGenerate();
     }
 

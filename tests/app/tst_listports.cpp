@@ -1,3 +1,4 @@
+#include "system/testing/filenodes.h"
 #include "tests/support/programrun.h"
 #include "tests/support/ptypair.h"
 
@@ -10,7 +11,6 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace Vorquell;
 
@@ -206,7 +206,7 @@ void TestListPorts::fifoPlantedAsALockIsPassedOver()
     const QString lock = "/tmp/LCK.." + m_free->slavePath().mid(5).replace('/', '_');
     if (QFileInfo::exists(lock) || QFileInfo(lock).isSymLink())
         QSKIP(qPrintable(lock + " is there already, and not this test's"));
-    QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0644), 0);
+    QVERIFY(makeFifo(lock));
     const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
 
     const ProgramRun r = runProgram(m_program, {"--list-ports", "--json"}, {}, environment(), 10000);

@@ -1,6 +1,7 @@
 #include "link/apdcomport.h"
 #include "link/portmap.h"
 #include "link/writerconnection.h"
+#include "system/testing/filenodes.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/testfiles.h"
@@ -361,7 +362,7 @@ void TestPortConnection::userFoldersGiveThePortAndTakeTheLog()
     QCOMPARE(form.ApdComPort1->devicePath(), writer.slavePath());
     QVERIFY(form.LogEnabled());
     QVERIFY2(form.LogFileName().startsWith(env.userFolders.state), qPrintable(form.LogFileName()));
-    QCOMPARE(modeOf(env.userFolders.state), 0700);
+    QCOMPARE(fileMode(env.userFolders.state), 0700);
     QCOMPARE(QString::fromLatin1(readFile(form.LogFileName())).count("\r\n"), 2); // the probe and its answer
     QVERIFY(QDir(env.programDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QVERIFY(boxes->shown.isEmpty());

@@ -1,15 +1,14 @@
 #include "link/exchangelog.h"
 #include "link/linkproblem.h"
 #include "link/userfolders.h"
+#include "system/fileaccess.h"
+#include "system/testing/filenodes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -62,13 +61,6 @@ QProcess* startWriter(QObject* parent, const QString& programDir, int count, con
         args << "pause";
     process->start(QStringLiteral(EXCHANGELOG_WRITER), args);
     return process;
-}
-
-// Permission bits of the path, -1 when it is not there.
-int modeOf(const QString& path)
-{
-    struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 // A program folder and a user's folders, none of them made yet but the program's.
@@ -242,7 +234,7 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
 
     LoggingDir dir;
     const QByteArray someonesText = "someone's file\n";
-    QList<int> readers;
+    std::vector<FileDescriptor> readers;
     for (int n = 1; n <= taken; ++n) {
         const QString name = dir.logFile(n == 1 ? QString() : QString("_%1").arg(n));
         const QString target = dir.dir.filePath(QString("target%1").arg(n));
@@ -256,10 +248,10 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
         } else if (kind == "directory") {
             QVERIFY(QDir().mkdir(name));
         } else {
-            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0644), 0);
+            QVERIFY(makeFifo(name));
             if (kind == "fifo with reader") {
-                readers << ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK);
-                QVERIFY(readers.last() >= 0);
+                readers.push_back(openFifoEnd(name, FifoEnd::Reader));
+                QVERIFY(readers.back().isValid());
             }
         }
     }
@@ -282,11 +274,8 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
         if (kind == "dangling")
             QVERIFY(!QFileInfo::exists(target));
     }
-    for (int reader : readers) {
-        char byte;
-        QVERIFY(::read(reader, &byte, 1) <= 0); // nothing went into the FIFO
-        ::close(reader);
-    }
+    for (const FileDescriptor& reader : readers)
+        QVERIFY(readWaiting(reader.get(), 1).bytes.isEmpty()); // nothing went into the FIFO
 }
 
 void TestExchangeLog::linesAddedBehindTheLogAreKept()
@@ -406,7 +395,7 @@ void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveTh
     QVERIFY(QFile::remove(name));
     const QString target = dir.dir.filePath("target");
     const QByteArray targetText = "someone's file\n";
-    int reader = -1;
+    FileDescriptor reader;
     if (kind == "link") {
         touch(target, targetText);
         QVERIFY(QFile::link(target, name));
@@ -415,10 +404,10 @@ void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveTh
     } else if (kind == "directory") {
         QVERIFY(QDir().mkdir(name));
     } else {
-        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0644), 0);
+        QVERIFY(makeFifo(name));
         if (kind == "fifo with reader") {
-            reader = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK);
-            QVERIFY(reader >= 0);
+            reader = openFifoEnd(name, FifoEnd::Reader);
+            QVERIFY(reader.isValid());
         }
     }
     writer->write("\n");
@@ -438,11 +427,8 @@ void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveTh
         QCOMPARE(fileBytes(target), targetText);
     if (kind == "dangling")
         QVERIFY(!QFileInfo::exists(target));
-    if (reader >= 0) {
-        char byte;
-        QVERIFY(::read(reader, &byte, 1) <= 0); // nothing went into the FIFO
-        ::close(reader);
-    }
+    if (reader.isValid())
+        QVERIFY(readWaiting(reader.get(), 1).bytes.isEmpty()); // nothing went into the FIFO
 }
 
 void TestExchangeLog::markerChoosesTheLogFolder_data()
@@ -485,11 +471,11 @@ void TestExchangeLog::markerChoosesTheLogFolder()
     // The state folder and its missing parent are made only for a log, and owner-only.
     const QString stateParent = layout.root.filePath("state");
     if (logsTo == "state") {
-        QCOMPARE(modeOf(user.state), 0700);
-        QCOMPARE(modeOf(stateParent), 0700);
+        QCOMPARE(fileMode(user.state), 0700);
+        QCOMPARE(fileMode(stateParent), 0700);
         QVERIFY(QDir(layout.programDir()).entryList({"*.Log"}).isEmpty());
     } else {
-        QCOMPARE(modeOf(stateParent), -1);
+        QCOMPARE(fileMode(stateParent), -1);
     }
 }
 

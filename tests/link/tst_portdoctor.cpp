@@ -3,6 +3,8 @@
 #include "link/portdiagnosis.h"
 #include "link/portmap.h"
 #include "link/portsurvey.h"
+#include "system/testing/childprocess.h"
+#include "system/testing/filenodes.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testfiles.h"
 #include "tools/words/portwords.h"
@@ -15,14 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <future>
-#include <grp.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Vorquell;
@@ -49,9 +47,7 @@ bool endsWithin(std::chrono::milliseconds limit, const QString& fifo, const std:
     std::future<void> done = std::async(std::launch::async, work);
     const bool prompt = done.wait_for(limit) == std::future_status::ready;
     while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
+        openFifoEnd(fifo, FifoEnd::Writer); // opened and closed again
     }
     return prompt;
 }
@@ -283,16 +279,16 @@ void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin()
     QFETCH(int, mode);
     QFETCH(QStringList, told);
     QFETCH(QStringList, notTold);
-    if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+    if (!isRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
         QSKIP("needs root and setpriv to run the opening as another user");
     PtyPair device;
-    const QByteArray path = QFile::encodeName(device.slavePath());
+    const QString path = device.slavePath();
     if (!group.isEmpty()) {
-        const ::group* g = ::getgrnam(group.toLocal8Bit().constData());
-        QVERIFY(g);
-        QCOMPARE(::chown(path.constData(), 0, g->gr_gid), 0);
+        const int id = groupId(group);
+        QVERIFY(id >= 0);
+        QVERIFY(setFileOwner(path, 0, id));
     }
-    QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
+    QVERIFY(setFileMode(path, mode));
 
     // The other user must be able to read the program it runs.
     QTemporaryDir dir;
@@ -516,7 +512,7 @@ void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver()
     QVERIFY(QDir().mkpath(root.filePath("lock")));
     const QString fifoPath = root.filePath(QString(fifo).replace("%PTS", pts));
     QFile::remove(fifoPath);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0644), 0);
+    QVERIFY(makeFifo(fifoPath));
     ListingSources listing;
     listing.sysRoot = root.filePath("sys");
     listing.byIdDir = root.filePath("by-id");

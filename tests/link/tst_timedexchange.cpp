@@ -1,5 +1,5 @@
 #include "protocol/hexcodec.h"
-#include "tests/support/cpuseconds.h"
+#include "system/testing/resourcelimits.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/resultvalue.h"
 

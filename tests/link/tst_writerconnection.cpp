@@ -3,6 +3,8 @@
 #include "link/writerconnection.h"
 #include "link/writerprobe.h"
 #include "system/pseudoterminal.h"
+#include "system/testing/childprocess.h"
+#include "system/testing/descriptors.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/ptypair.h"
@@ -14,10 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <poll.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -241,26 +240,21 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
     pointPortsAt(line, {pty.serialEnd()});
     QVERIFY(line.port.openPort().ok());
 
-    const pid_t writer = ::fork();
-    QVERIFY(writer >= 0);
-    if (writer == 0) {
-        pollfd probe{pty.deviceEnd(), POLLIN, 0};
-        char byte = 0;
-        if (::poll(&probe, 1, 5000) == 1 && ::read(pty.deviceEnd(), &byte, 1) == 1) {
-            const char ack = 0x06;
-            if (::write(pty.deviceEnd(), &ack, 1) == 1)
-                ::usleep(5500);
+    const int deviceEnd = pty.deviceEnd();
+    ChildProcess writer([deviceEnd] {
+        if (waitReadable(deviceEnd, 5000) && readWaiting(deviceEnd, 1).bytes.size() == 1) {
+            if (writeAll(deviceEnd, QByteArray(1, 0x06)).ok())
+                std::this_thread::sleep_for(5500us);
         }
-        ::_exit(0);
-    }
+    });
+    QVERIFY(writer.isStarted());
     pty.close(); // the writer's process holds the device end alone now
     connect(&line.exchange, &TimedExchange::chunkReceived, &line.exchange,
             [] { std::this_thread::sleep_for(30ms); });
 
     QCOMPARE(valueOf(probeWriter(line.exchange)), std::optional(ProbeEnd::PortLost));
     QVERIFY(!line.port.Open());
-    int status = 0;
-    QCOMPARE(::waitpid(writer, &status, 0), writer);
+    QVERIFY(writer.wait());
 }
 
 QTEST_GUILESS_MAIN(TestWriterConnection)

@@ -1,5 +1,6 @@
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/usersettings.h"
+#include "system/testing/filenodes.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace Vorquell;
 
@@ -237,9 +237,9 @@ void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
 
     const QString fifo = configHome() + "/Vorquell/fifo";
     if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0644), 0);
+        QVERIFY(makeFifo(settingsFile()));
     } else if (kind == "link to fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QVERIFY(makeFifo(fifo));
         QVERIFY(QFile::link(fifo, settingsFile()));
     } else if (kind == "directory") {
         QVERIFY(QDir().mkdir(settingsFile()));

@@ -1,4 +1,5 @@
 #include "mastercard/issuancerecord.h"
+#include "system/testing/filenodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <sys/stat.h>
 
 using namespace Vorquell;
 
@@ -229,7 +229,7 @@ void TestIssuanceRecord::onlyARegularFileIsAccepted()
     } else if (kind == "directory") {
         QVERIFY(QDir(dir.path()).mkdir("issued.csv"));
     } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(makeFifo(path, 0600));
     } else {
         open = dir.filePath("no/such/folder/issued.csv");
     }

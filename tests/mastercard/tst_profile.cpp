@@ -2,6 +2,8 @@
 #include "mastercard/profilerecord.h"
 #include "protocol/configframe.h"
 #include "protocol/hexcodec.h"
+#include "system/testing/childprocess.h"
+#include "system/testing/filenodes.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/testfiles.h"
 #include "tools/words/configwords.h"
@@ -10,8 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -25,7 +25,7 @@ const QString StartPassword = QStringLiteral("6B1E4D92");
 // A folder of profile files written as a person would, with the mode they are given.
 struct Files
 {
-    QString write(const QString& name, const QByteArray& text, mode_t mode = 0600)
+    QString write(const QString& name, const QByteArray& text, int mode = 0600)
     {
         return writeFile(dir.filePath(name), text, mode);
     }
@@ -305,7 +305,7 @@ void TestProfile::hostileFileIsRefusedWithoutReading()
     Files files;
     QString path = files.dir.filePath(kind);
     if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(makeFifo(path, 0600));
     else if (kind == "directory")
         QVERIFY(QDir(files.dir.path()).mkdir(kind));
     else if (kind == "device")
@@ -361,11 +361,11 @@ void TestProfile::secretsNeedAnOwnerOnlyFile()
 
 void TestProfile::secretsFileOfAnotherUserIsRefused()
 {
-    if (::geteuid() != 0)
+    if (!isRoot())
         QSKIP("only root can give a file away");
     Files files;
     const QString path = files.write("site.ini", "[secrets]\npassword=13572468\n");
-    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QVERIFY(setFileOwner(path, 65534, 65534));
     const Result<Profile, ProfileError> result = readProfile(path);
     QVERIFY(errorOf(result).startsWith(path + ": holds [secrets] but belongs to user 65534, not to you"));
 }
@@ -446,10 +446,10 @@ void TestProfile::profileWithSecretsIsWrittenOwnerOnly()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("[secrets]"));
     file.close();
-    QCOMPARE(modeOf(path), 0644);
+    QCOMPARE(fileMode(path), 0644);
 
     QCOMPARE(errorOf(writeProfile(path, profile, true)), QString());
-    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(fileMode(path), 0600);
     const Result<Profile, ProfileError> again = readProfile(path);
     QVERIFY2(again.ok(), qPrintable(errorOf(again)));
     QCOMPARE(again->configuration.password, StartPassword);

@@ -1,6 +1,7 @@
 #include "protocol/configdecoder.h"
 #include "protocol/configframe.h"
 #include "tests/support/recordfixtures.h"
+#include "tools/words/protocolwords.h"
 
 #include <QTest>
 
@@ -44,12 +45,12 @@ void TestConfigDecoder::parsesWhatTheLogShows()
     QFETCH(bool, isFrame);
     QFETCH(bool, masked);
 
-    const ConfigTextResult parsed = parseConfigText(text);
-    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QCOMPARE(parsed.image.isFrame, isFrame);
-    QCOMPARE(parsed.image.masked(), masked);
-    QCOMPARE(parsed.image.bytes.size(), isFrame ? 26 : 21);
-    QCOMPARE(parsed.image.digits.size(), 2 * parsed.image.bytes.size());
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : configTextFaultText(parsed.fault())));
+    QCOMPARE(parsed->isFrame, isFrame);
+    QCOMPARE(parsed->masked(), masked);
+    QCOMPARE(parsed->bytes.size(), isFrame ? 26 : 21);
+    QCOMPARE(parsed->digits.size(), 2 * parsed->bytes.size());
 
     // Every byte the log did not hide reads back as sent; hidden ones read as zero.
     QByteArray expected = Mode1Record;
@@ -57,7 +58,7 @@ void TestConfigDecoder::parsesWhatTheLogShows()
         expected.replace(5, 6, QByteArray(6, '\0'));
         expected.replace(16, 4, QByteArray(4, '\0'));
     }
-    QCOMPARE(parsed.image.record(), expected);
+    QCOMPARE(parsed->record(), expected);
 }
 
 void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord_data()
@@ -88,9 +89,10 @@ void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    const ConfigTextResult parsed = parseConfigText(text);
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
     QVERIFY(!parsed.ok());
-    QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+    const QString said = configTextFaultText(parsed.fault());
+    QVERIFY2(said.contains(error), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestConfigDecoder)

@@ -1,5 +1,6 @@
 #include "protocol/configframe.h"
 #include "protocol/framereader.h"
+#include "tools/words/protocolwords.h"
 
 #include <QTest>
 
@@ -27,8 +28,16 @@ QStringList faultsOf(const QList<FrameVerdict>& verdicts)
 {
     QStringList faults;
     for (const FrameVerdict& v : verdicts)
-        faults << v.fault;
+        faults << frameFaultsText(v.faults);
     return faults;
+}
+
+QStringList textsOf(const QList<FrameFault>& faults)
+{
+    QStringList texts;
+    for (const FrameFault& f : faults)
+        texts << frameFaultText(f);
+    return texts;
 }
 
 QList<FrameVerdict> feedInChunks(FrameReader& reader, const QByteArray& stream, int chunk)
@@ -199,7 +208,7 @@ void TestFrameReader::frameFaultTexts()
     QFETCH(QByteArray, frame);
     QFETCH(int, check);
     QFETCH(QStringList, faults);
-    QCOMPARE(configFrameFaults(frame, ChecksumCheck(check)), faults);
+    QCOMPARE(textsOf(configFrameFaults(frame, ChecksumCheck(check))), faults);
 }
 
 QTEST_GUILESS_MAIN(TestFrameReader)

@@ -1,4 +1,5 @@
 #include "protocol/hexcodec.h"
+#include "tools/words/protocolwords.h"
 
 #include <QTest>
 
@@ -141,10 +142,10 @@ void TestHexCodec::strictHexReadsWholePairs()
     QFETCH(QChar, mask);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, digits);
-    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(text, separators, mask);
-    QVERIFY2(hex.ok(), qPrintable(hex.error));
-    QCOMPARE(hex.bytes, bytes);
-    QCOMPARE(hex.digits, digits);
+    const auto hex = Vorquell::parseStrictHex(text, separators, mask);
+    QVERIFY2(hex.ok(), qPrintable(hex.ok() ? QString() : Vorquell::hexFaultText(hex.fault())));
+    QCOMPARE(hex->bytes, bytes);
+    QCOMPARE(hex->digits, digits);
 }
 
 void TestHexCodec::strictHexRefusesWithTheFirstFault_data()
@@ -177,9 +178,9 @@ void TestHexCodec::strictHexRefusesWithTheFirstFault()
     QFETCH(Vorquell::HexSeparators, separators);
     QFETCH(QChar, mask);
     QFETCH(QString, error);
-    const Vorquell::StrictHex hex = Vorquell::parseStrictHex(text, separators, mask);
-    QCOMPARE(hex.error, error);
-    QVERIFY(hex.bytes.isEmpty());
+    const auto hex = Vorquell::parseStrictHex(text, separators, mask);
+    QVERIFY(!hex.ok());
+    QCOMPARE(Vorquell::hexFaultText(hex.fault()), error);
 }
 
 void TestHexCodec::byteTextIsPrefixedUpperCasePair()

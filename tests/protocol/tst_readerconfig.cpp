@@ -1,6 +1,7 @@
 #include "protocol/configrecord.h"
 #include "protocol/readerconfig.h"
 #include "tests/support/recordfixtures.h"
+#include "tools/words/readerwords.h"
 
 #include <QTest>
 
@@ -104,11 +105,22 @@ void TestReaderConfig::configurationAndItsRecordGiveOneReaderConfig()
     QFETCH(QString, error);
 
     const ReaderConfig direct = readerConfig(configuration);
-    const ReaderConfigResult fromRecord = readerConfigFromRecord(recordOf(configuration));
-    QCOMPARE(readerConfigFault(direct), fromRecord.error);
-    QVERIFY2(error.isEmpty() ? fromRecord.ok() : fromRecord.error.startsWith(error),
-             qPrintable(fromRecord.error));
-    for (const ReaderConfig& r : {direct, fromRecord.config}) {
+    const Result<ReaderConfig, ReaderConfigFault> fromRecord =
+        readerConfigFromRecord(recordOf(configuration));
+    const Result<void, ReaderConfigFault> known = checkReaderConfig(direct);
+    QCOMPARE(known.ok(), fromRecord.ok());
+    if (!known.ok())
+        QCOMPARE(known.fault(), fromRecord.fault());
+    const QString said = fromRecord.ok() ? QString() : readerConfigFaultText(fromRecord.fault());
+    QVERIFY2(error.isEmpty() ? fromRecord.ok() : said.startsWith(error), qPrintable(said));
+    QList<ReaderConfig> configs{direct};
+    if (fromRecord.ok()) {
+        configs << *fromRecord;
+    } else { // a refused record names the range it refuses
+        QCOMPARE(fromRecord.fault().firstByte, first);
+        QCOMPARE(fromRecord.fault().lastByte, last);
+    }
+    for (const ReaderConfig& r : configs) {
         QCOMPARE(QString(r.format->name), format);
         QCOMPARE(r.order, order);
         QCOMPARE(r.source, source);
@@ -148,7 +160,9 @@ void TestReaderConfig::valuesWithoutKnownOutputAreRefused()
         record.chop(1);
     else
         record[offset] = char(value);
-    QCOMPARE(readerConfigFromRecord(record).error, error);
+    const Result<ReaderConfig, ReaderConfigFault> read = readerConfigFromRecord(record);
+    QVERIFY(!read.ok());
+    QCOMPARE(readerConfigFaultText(read.fault()), error);
 }
 
 void TestReaderConfig::cardDataIsTakenAsConfigured_data()
@@ -196,9 +210,9 @@ void TestReaderConfig::cardDataIsTakenAsConfigured()
     QFETCH(QByteArray, taken);
     QFETCH(QString, error);
 
-    const TakenBytes t = takeBytes(config, given, cardData);
-    QCOMPARE(t.error, error);
-    QCOMPARE(t.bytes.toHex(), taken.toHex());
+    const Result<QByteArray, ReaderConfigFault> t = takeBytes(config, given, cardData);
+    QCOMPARE(t.ok() ? QString() : readerConfigFaultText(t.fault()), error);
+    QCOMPARE(t.ok() ? t->toHex() : QByteArray(), taken.toHex());
 }
 
 QTEST_GUILESS_MAIN(TestReaderConfig)

@@ -3,10 +3,10 @@
 #include "system/deviceholders.h"
 #include "system/fileaccess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QThread>
-#include <unistd.h>
 
 namespace Vorquell {
 
@@ -19,7 +19,7 @@ void awaitNoPortLock(const QString& device)
 
 QString missingDevice(const QString& name)
 {
-    return QStringLiteral("/nonexistent-%1/%2").arg(::getpid()).arg(name);
+    return QStringLiteral("/nonexistent-%1/%2").arg(QCoreApplication::applicationPid()).arg(name);
 }
 
 PtyPair::PtyPair(QObject* parent) : QObject(parent)
@@ -54,12 +54,10 @@ void PtyPair::unplug()
 
 void PtyPair::readMaster()
 {
-    char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(m_line.deviceEnd(), buf, sizeof buf);
-        if (n <= 0)
+        const QByteArray chunk = readWaiting(m_line.deviceEnd(), 4096).bytes;
+        if (chunk.isEmpty())
             break;
-        const QByteArray chunk(buf, static_cast<int>(n));
         m_received.append(chunk);
         emit bytesReceived(chunk);
     }

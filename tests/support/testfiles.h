@@ -3,18 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
-#include <sys/types.h>
 
 namespace Vorquell {
 
 // Writes the file anew (making its folder), with this mode when given; returns the path. A file
 // that cannot be written ends the test program: every later check would be about nothing.
-QString writeFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode = std::nullopt);
+QString writeFile(const QString& path, const QByteArray& bytes, std::optional<int> mode = std::nullopt);
 
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString& path);
-
-// The permission bits of the path, -1 when it is not there.
-int modeOf(const QString& path);
 
 } // namespace Vorquell

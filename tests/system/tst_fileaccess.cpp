@@ -1,4 +1,7 @@
 #include "system/fileaccess.h"
+#include "system/testing/descriptors.h"
+#include "system/testing/filenodes.h"
+#include "system/testing/resourcelimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,14 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
+#include <memory>
 #include <optional>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/time.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -33,10 +31,6 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void onAlarm(int)
-{
-}
-
 // Puts what the table's kind names at the name a test opens; the path to open, empty when it could
 // not be made. A link's or FIFO's target is "target" beside it.
 QString placeAtName(const QString& kind, const QTemporaryDir& dir, const QByteArray& contents)
@@ -52,9 +46,9 @@ QString placeAtName(const QString& kind, const QTemporaryDir& dir, const QByteAr
     } else if (kind == "dangling") {
         made = QFile::link(target, path);
     } else if (kind == "fifo") {
-        made = ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+        made = makeFifo(path);
     } else if (kind == "link to fifo") {
-        made = ::mkfifo(QFile::encodeName(target).constData(), 0644) == 0 && QFile::link(target, path);
+        made = makeFifo(target) && QFile::link(target, path);
     } else if (kind == "directory") {
         made = QDir().mkdir(path);
     } else if (kind == "device") {
@@ -157,7 +151,7 @@ void TestFileAccess::openingTakesOnlyARegularFile()
     if (file.ok()) {
         QVERIFY(file->descriptor.isValid());
         // Waits again from here on, as a file's reads and writes should.
-        QCOMPARE(::fcntl(file->descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QVERIFY(!isNonBlocking(file->descriptor.get()));
         QCOMPARE(file->status.size, qint64(kind == "missing" ? 0 : contents.size()));
         if (append) {
             QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
@@ -204,7 +198,7 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
     QVERIFY(faultOf(file) == fault);
     if (file.ok()) {
         QVERIFY(file->descriptor.isValid());
-        QCOMPARE(::fcntl(file->descriptor.get(), F_GETFL) & O_NONBLOCK, 0);
+        QVERIFY(!isNonBlocking(file->descriptor.get()));
         QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
         QCOMPARE(fileBytes(path), QByteArray("ab"));
     }
@@ -217,7 +211,7 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
 
 void TestFileAccess::readingStopsAtTheLimit()
 {
-    const FileDescriptor endless(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor endless = openForReading("/dev/zero");
     QVERIFY(endless.isValid());
     const Result<QByteArray, FileError> read = readAtMost(endless.get(), 300 * 1000);
     QVERIFY(read.ok());
@@ -234,17 +228,10 @@ void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
 {
     // A pipe whose reader is slow keeps every write waiting, and an alarm every millisecond,
     // caught without SA_RESTART, breaks into the waits.
-    int ends[2];
-    QCOMPARE(::pipe(ends), 0);
-    const FileDescriptor readEnd(ends[0]);
-    FileDescriptor writeEnd(ends[1]);
-    struct sigaction action = {};
-    struct sigaction previous = {};
-    action.sa_handler = onAlarm;
-    sigemptyset(&action.sa_mask);
-    QCOMPARE(::sigaction(SIGALRM, &action, &previous), 0);
-    const itimerval every{{0, 1000}, {0, 1000}};
-    QCOMPARE(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+    PipeEnds pipe = makePipe();
+    QVERIFY(pipe.readEnd.isValid());
+    auto alarms = std::make_unique<AlarmEveryMillisecond>();
+    QVERIFY(alarms->isRunning());
 
     QByteArray sent(1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < sent.size(); ++i)
@@ -252,23 +239,18 @@ void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
     QByteArray received;
     std::thread reader([&] {
         // Signals go to the writing thread only.
-        sigset_t alarm;
-        sigemptyset(&alarm);
-        sigaddset(&alarm, SIGALRM);
-        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-        char chunk[4096];
-        ssize_t n = 0;
-        while ((n = ::read(readEnd.get(), chunk, sizeof chunk)) > 0) {
-            received.append(chunk, n);
-            if (received.size() % (64 * 1024) < qsizetype(sizeof chunk))
+        AlarmEveryMillisecond::blockInThisThread();
+        constexpr qsizetype Chunk = 4096;
+        for (WaitingBytes read = readWaiting(pipe.readEnd.get(), Chunk); !read.ended;
+             read = readWaiting(pipe.readEnd.get(), Chunk)) {
+            received.append(read.bytes);
+            if (received.size() % (64 * 1024) < Chunk)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    const Result<void, ShortWrite> result = writeAll(writeEnd.get(), sent);
-    const itimerval off{};
-    ::setitimer(ITIMER_REAL, &off, nullptr);
-    ::sigaction(SIGALRM, &previous, nullptr);
-    writeEnd.close();
+    const Result<void, ShortWrite> result = writeAll(pipe.writeEnd.get(), sent);
+    alarms.reset();
+    pipe.writeEnd.close();
     reader.join();
 
     QVERIFY(result.ok());
@@ -282,19 +264,16 @@ void TestFileAccess::writeAllTellsHowMuchWentOutBeforeTheFileWasFull()
     const Result<OpenedFile, FileError> file =
         openRegularFile(dir.filePath("full"), {FileAccess::Append, false, -1});
     QVERIFY(file.ok());
-    rlimit before{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 1000;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Result<void, ShortWrite> result = writeAll(file->descriptor.get(), QByteArray(3000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    std::optional<Result<void, ShortWrite>> result;
+    {
+        const FileSizeLimit small(1000);
+        QVERIFY(small.isSet());
+        result.emplace(writeAll(file->descriptor.get(), QByteArray(3000, 'x')));
+    }
 
-    QVERIFY(!result.ok());
-    QCOMPARE(result.fault().written, qint64(1000));
-    QCOMPARE(result.fault().error.code, EFBIG);
+    QVERIFY(!result->ok());
+    QCOMPARE(result->fault().written, qint64(1000));
+    QCOMPARE(result->fault().error.code, EFBIG);
     QCOMPARE(fileBytes(dir.filePath("full")), QByteArray(1000, 'x'));
 }
 

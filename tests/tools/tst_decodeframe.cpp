@@ -1,10 +1,10 @@
+#include "system/testing/filenodes.h"
+#include "system/testing/resourcelimits.h"
 #include "tests/support/programrun.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 using namespace Vorquell;
 
@@ -219,7 +219,7 @@ void TestDecodeFrame::anythingButARegularFileIsRefusedWithoutWaiting()
     QString path = kind;
     if (kind == "fifo") {
         path = dir.filePath("fifo.Log");
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(makeFifo(path, 0600));
     } else if (kind == "directory") {
         path = dir.filePath("folder.Log");
         QVERIFY(QDir().mkdir(path));
@@ -270,10 +270,7 @@ void TestDecodeFrame::aTooLongLineIsReportedNotReadWhole()
     QProcess process;
     if (limited) {
         // Reading the line whole would need more than the process may have.
-        process.setChildProcessModifier([] {
-            const rlimit limit{160'000'000, 160'000'000};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
+        process.setChildProcessModifier([] { limitAddressSpaceForGood(160'000'000); });
     }
     process.start(DECODE_FRAME_PATH, {"--log", path});
     QVERIFY(process.waitForFinished(30000));

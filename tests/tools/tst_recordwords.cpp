@@ -4,6 +4,7 @@
 #include "protocol/exchangelogline.h"
 #include "protocol/hexcodec.h"
 #include "tests/support/recordfixtures.h"
+#include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
 #include <QTest>
@@ -180,11 +181,14 @@ void TestRecordWords::frameChecks()
     QFETCH(QString, check);
     QFETCH(QStringList, faults);
 
-    const ConfigTextResult parsed = parseConfigText(text);
-    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QCOMPARE(configImageFaults(parsed.image), faults);
+    const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
+    QVERIFY(parsed.ok());
+    QStringList said;
+    for (const FrameFault& fault : configImageFaults(*parsed))
+        said << frameFaultText(fault);
+    QCOMPARE(said, faults);
 
-    const QStringList lines = describeConfigImage(parsed.image);
+    const QStringList lines = describeConfigImage(*parsed);
     if (check.isEmpty()) {
         QCOMPARE(lines.first(), QStringLiteral("record: 21 bytes, no frame around it"));
         QVERIFY(lineFor(lines, "checksum").startsWith("<no line"));
@@ -204,15 +208,15 @@ void TestRecordWords::secretsShownOnlyToTheDecoder()
     for (const QString& secret : {Key, Password, spaced(Key), spaced(Password), Key.toLower()})
         QVERIFY2(!simText.contains(secret, Qt::CaseInsensitive), qPrintable(secret));
 
-    const ConfigTextResult plain = parseConfigText(frameHex(Mode1Record));
+    const Result<ConfigImage, ConfigTextFault> plain = parseConfigText(frameHex(Mode1Record));
     QVERIFY(plain.ok());
-    const QStringList lines = describeConfigImage(plain.image);
+    const QStringList lines = describeConfigImage(*plain);
     QCOMPARE(lineFor(lines, "card key"), Key);
     QCOMPARE(lineFor(lines, "password digits"), Password);
 
-    const ConfigTextResult masked = parseConfigText(maskedFrameHex(Mode1Record));
+    const Result<ConfigImage, ConfigTextFault> masked = parseConfigText(maskedFrameHex(Mode1Record));
     QVERIFY(masked.ok());
-    const QStringList maskedLines = describeConfigImage(masked.image);
+    const QStringList maskedLines = describeConfigImage(*masked);
     QCOMPARE(lineFor(maskedLines, "card key"), QStringLiteral("************ (masked in the log)"));
     QCOMPARE(lineFor(maskedLines, "password digits"), QStringLiteral("******** (masked in the log)"));
 }

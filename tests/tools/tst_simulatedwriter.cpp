@@ -1,4 +1,6 @@
 #include "protocol/configframe.h"
+#include "system/testing/childprocess.h"
+#include "system/testing/descriptors.h"
 #include "tests/support/ptypair.h"
 #include "tools/simulatedwriter.h"
 
@@ -10,11 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <tuple>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -45,18 +45,18 @@ class WriterRig
 public:
     explicit WriterRig(const WriterBehaviour& behaviour = {})
     {
-        m_fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        writer = std::make_unique<SimulatedWriter>(m_fd, behaviour);
+        m_terminal = openTerminal(pty.slavePath());
+        writer = std::make_unique<SimulatedWriter>(m_terminal.get(), behaviour);
         QObject::connect(writer.get(), &SimulatedWriter::event,
                          [this](const QString& line) { lines << line; });
     }
     ~WriterRig()
     {
         writer.reset();
-        ::close(m_fd);
+        m_terminal.close();
     }
 
-    bool ready() const { return pty.isValid() && m_fd >= 0; }
+    bool ready() const { return pty.isValid() && m_terminal.isValid(); }
 
     // Sends like the program and gives back what arrived once `count` bytes are in, or at the
     // time limit.
@@ -109,7 +109,7 @@ public:
     QStringList lines;
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_terminal;
 };
 
 WriterBehaviour behaviour(const std::function<void(WriterBehaviour&)>& change)
@@ -659,7 +659,7 @@ void TestSimulatedWriter::executableRemovesItsLinkOnEveryStopSignal()
     QVERIFY(!startWithLink(sim, link).isEmpty());
     QVERIFY(QFileInfo(link).isSymLink());
 
-    QCOMPARE(::kill(static_cast<pid_t>(sim.processId()), signal), 0);
+    QVERIFY(sendSignal(sim.processId(), signal));
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);

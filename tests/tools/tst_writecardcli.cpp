@@ -1,4 +1,7 @@
 #include "protocol/configrecord.h"
+#include "system/testing/childprocess.h"
+#include "system/testing/filenodes.h"
+#include "system/testing/resourcelimits.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/ptypair.h"
@@ -10,9 +13,6 @@
 #include <QSerialPort>
 #include <QSysInfo>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -92,12 +92,12 @@ void TestWriteCardCli::profilesGiveTheWindowsFrame()
     FakeWriter writer;
     QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
     writeFile(rig.profile, profile);
-    QVERIFY(::chmod(QFile::encodeName(rig.profile).constData(), 0600) == 0);
+    QVERIFY(setFileMode(rig.profile, 0600));
     QStringList args{"--profile", rig.profile, "--json"};
     if (!secrets.isEmpty()) {
         const QString path = rig.dir.filePath("site.secrets");
         writeFile(path, secrets);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        QVERIFY(setFileMode(path, 0600));
         args += QStringList{"--secrets", path};
     }
     QVERIFY(rig.run(args));
@@ -154,7 +154,7 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing()
         writeFile(named, secrets);
         args += QStringList{"--secrets", named};
     }
-    QVERIFY(::chmod(QFile::encodeName(named).constData(), mode_t(mode)) == 0);
+    QVERIFY(setFileMode(named, mode));
     QVERIFY(rig.run(args));
     QCOMPARE(rig.process.exitCode(), 2);
     QVERIFY2(rig.err.startsWith("vorquell-write-card: "), qPrintable(rig.err));
@@ -373,11 +373,7 @@ void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported()
         QSKIP("the host's name makes the port's lock file larger than the log's first lines");
     WriteCardRig rig(log);
     QVERIFY(rig.startSimulator());
-    rig.process.setChildProcessModifier([bytes] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    rig.process.setChildProcessModifier([bytes] { limitFileSizeForGood(bytes); });
     QStringList args{"--profile", rig.profile, "--port", "1", "--count", "3"};
     if (record)
         args << "--issued" << rig.dir.filePath("issued.csv");
@@ -461,7 +457,7 @@ void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber()
     const QString csv = rig.dir.filePath("issued.csv");
     rig.start({"--profile", rig.profile, "--count", "3", "--issued", csv});
     QVERIFY(rig.simulatorSaid("frame ok"));
-    ::kill(static_cast<pid_t>(rig.process.processId()), signalNumber);
+    QVERIFY(sendSignal(rig.process.processId(), signalNumber));
     QVERIFY(rig.finish());
     QCOMPARE(rig.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(rig.process.exitCode(), 128 + signalNumber);
@@ -514,7 +510,7 @@ void TestWriteCardCli::badSettingsFileSendsNothing()
 {
     QFETCH(QByteArray, settings);
     QFETCH(int, mode);
-    if (mode == 0 && ::geteuid() == 0)
+    if (mode == 0 && isRoot())
         QSKIP("root reads a file of mode 000");
     WriteCardRig rig;
     FakeWriter writer;
@@ -522,7 +518,7 @@ void TestWriteCardCli::badSettingsFileSendsNothing()
     QVERIFY(QDir(rig.dir.path()).mkpath("config/Vorquell"));
     const QString file = rig.dir.filePath("config/Vorquell/MasterCardWriter.conf");
     writeFile(file, settings);
-    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+    QVERIFY(setFileMode(file, mode));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", rig.dir.filePath("config"));
     rig.process.setProcessEnvironment(environment);
@@ -622,7 +618,7 @@ void TestWriteCardCli::portEntryAndMarkerInTheUserFolderLogToTheStateFolder()
     QCOMPARE(rig.process.exitCode(), 0);
     QCOMPARE(writer.frames.size(), 1);
 
-    QCOMPARE(modeOf(stateDir), 0700);
+    QCOMPARE(fileMode(stateDir), 0700);
     const QFileInfoList logs = QDir(stateDir).entryInfoList({"*.Log"}, QDir::Files);
     QCOMPARE(logs.size(), 1);
     QCOMPARE(readFile(logs.first().filePath()).count("\r\n"), 2 + 6); // the probe, then the card

@@ -8,6 +8,9 @@
 
 namespace Vorquell {
 
+// Why no reader output is known, or why the card data given yields none.
+QString readerConfigFaultText(const ReaderConfigFault& fault);
+
 // One line: the format and what it sends, for event logs.
 QString readerOutputSummary(const ReaderOutput& output);
 

@@ -6,6 +6,7 @@
 #include "protocol/framereader.h"
 #include "protocol/hexcodec.h"
 #include "tools/words/configwords.h"
+#include "tools/words/protocolwords.h"
 
 namespace Vorquell {
 
@@ -160,11 +161,11 @@ QStringList describeConfigImage(const ConfigImage& image)
 {
     QStringList lines;
     if (image.isFrame) {
-        const QStringList faults = configFrameFaults(image.bytes, ChecksumCheck::Skip);
+        const QList<FrameFault> faults = configFrameFaults(image.bytes, ChecksumCheck::Skip);
         if (faults.isEmpty())
             lines << QStringLiteral("frame: start, command, length and end as expected");
-        for (const QString& fault : faults)
-            lines << QStringLiteral("frame fault: ") + fault;
+        for (const FrameFault& fault : faults)
+            lines << QStringLiteral("frame fault: ") + frameFaultText(fault);
 
         const auto sent = static_cast<quint8>(image.bytes.at(FrameChecksumOffset));
         const quint8 expected = frameBytesChecksum(image.bytes);

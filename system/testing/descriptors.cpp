@@ -1,0 +1,78 @@
+#include "system/testing/descriptors.h"
+
+#include <QFile>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace Vorquell {
+
+namespace {
+
+struct sigaction previousAlarmAction = {};
+
+void ignoreAlarm(int)
+{
+}
+
+} // namespace
+
+PipeEnds makePipe()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+FileDescriptor openForReading(const QString& path)
+{
+    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+}
+
+FileDescriptor openTerminal(const QString& path)
+{
+    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
+
+bool isNonBlocking(int descriptor)
+{
+    return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+bool waitReadable(int descriptor, int ms)
+{
+    pollfd wanted{descriptor, POLLIN, 0};
+    return ::poll(&wanted, 1, ms) == 1;
+}
+
+AlarmEveryMillisecond::AlarmEveryMillisecond()
+{
+    struct sigaction action = {};
+    action.sa_handler = ignoreAlarm;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGALRM, &action, &previousAlarmAction) != 0)
+        return;
+    const itimerval every{{0, 1000}, {0, 1000}};
+    m_running = ::setitimer(ITIMER_REAL, &every, nullptr) == 0;
+}
+
+AlarmEveryMillisecond::~AlarmEveryMillisecond()
+{
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previousAlarmAction, nullptr);
+}
+
+void AlarmEveryMillisecond::blockInThisThread()
+{
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+}
+
+} // namespace Vorquell
