@@ -36,6 +36,11 @@ struct ConfigTextFault
     Kind kind = NotHex;
     HexFault hex;
     int value = 0;
+
+    bool operator==(const ConfigTextFault& other) const
+    {
+        return kind == other.kind && hex == other.hex && value == other.value;
+    }
 };
 
 // Reads hex text as the log shows it: spaced or not, with masked key and password digits, or

@@ -1,12 +1,28 @@
 #include "protocol/configdecoder.h"
 #include "protocol/configframe.h"
+#include "tests/support/protocolfaultdebug.h"
 #include "tests/support/recordfixtures.h"
-#include "tools/words/protocolwords.h"
 
 #include <QTest>
 
 using namespace Vorquell;
 using namespace Vorquell::Fixtures;
+
+Q_DECLARE_METATYPE(Vorquell::ConfigTextFault)
+
+namespace {
+
+ConfigTextFault notHex(HexFault::Kind kind, const QString& piece = {})
+{
+    return {ConfigTextFault::NotHex, {kind, piece}, 0};
+}
+
+ConfigTextFault fault(ConfigTextFault::Kind kind, int value)
+{
+    return {kind, {}, value};
+}
+
+} // namespace
 
 class TestConfigDecoder : public QObject
 {
@@ -46,7 +62,7 @@ void TestConfigDecoder::parsesWhatTheLogShows()
     QFETCH(bool, masked);
 
     const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
-    QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : configTextFaultText(parsed.fault())));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : QDebug::toString(parsed.fault())));
     QCOMPARE(parsed->isFrame, isFrame);
     QCOMPARE(parsed->masked(), masked);
     QCOMPARE(parsed->bytes.size(), isFrame ? 26 : 21);
@@ -64,35 +80,28 @@ void TestConfigDecoder::parsesWhatTheLogShows()
 void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<ConfigTextFault>("fault");
 
     const QString hex = frameHex(Mode1Record);
-    QTest::newRow("empty") << ""
-                           << "no hex digits";
-    QTest::newRow("log line without data") << "14:05:09 047;Sendhex ; ;"
-                                           << "no hex digits";
-    QTest::newRow("writer's reply") << "02 00 20 22 03"
-                                    << "5 bytes: a frame has 26 and a record 21";
-    QTest::newRow("frame missing its end") << hex.left(50) << "25 bytes";
-    QTest::newRow("other text") << "frame AA 20 15"
-                                << "'r' is not a hex digit";
-    QTest::newRow("not a digit") << "AA 2G 15"
-                                 << "'G' is not a hex digit";
-    QTest::newRow("lone digit") << "AA 2 15"
-                                << "'2' has an odd number of digits";
-    QTest::newRow("odd digit count") << hex.left(51) << "odd number of digits";
-    QTest::newRow("masked output format")
-        << QString(hex).replace(8, 2, "**") << "masked digits in byte 4: the log masks only";
+    using F = ConfigTextFault;
+    QTest::newRow("empty") << "" << notHex(HexFault::NoDigits);
+    QTest::newRow("log line without data") << "14:05:09 047;Sendhex ; ;" << notHex(HexFault::NoDigits);
+    QTest::newRow("writer's reply") << "02 00 20 22 03" << fault(F::ByteCount, 5);
+    QTest::newRow("frame missing its end") << hex.left(50) << fault(F::ByteCount, 25);
+    QTest::newRow("other text") << "frame AA 20 15" << notHex(HexFault::NotADigit, "r");
+    QTest::newRow("not a digit") << "AA 2G 15" << notHex(HexFault::NotADigit, "G");
+    QTest::newRow("lone digit") << "AA 2 15" << notHex(HexFault::OddDigits, "2");
+    QTest::newRow("odd digit count") << hex.left(51) << notHex(HexFault::OddDigits, hex.left(51));
+    QTest::newRow("masked output format") << QString(hex).replace(8, 2, "**") << fault(F::MaskedDigits, 4);
 }
 
 void TestConfigDecoder::rejectsWhatIsNeitherFrameNorRecord()
 {
     QFETCH(QString, text);
-    QFETCH(QString, error);
+    QFETCH(ConfigTextFault, fault);
     const Result<ConfigImage, ConfigTextFault> parsed = parseConfigText(text);
     QVERIFY(!parsed.ok());
-    const QString said = configTextFaultText(parsed.fault());
-    QVERIFY2(said.contains(error), qPrintable(said));
+    QCOMPARE(parsed.fault(), fault);
 }
 
 QTEST_GUILESS_MAIN(TestConfigDecoder)

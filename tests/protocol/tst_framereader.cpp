@@ -1,6 +1,6 @@
 #include "protocol/configframe.h"
 #include "protocol/framereader.h"
-#include "tools/words/protocolwords.h"
+#include "tests/support/protocolfaultdebug.h"
 
 #include <QTest>
 
@@ -24,20 +24,19 @@ QByteArray withByte(QByteArray bytes, int offset, quint8 value)
     return bytes;
 }
 
-QStringList faultsOf(const QList<FrameVerdict>& verdicts)
+using Faults = QList<FrameFault>;
+
+FrameFault fault(FrameFault::Kind kind, int seen, int expected)
 {
-    QStringList faults;
-    for (const FrameVerdict& v : verdicts)
-        faults << frameFaultsText(v.faults);
-    return faults;
+    return {kind, seen, expected};
 }
 
-QStringList textsOf(const QList<FrameFault>& faults)
+QList<Faults> faultsOf(const QList<FrameVerdict>& verdicts)
 {
-    QStringList texts;
-    for (const FrameFault& f : faults)
-        texts << frameFaultText(f);
-    return texts;
+    QList<Faults> faults;
+    for (const FrameVerdict& v : verdicts)
+        faults << v.faults;
+    return faults;
 }
 
 QList<FrameVerdict> feedInChunks(FrameReader& reader, const QByteArray& stream, int chunk)
@@ -50,6 +49,8 @@ QList<FrameVerdict> feedInChunks(FrameReader& reader, const QByteArray& stream, 
 
 } // namespace
 
+Q_DECLARE_METATYPE(Vorquell::FrameFault)
+
 class TestFrameReader : public QObject
 {
     Q_OBJECT
@@ -60,15 +61,15 @@ private slots:
     void judgedAsSoonAsCertain_data();
     void judgedAsSoonAsCertain();
     void droppedPartialFrameDoesNotSpoilTheNext();
-    void frameFaultTexts_data();
-    void frameFaultTexts();
+    void completeFrameFaultsInFrameOrder_data();
+    void completeFrameFaultsInFrameOrder();
 };
 
 void TestFrameReader::streams_data()
 {
     QTest::addColumn<QByteArray>("stream");
-    // One entry per verdict: empty for a good frame, else a text its fault must contain.
-    QTest::addColumn<QStringList>("faults");
+    // One entry per verdict: empty for a good frame, else its faults.
+    QTest::addColumn<QList<Faults>>("faults");
     QTest::addColumn<QList<QByteArray>>("records");
     QTest::addColumn<int>("skipped");
     QTest::addColumn<int>("pending");
@@ -76,37 +77,40 @@ void TestFrameReader::streams_data()
     const QByteArray good = frameOf(LockedRecord);
     const QByteArray awkward = frameOf(AwkwardRecord);
     using Records = QList<QByteArray>;
+    using Verdicts = QList<Faults>;
+    using F = FrameFault;
+    const quint8 sum = static_cast<quint8>(good.at(24));
 
-    QTest::newRow("one frame") << good << QStringList{""} << Records{LockedRecord} << 0 << 0;
+    QTest::newRow("one frame") << good << Verdicts{{}} << Records{LockedRecord} << 0 << 0;
     QTest::newRow("junk and a probe before the start")
-        << QByteArray::fromHex("1102060300") + good << QStringList{""} << Records{LockedRecord} << 5 << 0;
+        << QByteArray::fromHex("1102060300") + good << Verdicts{{}} << Records{LockedRecord} << 5 << 0;
     QTest::newRow("start and end values inside the record")
-        << awkward << QStringList{""} << Records{AwkwardRecord} << 0 << 0;
+        << awkward << Verdicts{{}} << Records{AwkwardRecord} << 0 << 0;
     QTest::newRow("two frames in one chunk")
-        << good + awkward << QStringList{"", ""} << Records{LockedRecord, AwkwardRecord} << 0 << 0;
+        << good + awkward << Verdicts{{}, {}} << Records{LockedRecord, AwkwardRecord} << 0 << 0;
     QTest::newRow("stray start byte before a frame")
-        << QByteArray(1, '\xAA') + good << QStringList{"command byte 0xAA, expected 0x20", ""}
+        << QByteArray(1, '\xAA') + good << Verdicts{{fault(F::CommandByte, 0xAA, 0x20)}, {}}
         << Records{LockedRecord} << 0 << 0;
     QTest::newRow("wrong command byte")
-        << withByte(good, 1, 0x21) + good << QStringList{"command byte 0x21, expected 0x20", ""}
+        << withByte(good, 1, 0x21) + good << Verdicts{{fault(F::CommandByte, 0x21, 0x20)}, {}}
         << Records{LockedRecord} << 25 << 0;
     QTest::newRow("wrong length byte")
-        << withByte(good, 2, 0x14) + good << QStringList{"length byte 0x14, expected 0x15", ""}
+        << withByte(good, 2, 0x14) + good << Verdicts{{fault(F::LengthByte, 0x14, 0x15)}, {}}
         << Records{LockedRecord} << 24 << 0;
-    QTest::newRow("bad checksum") << withByte(good, 24, static_cast<quint8>(good.at(24)) ^ 0x01)
-                                  << QStringList{"checksum"} << Records{} << 0 << 0;
+    QTest::newRow("bad checksum") << withByte(good, 24, sum ^ 0x01)
+                                  << Verdicts{{fault(F::Checksum, sum ^ 0x01, sum)}} << Records{} << 0 << 0;
     // The next frame's start takes the end byte's place and is read again as a start.
     QTest::newRow("missing end byte, next frame follows")
-        << good.left(25) + good << QStringList{"end byte 0xAA, expected 0x03", ""} << Records{LockedRecord}
-        << 0 << 0;
-    QTest::newRow("frame cut short") << good.left(17) << QStringList{} << Records{} << 0 << 17;
-    QTest::newRow("only junk") << QByteArray::fromHex("0206150300") << QStringList{} << Records{} << 5 << 0;
+        << good.left(25) + good << Verdicts{{fault(F::EndByte, 0xAA, 0x03)}, {}} << Records{LockedRecord} << 0
+        << 0;
+    QTest::newRow("frame cut short") << good.left(17) << Verdicts{} << Records{} << 0 << 17;
+    QTest::newRow("only junk") << QByteArray::fromHex("0206150300") << Verdicts{} << Records{} << 5 << 0;
 }
 
 void TestFrameReader::streams()
 {
     QFETCH(QByteArray, stream);
-    QFETCH(QStringList, faults);
+    QFETCH(QList<Faults>, faults);
     QFETCH(QList<QByteArray>, records);
     QFETCH(int, skipped);
     QFETCH(int, pending);
@@ -115,17 +119,14 @@ void TestFrameReader::streams()
     for (const int chunk : {int(stream.size()), 1, 7, 25}) {
         FrameReader reader;
         const QList<FrameVerdict> verdicts = feedInChunks(reader, stream, chunk);
-        const QStringList seen = faultsOf(verdicts);
-        QCOMPARE(seen.size(), faults.size());
+        QCOMPARE(faultsOf(verdicts), faults);
         QList<QByteArray> goodRecords;
-        for (int i = 0; i < faults.size(); ++i) {
-            if (faults[i].isEmpty()) {
-                QVERIFY2(verdicts[i].good(), qPrintable(seen[i]));
-                QCOMPARE(verdicts[i].bytes, frameOf(verdicts[i].record()));
-                goodRecords << verdicts[i].record();
+        for (const FrameVerdict& verdict : verdicts) {
+            if (verdict.good()) {
+                QCOMPARE(verdict.bytes, frameOf(verdict.record()));
+                goodRecords << verdict.record();
             } else {
-                QVERIFY2(seen[i].contains(faults[i]), qPrintable(seen[i]));
-                QVERIFY(verdicts[i].record().isEmpty());
+                QVERIFY(verdict.record().isEmpty());
             }
         }
         QCOMPARE(goodRecords, records);
@@ -181,34 +182,32 @@ void TestFrameReader::droppedPartialFrameDoesNotSpoilTheNext()
     QCOMPARE(verdicts.first().record(), LockedRecord);
 }
 
-void TestFrameReader::frameFaultTexts_data()
+void TestFrameReader::completeFrameFaultsInFrameOrder_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("check");
-    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<Faults>("faults");
 
     const QByteArray good = frameOf(LockedRecord);
     const int verify = int(ChecksumCheck::Verify);
-    QTest::newRow("good") << good << verify << QStringList{};
+    using F = FrameFault;
+    QTest::newRow("good") << good << verify << Faults{};
     QTest::newRow("start") << withByte(good, 0, 0xAB) << verify
-                           << QStringList{"start byte 0xAB, expected 0xAA", "checksum 0x0C, expected 0x0D"};
+                           << Faults{fault(F::StartByte, 0xAB, 0xAA), fault(F::Checksum, 0x0C, 0x0D)};
     QTest::newRow("length") << withByte(good, 2, 0x05) << verify
-                            << QStringList{"length byte 0x05, expected 0x15 (21 record bytes)",
-                                           "checksum 0x0C, expected 0x1C"};
-    QTest::newRow("checksum") << withByte(good, 24, 0xEC) << verify
-                              << QStringList{"checksum 0xEC, expected 0x0C"};
-    QTest::newRow("checksum not checked")
-        << withByte(good, 24, 0xEC) << int(ChecksumCheck::Skip) << QStringList{};
-    QTest::newRow("end") << withByte(good, 25, 0x00) << verify << QStringList{"end byte 0x00, expected 0x03"};
-    QTest::newRow("too short") << good.left(21) << verify << QStringList{"21 bytes, expected 26"};
+                            << Faults{fault(F::LengthByte, 0x05, 0x15), fault(F::Checksum, 0x0C, 0x1C)};
+    QTest::newRow("checksum") << withByte(good, 24, 0xEC) << verify << Faults{fault(F::Checksum, 0xEC, 0x0C)};
+    QTest::newRow("checksum not checked") << withByte(good, 24, 0xEC) << int(ChecksumCheck::Skip) << Faults{};
+    QTest::newRow("end") << withByte(good, 25, 0x00) << verify << Faults{fault(F::EndByte, 0x00, 0x03)};
+    QTest::newRow("too short") << good.left(21) << verify << Faults{fault(F::Size, 21, 26)};
 }
 
-void TestFrameReader::frameFaultTexts()
+void TestFrameReader::completeFrameFaultsInFrameOrder()
 {
     QFETCH(QByteArray, frame);
     QFETCH(int, check);
-    QFETCH(QStringList, faults);
-    QCOMPARE(textsOf(configFrameFaults(frame, ChecksumCheck(check))), faults);
+    QFETCH(Faults, faults);
+    QCOMPARE(configFrameFaults(frame, ChecksumCheck(check)), faults);
 }
 
 QTEST_GUILESS_MAIN(TestFrameReader)

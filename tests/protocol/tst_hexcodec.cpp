@@ -1,5 +1,5 @@
 #include "protocol/hexcodec.h"
-#include "tools/words/protocolwords.h"
+#include "tests/support/protocolfaultdebug.h"
 
 #include <QTest>
 
@@ -114,6 +114,21 @@ void TestHexCodec::isHexStringAcceptsOnlyDigits()
 }
 
 Q_DECLARE_METATYPE(Vorquell::HexSeparators)
+Q_DECLARE_METATYPE(Vorquell::HexFault)
+
+namespace {
+
+HexFault notADigit(const QString& character)
+{
+    return {HexFault::NotADigit, character};
+}
+
+HexFault oddDigits(const QString& run)
+{
+    return {HexFault::OddDigits, run};
+}
+
+} // namespace
 
 void TestHexCodec::strictHexReadsWholePairs_data()
 {
@@ -143,7 +158,7 @@ void TestHexCodec::strictHexReadsWholePairs()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, digits);
     const auto hex = Vorquell::parseStrictHex(text, separators, mask);
-    QVERIFY2(hex.ok(), qPrintable(hex.ok() ? QString() : Vorquell::hexFaultText(hex.fault())));
+    QVERIFY2(hex.ok(), qPrintable(hex.ok() ? QString() : QDebug::toString(hex.fault())));
     QCOMPARE(hex->bytes, bytes);
     QCOMPARE(hex->digits, digits);
 }
@@ -154,22 +169,21 @@ void TestHexCodec::strictHexRefusesWithTheFirstFault_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<S>("separators");
     QTest::addColumn<QChar>("mask");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("empty") << "" << S::Blanks << QChar() << "no hex digits";
-    QTest::newRow("separators only") << " : \t" << S::BlanksAndColons << QChar() << "no hex digits";
-    QTest::newRow("blank where none may be") << "A1 B2" << S::None << QChar() << "' ' is not a hex digit";
-    QTest::newRow("colon where only blanks may be")
-        << "E4:3A" << S::Blanks << QChar() << "':' is not a hex digit";
+    QTest::addColumn<HexFault>("fault");
+    const HexFault none{HexFault::NoDigits, {}};
+    QTest::newRow("empty") << "" << S::Blanks << QChar() << none;
+    QTest::newRow("separators only") << " : \t" << S::BlanksAndColons << QChar() << none;
+    QTest::newRow("blank where none may be") << "A1 B2" << S::None << QChar() << notADigit(" ");
+    QTest::newRow("colon where only blanks may be") << "E4:3A" << S::Blanks << QChar() << notADigit(":");
     // A regular expression's \s, which the log readers split on, leaves these in the run.
-    QTest::newRow("no-break space is no blank") << QString::fromUtf16(u"A1\u00A0B2") << S::Blanks << QChar()
-                                                << QString::fromUtf16(u"'\u00A0' is not a hex digit");
-    QTest::newRow("odd run") << "A1 B2C" << S::Blanks << QChar() << "'B2C' has an odd number of digits";
-    QTest::newRow("odd run before a bad digit")
-        << "ABC G1" << S::Blanks << QChar() << "'ABC' has an odd number of digits";
-    QTest::newRow("bad digit before odd length") << "AG1" << S::None << QChar() << "'G' is not a hex digit";
-    QTest::newRow("prefix") << "0xAB" << S::None << QChar() << "'x' is not a hex digit";
-    QTest::newRow("mask without a mask") << "A*" << S::None << QChar() << "'*' is not a hex digit";
-    QTest::newRow("other mask") << "A#" << S::None << QChar('*') << "'#' is not a hex digit";
+    QTest::newRow("no-break space is no blank")
+        << QString::fromUtf16(u"A1\u00A0B2") << S::Blanks << QChar() << notADigit(QString(QChar(0x00A0)));
+    QTest::newRow("odd run") << "A1 B2C" << S::Blanks << QChar() << oddDigits("B2C");
+    QTest::newRow("odd run before a bad digit") << "ABC G1" << S::Blanks << QChar() << oddDigits("ABC");
+    QTest::newRow("bad digit before odd length") << "AG1" << S::None << QChar() << notADigit("G");
+    QTest::newRow("prefix") << "0xAB" << S::None << QChar() << notADigit("x");
+    QTest::newRow("mask without a mask") << "A*" << S::None << QChar() << notADigit("*");
+    QTest::newRow("other mask") << "A#" << S::None << QChar('*') << notADigit("#");
 }
 
 void TestHexCodec::strictHexRefusesWithTheFirstFault()
@@ -177,10 +191,10 @@ void TestHexCodec::strictHexRefusesWithTheFirstFault()
     QFETCH(QString, text);
     QFETCH(Vorquell::HexSeparators, separators);
     QFETCH(QChar, mask);
-    QFETCH(QString, error);
+    QFETCH(HexFault, fault);
     const auto hex = Vorquell::parseStrictHex(text, separators, mask);
     QVERIFY(!hex.ok());
-    QCOMPARE(Vorquell::hexFaultText(hex.fault()), error);
+    QCOMPARE(hex.fault(), fault);
 }
 
 void TestHexCodec::byteTextIsPrefixedUpperCasePair()
