@@ -34,8 +34,7 @@ void TApdComPort::closePort()
 
 LinkProblem TApdComPort::problem(LinkFault fault) const
 {
-    LinkProblem problem;
-    problem.fault = fault;
+    LinkProblem problem(fault);
     problem.port = m_comNumber;
     problem.path = m_path;
     return problem;

@@ -13,8 +13,7 @@ const QString LogSuffix = QStringLiteral(".Log");
 
 Failure<LinkProblem> saveFailed(const QString& fileName, const FileError& error)
 {
-    LinkProblem problem;
-    problem.fault = LinkFault::LogNotWritten;
+    LinkProblem problem(LinkFault::LogNotWritten);
     problem.path = fileName;
     problem.fileError = error;
     return failure(problem);

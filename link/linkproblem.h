@@ -19,7 +19,6 @@ enum class LinkFault
     HungUp,         // the device hung up or was unplugged
     DeviceError,    // the device failed; portError says how
     LogNotWritten,  // the exchange log's file (path) could not be written; fileError says why
-    Unknown,        // an attempt ended by something else
 };
 
 struct BufferSizes
@@ -32,7 +31,9 @@ struct BufferSizes
 // The fault with its facts; the front ends word it for the operator.
 struct LinkProblem
 {
-    LinkFault fault = LinkFault::Unknown;
+    explicit LinkProblem(LinkFault fault) : fault(fault) {}
+
+    LinkFault fault;
     quint16 port = 0;
     QString path;        // the device, or the log's file
     QString portError;   // the serial port's own text for its error

@@ -213,10 +213,6 @@
         <source>%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。</source>
         <translation>%1 is %2, not a serial device. Give the path of the serial device, for example /dev/ttyUSB0.</translation>
     </message>
-    <message>
-        <source>未知错误</source>
-        <translation>unknown error</translation>
-    </message>
 </context>
 <context>
     <name>Vorquell::PortDoctorDialog</name>

@@ -585,8 +585,7 @@ void TestLanguage::portDiagnosesInEnglish()
     search.attempts = {PortAttempt{1, std::nullopt, device.slavePath(), {}}, PortAttempt{7, folder, {}, {}}};
     reasons << openFailureText(openFailureReason(0, programDir, search, sources));
     ConnectResult chosen;
-    LinkProblem logFailed;
-    logFailed.fault = LinkFault::LogNotWritten;
+    LinkProblem logFailed(LinkFault::LogNotWritten);
     logFailed.path = root.filePath("202601010000.Log");
     logFailed.fileError = {FileFault::Directory, EISDIR};
     chosen.error = logFailed;

@@ -58,8 +58,6 @@ QString linkProblemText(const LinkProblem& p)
     case LinkFault::LogNotWritten:
         return QCoreApplication::translate("Vorquell::ExchangeLog", "无法写入日志文件 \"%1\"：%2")
             .arg(p.path, logFailure(p.fileError));
-    case LinkFault::Unknown:
-        return QCoreApplication::translate("Vorquell::PortDiagnosis", "未知错误");
     }
     Q_UNREACHABLE();
 }
