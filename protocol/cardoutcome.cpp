@@ -4,25 +4,25 @@
 
 namespace Vorquell {
 
+const CardOutcomeRows& cardOutcomes()
+{
+    using O = CardOutcome;
+    static const CardOutcomeRows outcomes{{
+        {O::Written, "written", true},
+        {O::WriteFailed, "write-failed", true},
+        {O::UnknownResult, "unknown-result", true},
+        {O::ProbeFailed, "probe-failed", true},
+        {O::NoStartByte, "no-start-byte", true},
+        {O::NoResult, "no-result", true},
+        // The log cannot tell a lost port from a writer that fell silent.
+        {O::PortLost, "port-lost", false},
+    }};
+    return outcomes;
+}
+
 QString cardOutcomeName(CardOutcome outcome)
 {
-    switch (outcome) {
-    case CardOutcome::Written:
-        return QStringLiteral("written");
-    case CardOutcome::WriteFailed:
-        return QStringLiteral("write-failed");
-    case CardOutcome::UnknownResult:
-        return QStringLiteral("unknown-result");
-    case CardOutcome::ProbeFailed:
-        return QStringLiteral("probe-failed");
-    case CardOutcome::NoStartByte:
-        return QStringLiteral("no-start-byte");
-    case CardOutcome::NoResult:
-        return QStringLiteral("no-result");
-    case CardOutcome::PortLost:
-        break;
-    }
-    return QStringLiteral("port-lost");
+    return cardOutcomes()[static_cast<std::size_t>(outcome)].nameText();
 }
 
 CardOutcome cardOutcomeOfResult(quint8 result)

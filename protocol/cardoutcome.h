@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 namespace Vorquell {
 
@@ -17,7 +18,22 @@ enum class CardOutcome
     PortLost,      // the port went away during the write
 };
 
-// The outcome's word in the JSON output, the issuance record and the log listing.
+// One outcome: its word in the JSON output, the issuance record and the log listing, and
+// whether the exchange log can tell it.
+struct CardOutcomeRow
+{
+    CardOutcome outcome;
+    const char* name; // "write-failed"
+    bool logged;
+
+    QString nameText() const { return QString::fromLatin1(name); }
+};
+
+using CardOutcomeRows = std::array<CardOutcomeRow, 7>;
+
+// Every outcome, in the order of the enumeration.
+const CardOutcomeRows& cardOutcomes();
+
 QString cardOutcomeName(CardOutcome outcome);
 
 // The outcome of a result reply with this result code.

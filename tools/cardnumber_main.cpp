@@ -115,31 +115,18 @@ ConfigInput configFromProfile(const QString& path)
     return {config, Shown, {}, {}};
 }
 
-QString formatNames()
+QStringList formatNames()
 {
     QStringList names;
     for (const OutputFormat& f : outputFormats())
         names << f.nameText();
-    return names.join(QStringLiteral(", "));
+    return names;
 }
 
 // "Formats:" and every format's name, filled into lines as wide as the rest of the help.
 QString formatList()
 {
-    constexpr int Width = 87;
-    QString text = QStringLiteral("Formats:");
-    qsizetype lineStart = 0;
-    for (const OutputFormat& f : outputFormats()) {
-        const QString name = f.nameText();
-        if (text.size() - lineStart + 1 + name.size() > Width) {
-            text += QLatin1Char('\n');
-            lineStart = text.size();
-        } else {
-            text += QLatin1Char(' ');
-        }
-        text += name;
-    }
-    return text;
+    return fillLines(QStringLiteral("Formats: ") + formatNames().join(QLatin1Char(' ')), 87);
 }
 
 // The options, made once so that every piece of the parsing names the same ones.
@@ -213,7 +200,8 @@ Parsed<ReaderConfig> formatConfig(const QCommandLineParser& parser, const Option
     if (!config.format) {
         return badArguments<ReaderConfig>(
             at(QStringLiteral("--format"),
-               QStringLiteral("'%1' is none of %2").arg(parser.value(o.format), formatNames())));
+               QStringLiteral("'%1' is none of %2")
+                   .arg(parser.value(o.format), formatNames().join(QStringLiteral(", ")))));
     }
     if (parser.isSet(o.byteOrder)) {
         const std::optional<ByteOrder> order = byteOrderByName(parser.value(o.byteOrder));

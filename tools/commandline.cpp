@@ -30,4 +30,22 @@ void printVersion()
                           QCoreApplication::applicationVersion());
 }
 
+QString fillLines(const QString& text, int width, const QString& indent)
+{
+    QString filled;
+    QString line = indent;
+    for (const QString& word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (line.size() > indent.size()) {
+            if (line.size() + 1 + word.size() > width) {
+                filled += line + QLatin1Char('\n');
+                line = indent;
+            } else {
+                line += QLatin1Char(' ');
+            }
+        }
+        line += word;
+    }
+    return filled + line;
+}
+
 } // namespace Vorquell

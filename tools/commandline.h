@@ -21,6 +21,10 @@ void printError(const QString& message);
 // "program version" on standard output.
 void printVersion();
 
+// The text's words filled into lines of at most width characters, each begun with indent, for a
+// paragraph of --help that holds a list taken from a table.
+QString fillLines(const QString& text, int width, const QString& indent = QString());
+
 // What reading the arguments gave: the options to run with, or the status to exit with at once
 // (help or version printed, or a bad argument reported).
 template <typename Options> class Parsed

@@ -1,4 +1,5 @@
 #include "mastercard/profilerecord.h"
+#include "protocol/cardoutcome.h"
 #include "protocol/configdecoder.h"
 #include "protocol/protocolconstants.h"
 #include "tools/commandline.h"
@@ -35,10 +36,7 @@ Options:
               key and the password in an owner-only file of their own (--secrets FILE).
               A frame with a fault gives no profile.
   --log FILE...
-              List instead every write attempt of each exchange log FILE, one line each: the
-              time of the write's probe, the outcome as far as the log shows it (written,
-              write-failed, unknown-result, no-start-byte, no-result, probe-failed) with the
-              writer's result code, and the configuration sent. A probe without the answer
+%4
               06 is listed as probe-failed: the log cannot tell a write's probe from a port
               search's. Every further argument (or --log again) is one more log, each run's
               own file (YYYYMMDDhhmm.Log, YYYYMMDDhhmm_2.Log, ...), listed under a heading
@@ -61,6 +59,26 @@ Examples:
   vorquell-decode-frame --log 201612151030.Log
   vorquell-decode-frame --log 201612151030*.Log
 )";
+
+// The lines of --log that hold the outcomes, filled as their table has them; the rest of the
+// option's text is wrapped by hand.
+const char* const LogOutcomesHelp =
+    R"(List instead every write attempt of each exchange log FILE, one line each: the time of
+the write's probe, the outcome as far as the log shows it (%1) with the writer's result code,
+and the configuration sent. A probe without the answer)";
+
+// The outcomes a log listing shows, probe-failed last, as the help goes on to explain it.
+QString logOutcomesHelp()
+{
+    QStringList names;
+    for (const CardOutcomeRow& row : cardOutcomes()) {
+        if (row.logged && row.outcome != CardOutcome::ProbeFailed)
+            names << row.nameText();
+    }
+    names << cardOutcomeName(CardOutcome::ProbeFailed);
+    return fillLines(QString::fromUtf8(LogOutcomesHelp).arg(names.join(QStringLiteral(", "))), 92,
+                     QString(14, QLatin1Char(' ')));
+}
 
 enum Status
 {
@@ -127,9 +145,9 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(help)) {
         std::fputs(QString::fromUtf8(HelpText)
-                       .arg(Protocol::ConfigFrameSize)
-                       .arg(Protocol::ConfigRecordSize)
-                       .arg(MaxLogLineBytes / 1024)
+                       .arg(QString::number(Protocol::ConfigFrameSize),
+                            QString::number(Protocol::ConfigRecordSize),
+                            QString::number(MaxLogLineBytes / 1024), logOutcomesHelp())
                        .toUtf8()
                        .constData(),
                    stdout);

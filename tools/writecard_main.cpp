@@ -4,6 +4,7 @@
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
 #include "mastercard/writersession.h"
+#include "protocol/cardoutcome.h"
 #include "protocol/configrecord.h"
 #include "system/shutdownrequest.h"
 #include "tools/cardprompt.h"
@@ -38,13 +39,7 @@ q or the end of input stops there. It stops at the first card not written unless
 --keep-going is given. Ctrl+C, SIGTERM and SIGHUP let the card in progress finish and be
 recorded, then stop.
 
-Output: one line per card with the window's message; with --json one JSON object per line
-with the fields card, outcome (written, write-failed, unknown-result, probe-failed,
-no-start-byte, no-result, port-lost), result, time, port, device, profile and record (the
-card key and password digits as *). --issued appends the same fields as a CSV row per card
-to the file at that path when the row is written; the file must be new, empty or a record
-this program wrote. A card's output line always comes before its row; a row that cannot be
-kept is reported by the card's number.
+%2
 
 --list-ports lists COM1 to COM%1 as the window numbers them, the device behind each, who
 may open it and who holds it, and exits; no profile is needed for it.
@@ -61,6 +56,23 @@ Exit status:
 
 Example:
   vorquell-write-card --profile site-a.ini --count 20 --issued issued.csv)";
+
+// Filled to the width of the rest, as the list of outcomes comes from their table.
+const char* const OutputHelp =
+    R"(Output: one line per card with the window's message; with --json one JSON object per line
+with the fields card, outcome (%1), result, time, port, device, profile and record (the card
+key and password digits as *). --issued appends the same fields as a CSV row per card to the
+file at that path when the row is written; the file must be new, empty or a record this
+program wrote. A card's output line always comes before its row; a row that cannot be kept
+is reported by the card's number.)";
+
+QString outputHelp()
+{
+    QStringList names;
+    for (const CardOutcomeRow& row : cardOutcomes())
+        names << row.nameText();
+    return fillLines(QString::fromUtf8(OutputHelp).arg(names.join(QStringLiteral(", "))), 90);
+}
 
 enum Status
 {
@@ -93,7 +105,8 @@ struct Job
 Parsed<Options> parseArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description).arg(HighestPortNumber));
+    parser.setApplicationDescription(
+        QString::fromUtf8(Description).arg(QString::number(HighestPortNumber), outputHelp()));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption profile("profile", "The profile to write (required).", "FILE");
