@@ -71,7 +71,7 @@ QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& conso
     }
     for (const QString& console : consolePorts) {
         PortListingEntry port = describe(0, QString(), console, table, sources);
-        port.excludedBecause = QStringLiteral("kernel console");
+        port.exclusion = PortExclusion::KernelConsole;
         ports.append(port);
     }
     return ports;

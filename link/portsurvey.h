@@ -10,6 +10,13 @@ namespace Vorquell {
 
 class PortMap;
 
+// Why a port the system has is left out of the numbering.
+enum class PortExclusion
+{
+    None,
+    KernelConsole, // the kernel writes its messages there
+};
+
 // One numbered port as the program would open it, or a system port that gets no number.
 struct PortListingEntry
 {
@@ -18,7 +25,7 @@ struct PortListingEntry
     QString folder;             // the folder holding that entry, ending in '/'
     bool besideProgram = false; // the entry is in the program's own folder, not the per-user one
     QString device;             // the path that would be opened; empty when nothing has the number
-    QString excludedBecause;    // why a system port has no number
+    PortExclusion exclusion = PortExclusion::None; // why a system port has no number
     DeviceNode node;
     AdapterFacts adapter;
     QList<ProcessInfo> heldBy; // lock file holder and processes with the device open

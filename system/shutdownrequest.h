@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/result.h"
+
 #include <QObject>
 
 namespace Vorquell {
@@ -21,8 +23,8 @@ public:
     // Listens for as long as it lives; one at a time in a process.
     explicit ShutdownRequest(Sources sources, QObject* parent = nullptr);
 
-    // Why no request can be heard; empty when it can.
-    QString error() const { return m_error; }
+    // The system's error number when no request can be heard.
+    Result<void, int> listening() const;
     bool raised() const { return m_signalNumber != 0; }
     // The signal that asked first; 0 before any. A program it ends exits with 128 plus this.
     int signalNumber() const { return m_signalNumber; }
@@ -32,7 +34,7 @@ signals:
     void delivered(int signalNumber);
 
 private:
-    QString m_error;
+    int m_errorNumber = 0;
     int m_signalNumber = 0;
 };
 

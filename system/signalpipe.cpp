@@ -1,7 +1,5 @@
 #include "system/signalpipe.h"
 
-#include "system/fileaccess.h"
-
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -31,7 +29,7 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent
     : QObject(parent), m_signals(signalNumbers)
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_error = systemErrorText(errno);
+        m_errorNumber = errno;
         m_signals.clear();
         return;
     }
@@ -43,6 +41,13 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : m_signals)
         ::sigaction(signalNumber, &action, &previous[signalNumber]);
+}
+
+Result<void, int> SignalPipe::listening() const
+{
+    if (m_errorNumber != 0)
+        return failure(m_errorNumber);
+    return {};
 }
 
 SignalPipe::~SignalPipe()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/result.h"
+
 #include <QObject>
 #include <initializer_list>
 
@@ -20,8 +22,8 @@ public:
     explicit SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
     ~SignalPipe() override;
 
-    // Why nothing is caught (the pipe could not be made); empty when the signals are caught.
-    QString error() const { return m_error; }
+    // The system's error number when nothing is caught (the pipe could not be made).
+    Result<void, int> listening() const;
     bool raised() const { return m_signalNumber != 0; }
     // The first signal caught; 0 before any.
     int signalNumber() const { return m_signalNumber; }
@@ -35,7 +37,7 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
     QList<int> m_signals;
-    QString m_error;
+    int m_errorNumber = 0;
     int m_signalNumber = 0;
 };
 

@@ -339,7 +339,7 @@ int run(const Options& options)
     }
 
     const ShutdownRequest interrupt(ShutdownRequest::Sources::SessionAndInterrupt);
-    if (!interrupt.error().isEmpty())
+    if (!interrupt.listening().ok())
         qFatal("cannot make the signal pipe");
     if (const std::optional<int> end = findWriter(session, options, interrupt))
         return *end;

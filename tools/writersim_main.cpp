@@ -246,8 +246,8 @@ void removeLink(const QString& path, const QString& target)
 Checked<void> stopOnSignals(QCoreApplication& app)
 {
     auto* stop = new ShutdownRequest(ShutdownRequest::Sources::SessionAndInterrupt, &app);
-    if (!stop->error().isEmpty())
-        return failure(QStringLiteral("cannot make the signal pipe: ") + stop->error());
+    if (const Result<void, int> listening = stop->listening(); !listening.ok())
+        return failure(QStringLiteral("cannot make the signal pipe: ") + systemErrorText(listening.fault()));
     std::signal(SIGPIPE, SIG_IGN);
     QObject::connect(stop, &ShutdownRequest::delivered, &app, &QCoreApplication::quit);
     return {};

@@ -29,7 +29,7 @@ private slots:
 void TestSignalPipe::firstSignalIsDeliveredOnceThroughTheEventLoop()
 {
     SignalPipe pipe({SIGUSR1, SIGUSR2});
-    QVERIFY(pipe.error().isEmpty());
+    QVERIFY(pipe.listening().ok());
     QSignalSpy delivered(&pipe, &SignalPipe::delivered);
     ::raise(SIGUSR2);
     ::raise(SIGUSR1);

@@ -12,6 +12,18 @@ namespace Vorquell {
 
 namespace {
 
+// Also the JSON's "excluded" value, which scripts may match.
+QString exclusionText(PortExclusion exclusion)
+{
+    switch (exclusion) {
+    case PortExclusion::None:
+        return {};
+    case PortExclusion::KernelConsole:
+        return QStringLiteral("kernel console");
+    }
+    Q_UNREACHABLE();
+}
+
 QString orDash(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
@@ -76,8 +88,9 @@ void writeTable(QTextStream& out, const QList<PortListingEntry>& ports)
     QList<QStringList> rows{{"PORT", "FROM", "DEVICE", "BY-ID", "USB", "PRODUCT", "DRIVER", "GROUP", "MODE",
                              "ACCESS", "HELD BY"}};
     for (const PortListingEntry& port : ports) {
-        const QString name = port.number > 0 ? QStringLiteral("COM%1").arg(port.number)
-                                             : QStringLiteral("excluded (%1)").arg(port.excludedBecause);
+        const QString name = port.number > 0
+                                 ? QStringLiteral("COM%1").arg(port.number)
+                                 : QStringLiteral("excluded (%1)").arg(exclusionText(port.exclusion));
         rows.append({name, orDash(origin(port)), deviceColumn(port), orDash(port.adapter.byId),
                      orDash(port.adapter.usbId), orDash(port.adapter.product), orDash(port.adapter.driver),
                      orDash(port.node.group), orDash(port.node.mode), accessColumn(port),
@@ -116,7 +129,7 @@ QJsonObject toJson(const PortListingEntry& port)
         {"folder", textOrNull(port.folder)},
         {"device", textOrNull(port.device)},
         {"present", port.node.exists},
-        {"excluded", textOrNull(port.excludedBecause)},
+        {"excluded", textOrNull(exclusionText(port.exclusion))},
         {"byId", textOrNull(port.adapter.byId)},
         {"usb", textOrNull(port.adapter.usbId)},
         {"product", textOrNull(port.adapter.product)},
