@@ -24,7 +24,7 @@ public:
     explicit ShutdownRequest(Sources sources, QObject* parent = nullptr);
 
     // The system's error number when no request can be heard.
-    Result<void, int> listening() const;
+    Result<void, int> listening() const { return m_listening; }
     bool raised() const { return m_signalNumber != 0; }
     // The signal that asked first; 0 before any. A program it ends exits with 128 plus this.
     int signalNumber() const { return m_signalNumber; }
@@ -34,7 +34,7 @@ signals:
     void delivered(int signalNumber);
 
 private:
-    int m_errorNumber = 0;
+    Result<void, int> m_listening;
     int m_signalNumber = 0;
 };
 
