@@ -94,7 +94,8 @@ void TestManPages::pageListsEveryOptionOfHelp()
     QFETCH(QList<QStringList>, helpCalls);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
+    // A page with Chinese is read in a locale that can show it.
+    environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MANWIDTH", "80");
     environment.remove("MANPAGER");
     environment.remove("PAGER");
