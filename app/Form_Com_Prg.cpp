@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
         return *status;
     QCoreApplication::setApplicationName(QStringLiteral("Form_Com_Prg"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vorquell.MasterCardWriter"));
     // QApplication takes its own options (-platform, -style) out of the arguments first.
     const std::unique_ptr<QCoreApplication> app(
         answeredWithoutWindow(argc, argv) ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));

@@ -1,7 +1,12 @@
+# Every path is relative to the install prefix, so `cmake --install build --prefix /usr` with a
+# DESTDIR, as debhelper runs it, lays out the package's tree. The package's own files under
+# /usr/share/doc (copyright, changelog) come from debian/.
+include(GNUInstallDirs)
+
 # The program finds its marker file, log and COMn entries in its own folder, so it lives in a
 # folder of its own where Debian keeps a package's private programs, with links on the path.
 set(VORQUELL_PACKAGE vorquell-mastercard)
-set(VORQUELL_INSTALL_DIR usr/lib/${VORQUELL_PACKAGE})
+set(VORQUELL_INSTALL_DIR lib/${VORQUELL_PACKAGE})
 
 install(TARGETS ${VORQUELL_PROGRAM_TARGETS} RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
 
@@ -14,17 +19,20 @@ function(vorquell_install_link name target destination)
     install(FILES ${dir}/${name} DESTINATION ${destination})
 endfunction()
 
+file(RELATIVE_PATH programs_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${VORQUELL_INSTALL_DIR})
+set(VORQUELL_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 foreach(link target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
-    vorquell_install_link(${link} ../lib/${VORQUELL_PACKAGE}/${target} usr/bin)
+    vorquell_install_link(${link} ${programs_from_bin}/${target} ${CMAKE_INSTALL_BINDIR})
     if(TARGET manpages)
-        install(FILES ${VORQUELL_MAN_DIR}/${link}.1.gz DESTINATION usr/share/man/man1)
+        install(FILES ${VORQUELL_MAN_DIR}/${link}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
     # bash-completion loads a command's completion by the command's name.
     if(NOT link STREQUAL "vorquell-mastercard")
-        vorquell_install_link(${link} vorquell-mastercard usr/share/bash-completion/completions)
+        vorquell_install_link(${link} vorquell-mastercard ${VORQUELL_COMPLETION_DIR})
     endif()
 endforeach()
-install(FILES ${VORQUELL_COMPLETION_FILE} DESTINATION usr/share/bash-completion/completions)
+install(FILES ${VORQUELL_COMPLETION_FILE} DESTINATION ${VORQUELL_COMPLETION_DIR})
 
 # The desktop entry and the software centre's metadata carry the product's name and version,
 # and the metadata every command on the path.
@@ -38,52 +46,19 @@ configure_file(${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.desktop.i
 configure_file(${PROJECT_SOURCE_DIR}/packaging/com.vorquell.MasterCardWriter.metainfo.xml.in
                ${VORQUELL_METAINFO_FILE} @ONLY)
 
-install(FILES ${VORQUELL_DESKTOP_FILE} DESTINATION usr/share/applications)
+install(FILES ${VORQUELL_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/app/com.vorquell.MasterCardWriter.svg
-        DESTINATION usr/share/icons/hicolor/scalable/apps)
-install(FILES ${VORQUELL_METAINFO_FILE} DESTINATION usr/share/metainfo)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${VORQUELL_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Lets the person at the desk open the common USB-serial bridges and keeps ModemManager off
-# them. udev reads packaged rules only from /usr/lib, whatever the prefix.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION usr/lib/udev/rules.d)
+# them. udev reads packaged rules only from its own folder, whatever the prefix: an install
+# elsewhere without root names another folder here.
+set(VORQUELL_UDEV_RULES_DIR /usr/lib/udev/rules.d CACHE PATH "Where udev reads packaged rules")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION ${VORQUELL_UDEV_RULES_DIR})
 
-# The package's version is the changelog's newest entry.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog newest LIMIT_COUNT 1)
+# The programs print the version of the changelog's newest entry, which names the package's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog newest LIMIT_COUNT 1)
 if(NOT newest MATCHES "^${VORQUELL_PACKAGE} \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "packaging/changelog: the newest entry is not version ${PROJECT_VERSION}: ${newest}")
+    message(FATAL_ERROR "debian/changelog: the newest entry is not version ${PROJECT_VERSION}: ${newest}")
 endif()
-set(VORQUELL_DOC_DIR usr/share/doc/${VORQUELL_PACKAGE})
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
-add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
-        DESTINATION ${VORQUELL_DOC_DIR})
-
-set(CPACK_PACKAGE_NAME ${VORQUELL_PACKAGE})
-set(CPACK_PACKAGE_VENDOR Vorquell)
-set(CPACK_PACKAGE_CONTACT "Vorquell <support@vorquell.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "master-card writer for contactless card readers")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Writes master cards: Mifare Classic cards (S50 or S70) that carry the output
-configuration of a family of contactless card readers (Wiegand 26/34/42 or an
-ABA conversion, serial number or block data, byte order, pulse timing, lock
-and password). The configuration goes at 9600 baud over RS-485 to a card
-writer, which writes the card.
-
-Besides the window: vorquell-write-card writes batches without it,
-vorquell-card-number shows what a configured reader sends for a card,
-vorquell-decode-frame reads logged frames back, and vorquell-writer-sim
-simulates the card writer on a pseudo-terminal.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library dependency names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei")
-# Only to make udev take the rule at once; nothing else is done at install or removal.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)

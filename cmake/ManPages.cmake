@@ -23,8 +23,10 @@ foreach(page target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
     endif()
     add_custom_command(OUTPUT ${out}.1 ${out}.1.gz
         COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}> ${out}
+        # help2man runs the program in its locale, C unless told, and writes '?' for what C
+        # cannot show: the help has Chinese.
         COMMAND ${CMAKE_COMMAND} -E env PATH=${VORQUELL_MAN_DIR}:$ENV{PATH}
-                ${HELP2MAN} --no-info --section=1 --include=${source}/${page}.h2m ${version}
+                ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --include=${source}/${page}.h2m ${version}
                 --output=${out}.help2man ${page}
         COMMAND ${PERL} ${source}/tidy.pl ${out}.help2man ${out}.1
         COMMAND ${GZIP} -9nkf ${out}.1

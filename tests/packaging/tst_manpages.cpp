@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -64,6 +65,8 @@ class TestManPages : public QObject
 private slots:
     void pageListsEveryOptionOfHelp_data();
     void pageListsEveryOptionOfHelp();
+    void pageKeepsTheChineseOfHelp_data() { pageListsEveryOptionOfHelp_data(); }
+    void pageKeepsTheChineseOfHelp();
 };
 
 void TestManPages::pageListsEveryOptionOfHelp_data()
@@ -91,7 +94,8 @@ void TestManPages::pageListsEveryOptionOfHelp()
     QFETCH(QList<QStringList>, helpCalls);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
+    // A page with Chinese is read in a locale that can show it.
+    environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MANWIDTH", "80");
     environment.remove("MANPAGER");
     environment.remove("PAGER");
@@ -123,6 +127,30 @@ void TestManPages::pageListsEveryOptionOfHelp()
                 qPrintable(
                     QStringLiteral("%1 of '%2 %3' is not under OPTIONS").arg(name, program, args.join(' '))));
         }
+    }
+}
+
+// help2man run in a locale that cannot show Chinese writes '?' for each of its characters.
+void TestManPages::pageKeepsTheChineseOfHelp()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, program);
+
+    QFile source(QStringLiteral(MAN_DIR "/%1.1").arg(page));
+    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+    const QString text = QString::fromUtf8(source.readAll());
+    const Output help =
+        run(QStringLiteral(BIN_DIR "/") + program, {"--help"}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(help.exitCode, 0);
+
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]+"));
+    if (!help.out.contains(chinese))
+        return;
+    const QRegularExpressionMatch lost = QRegularExpression(QStringLiteral(".*\\?\\?.*")).match(text);
+    QVERIFY2(!lost.hasMatch(), qPrintable(lost.captured()));
+    for (auto runs = chinese.globalMatch(help.out); runs.hasNext();) {
+        const QString run = runs.next().captured();
+        QVERIFY2(text.contains(run), qPrintable(run + " of --help is not on the page"));
     }
 }
 
