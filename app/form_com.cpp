@@ -62,6 +62,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     installProfileCommands();
     installDiagnosisCommands();
     installLanguageMenu();
+    installMenuKeys();
     retranslateUi();
 }
 

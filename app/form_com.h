@@ -23,6 +23,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -215,6 +216,7 @@ public:
     // The free area's submenu "界面语言 / Language": its two choices, the window's language checked.
     QAction* chineseAction = nullptr;
     QAction* englishAction = nullptr;
+    QMenu* languageMenu = nullptr; // Ctrl+L opens it where the focus is
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -258,6 +260,9 @@ private:
     void installProfileCommands();
     void installDiagnosisCommands();
     void installLanguageMenu();
+    // Shift+F10 and the Menu key open the free area's menu from any control without a menu of its own.
+    void installMenuKeys();
+    QPoint focusedControlCentre() const; // where a menu opened by a key shows
     void chooseLanguage(WindowLanguage language);
     // A profile's path at fault, or else the reader's own words, and what to do.
     void showProfileError(const QString& what, const QString& path, bool saving, const QString& error);

@@ -56,6 +56,7 @@ void TForm_Com::installLanguageMenu()
 {
     // The same words in both languages, so whoever faces the window finds the way back.
     auto* menu = new QMenu(QStringLiteral("界面语言 / &Language"), this);
+    languageMenu = menu;
     menu->setObjectName(QStringLiteral("languageMenu"));
     menu->setFont(font()); // a popup does not take its parent's font
     auto* choices = new QActionGroup(menu);

@@ -1,12 +1,12 @@
 #include "app/issuedrecorddialog.h"
 
+#include "app/filechooser.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
 #include "tools/words/issuancewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,9 +31,12 @@ QString storeIssuedRecord(const QString& path)
 
 QString chooseIssuedRecordFile(QWidget* parent)
 {
-    return QFileDialog::getSaveFileName(parent, IssuedRecordDialog::tr("选择发卡记录文件"), QString(),
-                                        IssuedRecordDialog::tr("发卡记录 (*.csv);;所有文件 (*)"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    FileChooser chooser(parent, IssuedRecordDialog::tr("选择发卡记录文件"),
+                        IssuedRecordDialog::tr("发卡记录 (*.csv);;所有文件 (*)"));
+    QFileDialog& dialog = chooser.dialog();
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return chooser.choose();
 }
 
 IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)

@@ -147,6 +147,8 @@ PortDoctorDialog::PortDoctorDialog(PortSurvey survey, QString programDir, QWidge
     table->setColumnCount(7);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The arrow keys move between cells; Tab goes on to Refresh, Copy and Close.
+    table->setTabKeyNavigation(false);
     // The reason, the longest cell, wraps in the last column; the rows grow to hold it.
     table->setWordWrap(true);
     table->verticalHeader()->hide();

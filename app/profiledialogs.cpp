@@ -1,8 +1,9 @@
 #include "app/profiledialogs.h"
 
+#include "app/filechooser.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 
 namespace Vorquell {
@@ -18,16 +19,18 @@ QString filter()
 
 QString chooseProfileToLoad(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("Vorquell::ProfileDialogs", "载入配置"), QString(), filter());
+    FileChooser chooser(parent, QCoreApplication::translate("Vorquell::ProfileDialogs", "载入配置"),
+                        filter());
+    chooser.dialog().setFileMode(QFileDialog::ExistingFile);
+    return chooser.choose();
 }
 
 ProfileSaveChoice chooseProfileToSave(QWidget* parent)
 {
-    // Qt's own dialog, so the question can sit in it; a native one takes no extra widgets.
-    QFileDialog dialog(parent, QCoreApplication::translate("Vorquell::ProfileDialogs", "保存配置"), QString(),
-                       filter());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The question sits in the dialog itself.
+    FileChooser chooser(parent, QCoreApplication::translate("Vorquell::ProfileDialogs", "保存配置"),
+                        filter());
+    QFileDialog& dialog = chooser.dialog();
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("ini"));
     auto* withSecrets = new QCheckBox(
@@ -35,9 +38,8 @@ ProfileSaveChoice chooseProfileToSave(QWidget* parent)
         &dialog);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(withSecrets, grid->rowCount(), 0, 1, grid->columnCount());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return {dialog.selectedFiles().constFirst(), withSecrets->isChecked()};
+    const QString path = chooser.choose();
+    return {path, !path.isEmpty() && withSecrets->isChecked()};
 }
 
 } // namespace Vorquell

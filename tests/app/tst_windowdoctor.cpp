@@ -88,6 +88,7 @@ private slots:
     void doctorGivesTheOpenFailuresOwnReason();
     void doctorTableIsCopiedAsTheListingText();
     void dialogsOpenAndCloseByKeyboard();
+    void tabLeavesTheDoctorsTable();
     void dialogsFollowTheWindowsLanguage();
 };
 
@@ -188,6 +189,45 @@ void TestWindowDoctor::dialogsOpenAndCloseByKeyboard()
     QCOMPARE(dialog->rowsText->accessibleName(), QString::fromUtf8("已记录行数："));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!f.form->issuedRecordDialog);
+}
+
+void TestWindowDoctor::tabLeavesTheDoctorsTable()
+{
+    SurveyedWindow w;
+    w.f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.f.form.get()));
+    QTest::keyClick(w.f.form.get(), Qt::Key_D, Qt::ControlModifier);
+    auto* doctor = qobject_cast<PortDoctorDialog*>(w.f.form->portDoctor.data());
+    QVERIFY(doctor);
+    QVERIFY(QTest::qWaitForWindowActive(doctor));
+    doctor->table->setFocus();
+    doctor->table->setCurrentCell(0, 0);
+    QTRY_COMPARE(QApplication::focusWidget(), doctor->table);
+
+    // The arrow keys move inside the table.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), doctor->table);
+    QCOMPARE(doctor->table->currentRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(doctor->table->currentColumn(), 1);
+
+    // Tab goes on to the buttons, Shift+Tab comes back, Ctrl+Tab does not cycle the cells.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), doctor->refreshButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), doctor->copyButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), doctor->closeButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), doctor->table);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), doctor->closeButton);
+    doctor->table->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(doctor->table->currentRow(), 1);
+    QCOMPARE(doctor->table->currentColumn(), 1);
+    QTest::keyClick(doctor->closeButton, Qt::Key_Space);
+    QTRY_VERIFY(!w.f.form->portDoctor);
 }
 
 void TestWindowDoctor::dialogsFollowTheWindowsLanguage()
