@@ -2,6 +2,7 @@
 
 #include "protocol/hexcodec.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <cerrno>
@@ -191,7 +192,57 @@ QList<QStringList> csvRows(const QByteArray& bytes)
     return rows;
 }
 
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+// The card a journal's row names, its outcome Interrupted; none when the row is not whole.
+std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
+{
+    if (!journal.startsWith(header()) || !journal.endsWith("\r\n"))
+        return std::nullopt;
+    const QList<QStringList> rows = csvRows(journal.mid(header().size()));
+    if (rows.size() != 1 || rows.constFirst().size() != IssuanceEntry::fieldNames().size())
+        return std::nullopt;
+    const QStringList& fields = rows.constFirst();
+    IssuanceEntry card;
+    bool numbered = false;
+    card.card = fields.at(0).toInt(&numbered);
+    card.time = QDateTime::fromString(fields.at(3), Qt::ISODateWithMs);
+    if (!numbered || !card.time.isValid())
+        return std::nullopt;
+    card.outcome = CardOutcome::Interrupted;
+    card.port = fields.at(4);
+    card.device = fields.at(5);
+    card.profile = fields.at(6);
+    card.maskedRecord = fields.at(7);
+    return card;
+}
+
+// Removes the journal, if there is one, for good.
+Result<void, IssuanceRecordFault> removeJournal(const QString& recordPath)
+{
+    const Result<void, FileError> removed = removeFile(issuanceJournalPath(recordPath));
+    if (!removed.ok()) {
+        if (removed.fault().code == ENOENT)
+            return {};
+        return refused(Kind::File, removed.fault());
+    }
+    if (const Result<void, FileError> synced = syncFolder(folderOf(recordPath)); !synced.ok())
+        return refused(Kind::File, synced.fault());
+    return {};
+}
+
+// A journal holds one row; anything longer is not one.
+constexpr qint64 JournalLimit = 64 * 1024;
+
 } // namespace
+
+QString issuanceJournalPath(const QString& recordPath)
+{
+    return recordPath + QStringLiteral(".pending");
+}
 
 Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path)
 {
@@ -241,6 +292,17 @@ Result<void, IssuanceRecordFault> IssuanceRecord::open(const QString& path)
 
 Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry)
 {
+    if (Result<void, IssuanceRecordFault> row = appendRow(entry); !row.ok())
+        return row;
+    // Another program's journal beside the same record is its own to remove.
+    if (!m_cardBegun)
+        return {};
+    m_cardBegun = false;
+    return removeJournal(m_path);
+}
+
+Result<void, IssuanceRecordFault> IssuanceRecord::appendRow(const IssuanceEntry& entry)
+{
     if (!m_checked)
         return refused(Kind::NotOpen);
     const Result<FileDescriptor, IssuanceRecordFault> record = openRecord(m_path);
@@ -267,15 +329,72 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
             bytes = "\r\n";
     }
     bytes += csvLine(entry.fieldTexts());
-    const Result<void, ShortWrite> written = writeAll(file, bytes);
-    if (!written.ok()) {
-        const FileError& error = written.fault().error;
+    std::optional<FileError> error;
+    if (const Result<void, ShortWrite> written = writeAll(file, bytes); !written.ok())
+        error = written.fault().error;
+    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
+        error = synced.fault();
+    // A file just made has its name on the disk only once its folder is synced.
+    if (!error && now->size == 0) {
+        if (const Result<void, FileError> named = syncFolder(folderOf(m_path)); !named.ok())
+            error = named.fault();
+    }
+    if (error) {
         // Under the lock nobody else has appended since: cut off what part of the row went out.
         if (!truncateFile(file, now->size).ok())
-            return refused(Kind::PartialRow, error);
-        return refused(Kind::File, error);
+            return refused(Kind::PartialRow, *error);
+        return refused(Kind::File, *error);
     }
     return {};
+}
+
+Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry& intent)
+{
+    if (!m_checked)
+        return refused(Kind::NotOpen);
+    const QString path = issuanceJournalPath(m_path);
+    Result<OpenedFile, FileError> journal = openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+    if (!journal.ok())
+        return refused(Kind::File, journal.fault());
+    const int file = journal->descriptor.get();
+    std::optional<FileError> error;
+    if (const Result<void, FileError> narrowed = makeOwnerOnly(file); !narrowed.ok())
+        error = narrowed.fault();
+    else if (const Result<void, ShortWrite> written = writeAll(file, header() + csvLine(intent.fieldTexts()));
+             !written.ok())
+        error = written.fault().error;
+    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
+        error = synced.fault();
+    else if (const Result<void, FileError> named = syncFolder(folderOf(m_path)); !named.ok())
+        error = named.fault();
+    if (error) {
+        // Not on the disk, so not begun: the card must not be written. A journal that cannot be
+        // removed either is recovered later as a card that may have been written, which is safe.
+        (void)removeFile(path);
+        return refused(Kind::File, *error);
+    }
+    m_cardBegun = true;
+    return {};
+}
+
+Result<std::optional<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterrupted()
+{
+    if (!m_checked)
+        return refused(Kind::NotOpen);
+    const Result<QByteArray, FileError> journal = readRegularFile(issuanceJournalPath(m_path), JournalLimit);
+    if (!journal.ok()) {
+        if (journal.fault().fault == FileFault::System && journal.fault().code == ENOENT)
+            return std::optional<IssuanceEntry>();
+        return refused(Kind::File, journal.fault());
+    }
+    const std::optional<IssuanceEntry> card = interruptedCard(*journal);
+    if (card) {
+        if (Result<void, IssuanceRecordFault> row = appendRow(*card); !row.ok())
+            return failure(row.fault());
+    }
+    if (Result<void, IssuanceRecordFault> removed = removeJournal(m_path); !removed.ok())
+        return failure(removed.fault());
+    return card;
 }
 
 } // namespace Vorquell

@@ -79,11 +79,16 @@ struct IssuanceRecordStatus
 // one is a fault.
 Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path);
 
+// The journal beside the record: the card on the writer while its outcome is not yet known.
+QString issuanceJournalPath(const QString& recordPath);
+
 // The CSV file of every card attempt, appended to by any number of programs at once. Each row
 // opens the file that is at the path at that moment (a file replaced by an editor or a log
 // rotation gets the later rows), locks it with flock(), appends the row in one write() and
 // closes it, so rows never interleave and only the first writer of an empty file writes the
-// header.
+// header. A card is on the disk before its frame goes out: its intent in the journal, then its
+// row; a program killed in between leaves the journal, which the next program turns into the
+// card's row (recoverInterrupted()) before it writes anything else.
 class IssuanceRecord
 {
 public:
@@ -92,14 +97,29 @@ public:
     bool isOpen() const { return m_checked; }
     QString path() const { return m_path; }
 
+    // Writes the card's intent to the journal, owner-only, and syncs it; called before the
+    // card's frame is sent. A journal already there is refused (FileFault::Exists): its card
+    // is not recorded yet.
+    Result<void, IssuanceRecordFault> beginCard(const IssuanceEntry& intent);
+
     // Appends the entry's row, with the header first when the file is new or empty, and on a
-    // line of its own when the last row lacks its line end. A failed row leaves nothing of
-    // itself behind.
+    // line of its own when the last row lacks its line end; syncs it and then removes the
+    // journal of the card begun. A failed row leaves nothing of itself behind, and the journal
+    // stays.
     Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry);
 
+    // A journal left behind by a program that ended before its card's outcome becomes that
+    // card's row, outcome Interrupted, and is removed; gives the card, or none when there was no
+    // journal. A journal cut short was left before it was synced, so before its frame went out:
+    // it is removed without a row.
+    Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
+
 private:
+    Result<void, IssuanceRecordFault> appendRow(const IssuanceEntry& entry);
+
     QString m_path;
     bool m_checked = false;
+    bool m_cardBegun = false; // the journal is this record's own
 };
 
 } // namespace Vorquell

@@ -16,6 +16,8 @@ const CardOutcomeRows& cardOutcomes()
         {O::NoResult, "no-result", true},
         // The log cannot tell a lost port from a writer that fell silent.
         {O::PortLost, "port-lost", false},
+        // Told by the record's journal, which the log knows nothing of.
+        {O::Interrupted, "interrupted", false},
     }};
     return outcomes;
 }

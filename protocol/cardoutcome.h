@@ -16,6 +16,7 @@ enum class CardOutcome
     NoStartByte,   // no exact start byte within the limit after the frame
     NoResult,      // fewer than a result reply's bytes within the limit after the acknowledgement
     PortLost,      // the port went away during the write
+    Interrupted,   // the program ended after the card's frame may have gone out, before its outcome
 };
 
 // One outcome: its word in the JSON output, the issuance record and the log listing, and
@@ -29,7 +30,7 @@ struct CardOutcomeRow
     QString nameText() const { return QString::fromLatin1(name); }
 };
 
-using CardOutcomeRows = std::array<CardOutcomeRow, 7>;
+using CardOutcomeRows = std::array<CardOutcomeRow, 8>;
 
 // Every outcome, in the order of the enumeration.
 const CardOutcomeRows& cardOutcomes();

@@ -224,6 +224,31 @@ Result<void, FileError> truncateFile(int descriptor, qint64 size)
     return {};
 }
 
+Result<void, FileError> syncData(int descriptor)
+{
+    if (::fdatasync(descriptor) != 0)
+        return failure(systemFileError(errno));
+    return {};
+}
+
+Result<void, FileError> syncFolder(const QString& folder)
+{
+    const FileDescriptor descriptor(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.isValid())
+        return failure(systemFileError(errno));
+    if (::fsync(descriptor.get()) != 0)
+        return failure(systemFileError(errno));
+    return {};
+}
+
+Result<void, FileError> removeFile(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return failure(systemFileError(errno));
+    return {};
+}
+
 Result<void, FileError> makeOwnerOnly(int descriptor)
 {
     if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)

@@ -135,6 +135,15 @@ Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes);
 // Cuts the file to `size` bytes.
 Result<void, FileError> truncateFile(int descriptor, qint64 size);
 
+// Asks the system to put the file's bytes on the disk before it returns.
+Result<void, FileError> syncData(int descriptor);
+
+// Puts a folder's entries on the disk: a file just made or removed there stays made or removed.
+Result<void, FileError> syncFolder(const QString& folder);
+
+// Removes the name; a link is removed, never followed.
+Result<void, FileError> removeFile(const QString& path);
+
 // Narrows the file to its owner (0600).
 Result<void, FileError> makeOwnerOnly(int descriptor);
 

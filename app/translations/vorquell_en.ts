@@ -822,6 +822,10 @@ Nothing was sent; </translation>
         <translation>Master card not created</translation>
     </message>
     <message>
+        <source>结果未知：写卡时程序中断，请检查这张卡</source>
+        <translation>Result unknown: the program was interrupted while writing; check this card</translation>
+    </message>
+    <message>
         <source>密钥错误</source>
         <translation>Invalid card key</translation>
     </message>

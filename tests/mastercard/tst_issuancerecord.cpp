@@ -97,6 +97,11 @@ private slots:
     void fileThatCannotKeepTheRecordIsRefusedAtStart_data();
     void fileThatCannotKeepTheRecordIsRefusedAtStart();
     void statusCountsRowsAndGivesTheLast();
+    void journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk();
+    void journalLeftBehindBecomesOneInterruptedRow();
+    void journalCutShortIsRemovedWithoutARow_data();
+    void journalCutShortIsRemovedWithoutARow();
+    void journalOfAnotherIsNeitherReplacedNorRemoved();
 };
 
 void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
@@ -381,6 +386,119 @@ void TestIssuanceRecord::statusCountsRowsAndGivesTheLast()
     status = readIssuanceRecordStatus(foreign.fileName());
     QVERIFY(!status.ok());
     QCOMPARE(status.fault().kind, IssuanceRecordFaultKind::ForeignHeader);
+}
+
+void TestIssuanceRecord::journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    const QString journal = issuanceJournalPath(path);
+    IssuanceRecord record;
+    QVERIFY(record.open(path).ok());
+
+    QVERIFY(record.beginCard(entry(4)).ok());
+    QCOMPARE(readAll(journal), Header + csvLine(entry(4).fieldTexts()));
+    const Result<OpenedFile, FileError> opened = openRegularFile(journal, {});
+    QVERIFY(opened.ok());
+    QCOMPARE(opened->status.mode, 0600u);
+    QCOMPARE(readAll(path), QByteArray());
+
+    QVERIFY(record.append(entry(4)).ok());
+    QCOMPARE(readAll(path), Header + csvLine(entry(4).fieldTexts()));
+    QVERIFY(!QFile::exists(journal));
+}
+
+void TestIssuanceRecord::journalLeftBehindBecomesOneInterruptedRow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceEntry quoted = entry(7, QStringLiteral("North, \"gate\""));
+    quoted.time = QDateTime(QDate(2026, 12, 15), QTime(10, 38, 5, 47), Qt::OffsetFromUTC, -5 * 3600);
+    {
+        // Killed after the frame went out: the journal is there, the row never came.
+        IssuanceRecord killed;
+        QVERIFY(killed.open(path).ok());
+        QVERIFY(killed.append(entry(6)).ok());
+        QVERIFY(killed.beginCard(quoted).ok());
+    }
+
+    IssuanceRecord next;
+    QVERIFY(next.open(path).ok());
+    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recovered = next.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->has_value());
+    IssuanceEntry expected = quoted;
+    expected.outcome = CardOutcome::Interrupted;
+    expected.result.clear();
+    QCOMPARE((*recovered)->fieldTexts(), expected.fieldTexts());
+    QCOMPARE(parseCsv(readAll(path)),
+             (QList<QStringList>{IssuanceEntry::fieldNames(), entry(6).fieldTexts(), expected.fieldTexts()}));
+    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
+
+    const QByteArray once = readAll(path);
+    IssuanceRecord after;
+    QVERIFY(after.open(path).ok());
+    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> again = after.recoverInterrupted();
+    QVERIFY(again.ok());
+    QVERIFY(!again->has_value());
+    QCOMPARE(readAll(path), once);
+}
+
+void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow_data()
+{
+    // Cut short, it was never synced, so its frame never went out.
+    const QByteArray row = csvLine(entry(3).fieldTexts());
+    QTest::addColumn<QByteArray>("journal");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("half a header") << Header.left(10);
+    QTest::newRow("header only") << Header;
+    QTest::newRow("row without its end") << Header + row.chopped(2);
+    QTest::newRow("row cut mid-field") << Header + row.left(20) + "\r\n";
+    QTest::newRow("not a card number") << Header + "x" + row.mid(1);
+}
+
+void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
+{
+    QFETCH(QByteArray, journal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QVERIFY(record.open(path).ok());
+    QVERIFY(record.append(entry(2)).ok());
+    const QByteArray before = readAll(path);
+    QFile left(issuanceJournalPath(path));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    QCOMPARE(left.write(journal), journal.size());
+    left.close();
+
+    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(!recovered->has_value());
+    QCOMPARE(readAll(path), before);
+    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
+}
+
+void TestIssuanceRecord::journalOfAnotherIsNeitherReplacedNorRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord unopened;
+    QCOMPARE(unopened.beginCard(entry(1)).fault().kind, IssuanceRecordFaultKind::NotOpen);
+
+    IssuanceRecord first;
+    IssuanceRecord second;
+    QVERIFY(first.open(path).ok() && second.open(path).ok());
+    QVERIFY(first.beginCard(entry(1)).ok());
+    const QByteArray journal = readAll(issuanceJournalPath(path));
+
+    const Result<void, IssuanceRecordFault> refused = second.beginCard(entry(2));
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.fault().file.fault, FileFault::Exists);
+    QVERIFY(second.append(entry(2)).ok());
+    QCOMPARE(readAll(issuanceJournalPath(path)), journal);
+
+    QVERIFY(first.append(entry(1)).ok());
+    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
 }
 
 QTEST_GUILESS_MAIN(TestIssuanceRecord)

@@ -26,8 +26,8 @@ void TestCardOutcome::tableHoldsEveryOutcomeInOrder()
             unlogged << row.outcome;
     }
     QCOMPARE(names, QStringList({"written", "write-failed", "unknown-result", "probe-failed", "no-start-byte",
-                                 "no-result", "port-lost"}));
-    QCOMPARE(unlogged, QList<CardOutcome>{CardOutcome::PortLost});
+                                 "no-result", "port-lost", "interrupted"}));
+    QCOMPARE(unlogged, (QList<CardOutcome>{CardOutcome::PortLost, CardOutcome::Interrupted}));
 }
 
 QTEST_GUILESS_MAIN(TestCardOutcome)

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -90,6 +92,9 @@ private slots:
     void writeAllTellsHowMuchWentOutBeforeTheFileWasFull();
     void lockKeepsOthersOutUntilReleased();
     void kernelFileSystemsAreTold();
+    void syncingTakesOnlyWhatCanBeSynced_data();
+    void syncingTakesOnlyWhatCanBeSynced();
+    void removingTakesTheNameNotTheLinkTarget();
 };
 
 void TestFileAccess::openingTakesOnlyARegularFile_data()
@@ -317,6 +322,52 @@ void TestFileAccess::kernelFileSystemsAreTold()
         openRegularFile(dir.filePath("plain"), {FileAccess::Append, false, -1});
     QVERIFY(plain.ok());
     QVERIFY(!onKernelFileSystem(plain->descriptor.get()));
+}
+
+void TestFileAccess::syncingTakesOnlyWhatCanBeSynced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("dataError");   // 0: synced
+    QTest::addColumn<int>("folderError"); // syncFolder() of the same name; 0: synced
+
+    QTest::newRow("file") << "file" << 0 << ENOTDIR;
+    QTest::newRow("folder") << "directory" << 0 << 0;
+    QTest::newRow("missing") << "no folder" << -1 << ENOENT;
+    QTest::newRow("fifo") << "fifo" << EINVAL << ENOTDIR;
+}
+
+void TestFileAccess::syncingTakesOnlyWhatCanBeSynced()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, dataError);
+    QFETCH(int, folderError);
+    QTemporaryDir dir;
+    const QString path = placeAtName(kind, dir, "bytes");
+    QVERIFY(!path.isEmpty());
+
+    if (dataError >= 0) {
+        const FileDescriptor opened(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+        QVERIFY(opened.isValid());
+        const Result<void, FileError> synced = syncData(opened.get());
+        QCOMPARE(synced.ok() ? 0 : synced.fault().code, dataError);
+    }
+    const Result<void, FileError> folder = syncFolder(path);
+    QCOMPARE(folder.ok() ? 0 : folder.fault().code, folderError);
+}
+
+void TestFileAccess::removingTakesTheNameNotTheLinkTarget()
+{
+    QTemporaryDir dir;
+    const QString path = placeAtName("link", dir, "kept");
+    QVERIFY(!path.isEmpty());
+
+    QVERIFY(removeFile(path).ok());
+    QCOMPARE(inspectPath(path).kind, PathKind::Missing);
+    QCOMPARE(fileBytes(dir.filePath("target")), QByteArray("kept"));
+
+    const Result<void, FileError> again = removeFile(path);
+    QVERIFY(!again.ok());
+    QCOMPARE(again.fault().code, ENOENT);
 }
 
 QTEST_GUILESS_MAIN(TestFileAccess)

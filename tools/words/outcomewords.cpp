@@ -17,6 +17,9 @@ QString outcomeMessage(CardOutcome outcome)
     case CardOutcome::NoResult:
     case CardOutcome::PortLost:
         return QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败");
+    case CardOutcome::Interrupted:
+        return QCoreApplication::translate("Vorquell::WriteOutcome",
+                                           "结果未知：写卡时程序中断，请检查这张卡");
     }
     Q_UNREACHABLE();
 }
@@ -32,6 +35,7 @@ QString outcomeLine(CardOutcome outcome)
     case CardOutcome::ProbeFailed:
     case CardOutcome::NoStartByte:
     case CardOutcome::PortLost:
+    case CardOutcome::Interrupted:
         return outcomeMessage(outcome);
     }
     Q_UNREACHABLE();
