@@ -22,9 +22,9 @@ namespace Vorquell {
 FormEnvironment defaultFormEnvironment()
 {
     FormEnvironment environment;
-    // The program's own directory, wherever it was started from.
-    environment.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    environment.userFolders = UserFolders::current();
+    const ProgramFolders folders = ProgramFolders::current();
+    environment.programDir = folders.program;
+    environment.userFolders = folders.user;
     return environment;
 }
 
@@ -35,10 +35,9 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     if (!m_environment.messageBoxes)
         m_environment.messageBoxes = std::make_shared<ModalMessageBoxes>();
     if (!m_environment.portMap) {
-        const QString programDir = m_environment.programDir;
-        const QString userDir = m_environment.userFolders.config;
-        m_environment.portMap = [programDir, userDir] {
-            return PortMap::current(programDir, userDir);
+        m_environment.portMap = [folders =
+                                     ProgramFolders{m_environment.programDir, m_environment.userFolders}] {
+            return PortMap::current(folders);
         };
     }
     if (!m_environment.chooseProfileToLoad)

@@ -52,7 +52,7 @@ struct ProfileSaveChoice
 // in the real one for each piece left empty.
 struct FormEnvironment
 {
-    QString programDir;                         // ends in '/'; marker, COMn entries and log live here
+    QString programDir;                         // ends in '/'; marker, COMn entries and log; empty: none
     UserFolders userFolders;                    // the same for a user; empty: none
     std::function<PortMap()> portMap;           // number-to-device map, taken once per command
     std::shared_ptr<MessageBoxes> messageBoxes; // modal boxes

@@ -52,8 +52,7 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
         parser.showVersion();
 
     QTextStream out(stdout);
-    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config, out,
-              parser.isSet(json));
+    listPorts(ProgramFolders::current(), out, parser.isSet(json));
     return ExitSuccess;
 }
 

@@ -3,11 +3,7 @@
 # /usr/share/doc (copyright, changelog) come from debian/.
 include(GNUInstallDirs)
 
-# The program finds its marker file, log and COMn entries in its own folder, so it lives in a
-# folder of its own where Debian keeps a package's private programs, with links on the path.
-set(VORQUELL_PACKAGE vorquell-mastercard)
-set(VORQUELL_INSTALL_DIR lib/${VORQUELL_PACKAGE})
-
+# The programs go to VORQUELL_INSTALL_DIR, with links on the path.
 install(TARGETS ${VORQUELL_PROGRAM_TARGETS} RUNTIME DESTINATION ${VORQUELL_INSTALL_DIR})
 
 # vorquell_install_link(NAME TARGET DESTINATION): a relative symbolic link, as Debian wants
@@ -57,8 +53,8 @@ install(FILES ${VORQUELL_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/met
 set(VORQUELL_UDEV_RULES_DIR /usr/lib/udev/rules.d CACHE PATH "Where udev reads packaged rules")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-vorquell-serial.rules DESTINATION ${VORQUELL_UDEV_RULES_DIR})
 
-# The programs print the version of the changelog's newest entry, which names the package's.
+# The programs print the version that the changelog's newest entry packages.
 file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog newest LIMIT_COUNT 1)
-if(NOT newest MATCHES "^${VORQUELL_PACKAGE} \\(${PROJECT_VERSION}\\) ")
+if(NOT newest MATCHES "^${VORQUELL_PACKAGE} \\(${PROJECT_VERSION}-[0-9]+\\) ")
     message(FATAL_ERROR "debian/changelog: the newest entry is not version ${PROJECT_VERSION}: ${newest}")
 endif()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace Vorquell {
 
@@ -36,9 +37,14 @@ Result<void, LinkProblem> writeTo(const OpenedFile& file, const QString& fileNam
 // made, the first save says so.
 QString logFolder(const QString& programDir, const UserFolders& user)
 {
-    if (ExchangeLog::markerPresent(programDir))
+    if (!programDir.isEmpty() && ExchangeLog::markerPresent(programDir))
         return programDir;
-    if (user.config.isEmpty() || !ExchangeLog::markerPresent(user.config))
+    const QStringList markerFolders = QStringList{user.config} + user.systemConfig;
+    const bool marked = std::any_of(markerFolders.begin(), markerFolders.end(), [](const QString& folder) {
+        return !folder.isEmpty() && ExchangeLog::markerPresent(folder);
+    });
+    // Without a folder of its own the program logs for each user in that user's state folder.
+    if (!marked || user.state.isEmpty())
         return {};
     QStringList missing;
     for (QString folder = QDir::cleanPath(user.state); !QFileInfo::exists(folder);

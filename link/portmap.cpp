@@ -10,9 +10,9 @@
 
 namespace Vorquell {
 
-PortMap::PortMap(QString programDir, QStringList systemPorts, QString userDir)
+PortMap::PortMap(QString programDir, QStringList systemPorts, QString userDir, QStringList systemWideDirs)
     : m_programDir(std::move(programDir)), m_userDir(std::move(userDir)),
-      m_systemPorts(std::move(systemPorts))
+      m_systemWideDirs(std::move(systemWideDirs)), m_systemPorts(std::move(systemPorts))
 {
 }
 
@@ -43,9 +43,9 @@ QStringList PortMap::orderSystemPorts(const QStringList& devicePaths, const QStr
     return ports;
 }
 
-PortMap PortMap::current(const QString& programDir, const QString& userDir)
+PortMap PortMap::current(const ProgramFolders& folders)
 {
-    PortMap map(programDir, {}, userDir);
+    PortMap map(folders.program, {}, folders.user.config, folders.user.systemConfig);
     map.m_listPending = !systemNumbersSerialPorts();
     return map;
 }
@@ -91,7 +91,7 @@ QString PortMap::entryFolderFor(int n) const
 {
     if (n < 1 || systemNumbersSerialPorts())
         return {};
-    for (const QString& folder : {m_programDir, m_userDir}) {
+    for (const QString& folder : QStringList{m_programDir, m_userDir} + m_systemWideDirs) {
         // An empty folder would make the entry a path relative to wherever the program started.
         if (folder.isEmpty())
             continue;

@@ -66,7 +66,10 @@ QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& conso
             device = entryInfo.symLinkTarget();
         PortListingEntry port = describe(n, entry, device, table, sources);
         port.folder = folder;
-        port.besideProgram = !folder.isEmpty() && folder == map.programDir();
+        if (!folder.isEmpty())
+            port.origin = folder == map.programDir() ? EntryOrigin::Program
+                          : folder == map.userDir()  ? EntryOrigin::User
+                                                     : EntryOrigin::SystemWide;
         ports.append(port);
     }
     for (const QString& console : consolePorts) {

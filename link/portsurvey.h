@@ -17,14 +17,24 @@ enum class PortExclusion
     KernelConsole, // the kernel writes its messages there
 };
 
+// Where a port's number comes from: a COMn entry in the program's own folder, the per-user one
+// or a system-wide one, or else the system's numbering.
+enum class EntryOrigin
+{
+    Program,
+    User,
+    SystemWide,
+    System,
+};
+
 // One numbered port as the program would open it, or a system port that gets no number.
 struct PortListingEntry
 {
-    int number = 0;             // 1..12; 0 for a port left out of the numbering
-    QString entry;              // the COMn entry that owns the number, empty for a system port
-    QString folder;             // the folder holding that entry, ending in '/'
-    bool besideProgram = false; // the entry is in the program's own folder, not the per-user one
-    QString device;             // the path that would be opened; empty when nothing has the number
+    int number = 0;                           // 1..12; 0 for a port left out of the numbering
+    QString entry;                            // the COMn entry that owns the number, empty for a system port
+    QString folder;                           // the folder holding that entry, ending in '/'
+    EntryOrigin origin = EntryOrigin::System; // where the number came from
+    QString device; // the path that would be opened; empty when nothing has the number
     PortExclusion exclusion = PortExclusion::None; // why a system port has no number
     DeviceNode node;
     AdapterFacts adapter;

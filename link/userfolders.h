@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Vorquell {
 
@@ -10,15 +11,34 @@ namespace Vorquell {
 struct UserFolders
 {
     QString config; // COMn entries, the marker writelog.txt and the settings; ends in '/', empty for none
-    QString state;  // the logs of a marker found only in `config`; ends in '/'
+    QString state;  // the logs of a marker found only in `config` or `systemConfig`; ends in '/'
+    // Root's entries and marker for every user of a program installed for all of them, read after
+    // `config`: each of $XDG_CONFIG_DIRS (/etc/xdg without it) with Vorquell/, each ending in '/'.
+    QStringList systemConfig;
 
     // The one settings file, read and written by the program alike (not on Windows, which keeps
     // the settings in the registry).
     QString settingsFile() const { return config + QStringLiteral("MasterCardWriter.conf"); }
 
     // $XDG_CONFIG_HOME/Vorquell/ and $XDG_STATE_HOME/Vorquell/, each variable unset, empty or
-    // relative standing for ~/.config and ~/.local/state.
-    static UserFolders current();
+    // relative standing for ~/.config and ~/.local/state; `systemConfig` only when systemWide.
+    static UserFolders current(bool systemWide = false);
+};
+
+// Where a program finds its COMn entries and log marker, and where it logs.
+struct ProgramFolders
+{
+    // The program's own folder, ending in '/', for a copy with a folder of its own; empty for one
+    // installed for every user, whose folder is the package's: nothing is put or written there.
+    QString program;
+    UserFolders user; // with the system-wide folders exactly when `program` is empty
+
+    // Where this user makes a COMn entry: the program's own folder, else the per-user one.
+    QString entryFolder() const { return program.isEmpty() ? user.config : program; }
+
+    static ProgramFolders current();
+    // The folder the program runs from; packagedDir is where the package installs it.
+    static ProgramFolders forProgramIn(const QString& folder, const QString& packagedDir);
 };
 
 } // namespace Vorquell

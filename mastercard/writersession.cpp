@@ -10,10 +10,11 @@
 namespace Vorquell {
 
 WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders)
-    : m_port(port), m_programDir(programDir), m_exchange(port, m_log)
+    : m_port(port), m_entryFolder(ProgramFolders{programDir, userFolders}.entryFolder()),
+      m_exchange(port, m_log)
 {
-    m_portMap = [programDir, userDir = userFolders.config] {
-        return PortMap::current(programDir, userDir);
+    m_portMap = [folders = ProgramFolders{programDir, userFolders}] {
+        return PortMap::current(folders);
     };
     m_log.setUp(programDir, QDateTime::currentDateTime(), userFolders);
     QObject::connect(
@@ -49,7 +50,7 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
         return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
     }
     // The reason is read while the port is as the attempt left it.
-    OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_programDir, result)
+    OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_entryFolder, result)
                                                      : deviceOpenFailureReason(choice.path, result);
     m_port.closePort();
     return failure(ConnectFault{ConnectEnd::NoWriter, std::move(reason), {}});

@@ -72,7 +72,8 @@ class WriterSession
 public:
     // The port stays the caller's; the session takes its bytes and its loss. The log and the
     // port numbers follow the window's rules: marker, COMn entries and log file in programDir
-    // (ending in '/'), else in the user's folders. The log starts now.
+    // (ending in '/'; empty for a program installed for every user), else in the user's folders.
+    // The log starts now.
     WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders);
 
     TimedExchange& exchange() { return m_exchange; }
@@ -116,7 +117,7 @@ public:
 
 private:
     TApdComPort& m_port;
-    QString m_programDir;
+    QString m_entryFolder; // named by the remedy for a missing port
     std::function<PortMap()> m_portMap;
     ExchangeLog m_log;
     TimedExchange m_exchange;

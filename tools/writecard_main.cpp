@@ -202,8 +202,7 @@ std::optional<Job> readJob(const Options& options)
 int listPortsAndStop(const Options& options)
 {
     QTextStream out(stdout);
-    listPorts(QCoreApplication::applicationDirPath() + QLatin1Char('/'), UserFolders::current().config, out,
-              options.json);
+    listPorts(ProgramFolders::current(), out, options.json);
     return AllWritten;
 }
 
@@ -329,8 +328,8 @@ int run(const Options& options)
     }
 
     TApdComPort port;
-    WriterSession session(port, QCoreApplication::applicationDirPath() + QLatin1Char('/'),
-                          UserFolders::current());
+    const ProgramFolders folders = ProgramFolders::current();
+    WriterSession session(port, folders.program, folders.user);
     session.useRecord(options.issued);
     if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
         printError(checked.fault().path + QStringLiteral(": ") +

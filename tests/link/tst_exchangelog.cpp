@@ -68,7 +68,10 @@ struct InstalledLayout
 {
     InstalledLayout() { QDir().mkpath(programDir()); }
     QString programDir() const { return root.filePath("program") + '/'; }
-    UserFolders user() const { return {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/")}; }
+    UserFolders user() const
+    {
+        return {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/"), {}};
+    }
     QTemporaryDir root;
 };
 
@@ -122,6 +125,10 @@ private slots:
     void markerChoosesTheLogFolder_data();
     void markerChoosesTheLogFolder();
     void stateFolderThatCannotBeMadeIsAFailedSave();
+    void installedForEveryUserTheLogGoesToTheUsersStateFolder_data();
+    void installedForEveryUserTheLogGoesToTheUsersStateFolder();
+    void programFoldersOfACopyAndOfTheInstalledProgram_data();
+    void programFoldersOfACopyAndOfTheInstalledProgram();
     void userFoldersFollowTheBaseDirectoryVariables_data();
     void userFoldersFollowTheBaseDirectoryVariables();
 };
@@ -495,6 +502,93 @@ void TestExchangeLog::stateFolderThatCannotBeMadeIsAFailedSave()
     QVERIFY2(!saved.ok(), "the failed save was not reported");
     QCOMPARE(saved.fault().path, ExchangeLog::fileNameFor(user.state, SharedMinute));
     QCOMPARE(log.lines().size(), 1);
+}
+
+void TestExchangeLog::installedForEveryUserTheLogGoesToTheUsersStateFolder_data()
+{
+    QTest::addColumn<QString>("marker"); // "user", "system-wide", "started here" or "none"
+    QTest::addColumn<bool>("logs");
+
+    QTest::newRow("root's marker for every user") << "system-wide" << true;
+    QTest::newRow("the user's own marker") << "user" << true;
+    QTest::newRow("only where the program was started") << "started here" << false;
+    QTest::newRow("none") << "none" << false;
+}
+
+void TestExchangeLog::installedForEveryUserTheLogGoesToTheUsersStateFolder()
+{
+    QFETCH(QString, marker);
+    QFETCH(bool, logs);
+    InstalledLayout layout;
+    UserFolders user = layout.user();
+    user.systemConfig = {layout.root.filePath("etc/Vorquell/"), layout.root.filePath("site/Vorquell/")};
+    const QString markerFolder = marker == "user"           ? user.config
+                                 : marker == "system-wide"  ? user.systemConfig.last()
+                                 : marker == "started here" ? layout.programDir()
+                                                            : QString();
+    if (!markerFolder.isEmpty()) {
+        QVERIFY(QDir().mkpath(markerFolder));
+        touch(markerFolder + "writelog.txt");
+    }
+
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(layout.programDir()));
+    ExchangeLog log;
+    log.setUp(QString(), SharedMinute, user);
+    const bool saved = log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok();
+    QVERIFY(QDir::setCurrent(started));
+
+    QVERIFY(saved);
+    QCOMPARE(log.enabled(), logs);
+    QCOMPARE(QFileInfo::exists(ExchangeLog::fileNameFor(user.state, SharedMinute)), logs);
+    // Nothing is written beside a marker that is not the user's own folder.
+    for (const QString& folder : QStringList{layout.programDir()} + user.systemConfig)
+        QVERIFY2(QDir(folder).entryList({"*.Log"}).isEmpty(), qPrintable(folder));
+}
+
+void TestExchangeLog::programFoldersOfACopyAndOfTheInstalledProgram_data()
+{
+    QTest::addColumn<QString>("copy");          // "own folder", "the package's", "read-only"
+    QTest::addColumn<QByteArray>("configDirs"); // XDG_CONFIG_DIRS, "-" for not set
+    QTest::addColumn<QStringList>("systemConfig");
+
+    QTest::newRow("a copy in a folder of its own") << "own folder" << QByteArray("/srv/xdg") << QStringList();
+    QTest::newRow("installed, XDG_CONFIG_DIRS not set")
+        << "the package's" << QByteArray("-") << QStringList{"/etc/xdg/Vorquell/"};
+    QTest::newRow("installed, XDG_CONFIG_DIRS with a relative entry")
+        << "the package's" << QByteArray("/srv/xdg/:rel:/etc/xdg")
+        << QStringList{"/srv/xdg/Vorquell/", "/etc/xdg/Vorquell/"};
+    QTest::newRow("installed, XDG_CONFIG_DIRS empty")
+        << "the package's" << QByteArray("") << QStringList{"/etc/xdg/Vorquell/"};
+    QTest::newRow("a copy this user cannot write")
+        << "read-only" << QByteArray("-") << QStringList{"/etc/xdg/Vorquell/"};
+}
+
+void TestExchangeLog::programFoldersOfACopyAndOfTheInstalledProgram()
+{
+    QFETCH(QString, copy);
+    QFETCH(QByteArray, configDirs);
+    QFETCH(QStringList, systemConfig);
+    const ScopedVariable variable("XDG_CONFIG_DIRS", configDirs == "-" ? nullptr : configDirs.constData());
+    QTemporaryDir root;
+    const QString folder = root.filePath("bin");
+    QVERIFY(QDir().mkpath(folder));
+    if (copy == "read-only") {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(folder).isWritable())
+            QSKIP("this user writes every folder");
+    }
+    // The package's folder is named through a link, as a program started by its link sees it.
+    const QString packaged = root.filePath("packaged");
+    QVERIFY(QFile::link(copy == "the package's" ? folder : root.filePath("elsewhere"), packaged));
+
+    const ProgramFolders folders = ProgramFolders::forProgramIn(folder, packaged);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const bool own = copy == "own folder";
+    QCOMPARE(folders.program, own ? folder + '/' : QString());
+    QCOMPARE(folders.user.systemConfig, systemConfig);
+    QCOMPARE(folders.entryFolder(), own ? folders.program : folders.user.config);
 }
 
 void TestExchangeLog::userFoldersFollowTheBaseDirectoryVariables_data()

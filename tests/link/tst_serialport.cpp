@@ -4,12 +4,14 @@
 #include "tests/support/ptypair.h"
 #include "tests/support/resultvalue.h"
 #include "tools/words/linkwords.h"
+#include "tools/words/portlisting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 using namespace Vorquell;
 
@@ -22,6 +24,7 @@ private slots:
     void systemPortsInNumberOrder();
     void entryInProgramDirectoryOwnsItsNumber();
     void entryInTheUserFolderOwnsANumberTheProgramsFolderLeaves();
+    void installedForEveryUserTheUsersEntriesWinOverTheSystemWideOnes();
     void opensAPtyAndCarriesEveryByteValue();
     void failedOpeningsSayWhyAndLeaveThePortClosed_data();
     void failedOpeningsSayWhyAndLeaveThePortClosed();
@@ -94,6 +97,45 @@ void TestSerialPort::entryInTheUserFolderOwnsANumberTheProgramsFolderLeaves()
     const QString third = withoutUser.pathFor(3);
     QVERIFY(QDir::setCurrent(started));
     QCOMPARE(third, QString("/dev/ttyUSB2"));
+}
+
+void TestSerialPort::installedForEveryUserTheUsersEntriesWinOverTheSystemWideOnes()
+{
+    QTemporaryDir dir;
+    const QString userDir = dir.filePath("user/");
+    const QString etc = dir.filePath("etc/");
+    const QString site = dir.filePath("site/");
+    QVERIFY(QDir().mkpath(userDir) && QDir().mkpath(etc) && QDir().mkpath(site));
+    PtyPair users;
+    PtyPair roots;
+    QVERIFY(QFile::link(users.slavePath(), userDir + "COM2"));
+    QVERIFY(QFile::link(roots.slavePath(), etc + "COM2"));
+    QVERIFY(QFile::link(roots.slavePath(), site + "COM3"));
+    QVERIFY(QFile::link(users.slavePath(), etc + "COM3"));
+    // Nothing may be taken from wherever the program happens to be started.
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(site));
+    const PortMap map(QString(), {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"}, userDir,
+                      {etc, site});
+    const QStringList paths{map.pathFor(1), map.pathFor(2), map.pathFor(3), map.pathFor(4)};
+    QVERIFY(QDir::setCurrent(started));
+
+    QCOMPARE(paths.at(0), QString("/dev/ttyUSB0"));
+    QCOMPARE(paths.at(1), users.slavePath()); // the user's entry wins
+    QCOMPARE(map.entryFolderFor(2), userDir);
+    QCOMPARE(paths.at(2), users.slavePath()); // the first system-wide folder wins
+    QCOMPARE(map.entryFolderFor(3), etc);
+    QCOMPARE(paths.at(3), QString("/dev/ttyUSB3"));
+
+    // The listing says where each number came from.
+    QString listing;
+    QTextStream out(&listing);
+    writePortListing(out, surveyPorts(map, {}), true);
+    out.flush();
+    const QStringList lines = listing.split('\n');
+    QVERIFY(lines.at(1).contains(R"("from":"user")"));
+    QVERIFY(lines.at(2).contains(R"("from":"system-wide")"));
+    QVERIFY(lines.at(3).contains(R"("from":"system")"));
 }
 
 void TestSerialPort::opensAPtyAndCarriesEveryByteValue()

@@ -41,13 +41,21 @@ QString deviceColumn(const PortListingEntry& port)
     return text;
 }
 
-// Where the number came from: an entry beside the program, one in the per-user folder, or the
-// system's numbering.
+// Where the number came from: an entry beside the program, one in the per-user or a system-wide
+// folder, or the system's numbering.
 QString origin(const PortListingEntry& port)
 {
-    if (!port.folder.isEmpty())
-        return port.besideProgram ? QStringLiteral("program") : QStringLiteral("user");
-    return port.device.isEmpty() ? QString() : QStringLiteral("system");
+    switch (port.origin) {
+    case EntryOrigin::Program:
+        return QStringLiteral("program");
+    case EntryOrigin::User:
+        return QStringLiteral("user");
+    case EntryOrigin::SystemWide:
+        return QStringLiteral("system-wide");
+    case EntryOrigin::System:
+        return port.device.isEmpty() ? QString() : QStringLiteral("system");
+    }
+    return {};
 }
 
 QString accessColumn(const PortListingEntry& port)
@@ -179,9 +187,9 @@ void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bo
         out << QJsonDocument(toJson(port)).toJson(QJsonDocument::Compact) << '\n';
 }
 
-void listPorts(const QString& programDir, const QString& userDir, QTextStream& out, bool json)
+void listPorts(const ProgramFolders& folders, QTextStream& out, bool json)
 {
-    writePortListing(out, surveyPorts(PortMap::current(programDir, userDir), consoleSerialPorts()), json);
+    writePortListing(out, surveyPorts(PortMap::current(folders), consoleSerialPorts()), json);
 }
 
 } // namespace Vorquell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/portsurvey.h"
+#include "link/userfolders.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ QString nodeKindName(NodeKind kind);
 // A table for people, or with `json` one object per port on a line of its own.
 void writePortListing(QTextStream& out, const QList<PortListingEntry>& ports, bool json);
 
-// The whole listing for a program whose COMn entries live in programDir, else in userDir.
-void listPorts(const QString& programDir, const QString& userDir, QTextStream& out, bool json);
+// The whole listing for a program whose COMn entries live in those folders.
+void listPorts(const ProgramFolders& folders, QTextStream& out, bool json);
 
 } // namespace Vorquell
