@@ -6,6 +6,7 @@
 #include "link/writerconnection.h"
 #include "system/exitstatus.h"
 #include "system/shutdownrequest.h"
+#include "tools/words/environmentwords.h"
 #include "vorquellversion.h"
 
 #include <QApplication>
@@ -29,10 +30,11 @@ Ctrl+D diagnoses the ports; Ctrl+I chooses the issuance record, kept for later s
 The window speaks Chinese; --lang en, or 界面语言 / Language in its context menu, shows it in
 English (the menu's choice is kept for later starts, --lang holds for one run).
 
-SIGTERM and SIGHUP close the window; a card being written is finished and recorded first.
+Ctrl+C, SIGTERM and SIGHUP close the window; a card being written is finished and recorded
+first.
 
 Exit status: 0 the window was closed, or help or version printed; 2 bad arguments;
-128+N closed by signal N (143 SIGTERM, 129 SIGHUP).)";
+128+N closed by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).)";
 
 struct Options
 {
@@ -101,6 +103,8 @@ int main(int argc, char* argv[])
     // QApplication takes its own options (-platform, -style) out of the arguments first.
     const std::unique_ptr<QCoreApplication> app(
         answeredWithoutWindow(argc, argv) ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+    if (const QString fault = argumentsNotTextFault(argc, argv); !fault.isEmpty())
+        return fail(fault + QLatin1Char('.'));
     QCommandLineParser parser;
     const Options options(parser);
     const bool parsed = parser.parse(app->arguments());

@@ -7,6 +7,7 @@
 #include "link/portmap.h"
 #include "mastercard/writersession.h"
 #include "protocol/hexcodec.h"
+#include "tools/words/environmentwords.h"
 #include "tools/words/linkwords.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <exception>
+#include <utility>
 
 namespace Vorquell {
 
@@ -25,6 +27,8 @@ FormEnvironment defaultFormEnvironment()
     const ProgramFolders folders = ProgramFolders::current();
     environment.programDir = folders.program;
     environment.userFolders = folders.user;
+    for (const UserFolderFault& fault : std::as_const(environment.userFolders.faults))
+        qWarning("%s", qPrintable(userFolderFaultText(fault)));
     return environment;
 }
 

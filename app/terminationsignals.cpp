@@ -9,7 +9,7 @@ namespace Vorquell {
 
 std::unique_ptr<ShutdownRequest> closeOnTerminationSignals(QWidget& window)
 {
-    auto request = std::make_unique<ShutdownRequest>(ShutdownRequest::Sources::Session);
+    auto request = std::make_unique<ShutdownRequest>();
     QObject::connect(request.get(), &ShutdownRequest::delivered, &window, [&window] {
         while (QWidget* box = QApplication::activeModalWidget()) {
             if (!box->close())

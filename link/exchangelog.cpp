@@ -20,12 +20,16 @@ Failure<LinkProblem> saveFailed(const QString& fileName, const FileError& error)
     return failure(problem);
 }
 
-// Writes as much of `bytes` as the file takes and drops that much from it.
-Result<void, LinkProblem> writeTo(const OpenedFile& file, const QString& fileName, QByteArray& bytes)
+// Writes `bytes` and drops them. A write that stops short is cut back off the file, so no torn
+// line stays there and the next save writes its lines whole; if it cannot be cut back, what went
+// out is dropped and the next save ends the line.
+Result<void, LinkProblem> writeTo(const FileDescriptor& file, const QString& fileName, QByteArray& bytes)
 {
-    const Result<void, ShortWrite> written = writeAll(file.descriptor.get(), bytes);
+    const Result<FileStatus, FileError> before = fileStatus(file.get());
+    const Result<void, ShortWrite> written = writeAll(file.get(), bytes);
     if (!written.ok()) {
-        bytes.remove(0, written.fault().written);
+        if (!before.ok() || !truncateFile(file.get(), before->size).ok())
+            bytes.remove(0, written.fault().written);
         return saveFailed(fileName, written.fault().error);
     }
     bytes.clear();
@@ -55,6 +59,27 @@ QString logFolder(const QString& programDir, const UserFolders& user)
     return user.state;
 }
 
+// Why a name to be made new was taken: what stands there, as a save would have met it.
+FileError takenBy(const QString& fileName, const FileError& error)
+{
+    switch (inspectPath(fileName).kind) {
+    case PathKind::SymbolicLink:
+        return {FileFault::SymbolicLink, error.code};
+    case PathKind::Folder:
+        return {FileFault::Directory, error.code};
+    case PathKind::Other:
+        return {FileFault::NotRegular, error.code};
+    default:
+        return error;
+    }
+}
+
+bool removed(const FileDescriptor& file)
+{
+    const Result<FileStatus, FileError> status = fileStatus(file.get());
+    return status.ok() && status->names == 0;
+}
+
 } // namespace
 
 void ExchangeLog::setUp(const QString& programDir, const QDateTime& created, const UserFolders& user)
@@ -66,6 +91,7 @@ void ExchangeLog::setUp(const QString& programDir, const QDateTime& created, con
     m_fileName = fileNameFor(m_enabled ? folder : programDir, created);
     m_firstName = m_fileName;
     m_fileMade = false;
+    m_file.close();
 }
 
 QString ExchangeLog::timeText(const QDateTime& moment)
@@ -97,29 +123,44 @@ Result<void, LinkProblem> ExchangeLog::WriteLogLine(const QString& data, const Q
 
 Result<void, LinkProblem> ExchangeLog::save()
 {
-    if (m_fileMade) {
-        // The run's own file again, made anew if it went away; neither a link nor a FIFO put
-        // in its place is followed or waited for.
-        const Result<OpenedFile, FileError> file =
-            openRegularFile(m_fileName, {FileAccess::Append, false, -1});
-        if (!file.ok())
-            return saveFailed(m_fileName, file.fault());
-        return writeTo(*file, m_fileName, m_pending);
+    // A removed file would take the lines out of everyone's sight.
+    if (m_file.isValid() && removed(m_file))
+        m_file.close();
+    if (!m_file.isValid()) {
+        const Result<void, LinkProblem> made = makeFile();
+        if (!made.ok())
+            return made;
     }
-    // Made exclusively, so two runs of one minute, even at the same moment, never share a file.
+    return writeTo(m_file, m_fileName, m_pending);
+}
+
+// Made exclusively, so two runs of one minute, even at the same moment, never share a file,
+// and a run never takes over a name another run or anything else took since.
+Result<void, LinkProblem> ExchangeLog::makeFile()
+{
+    if (m_fileMade) {
+        Result<OpenedFile, FileError> file =
+            openRegularFile(m_fileName, {FileAccess::CreateExclusive, false, -1});
+        if (!file.ok())
+            return saveFailed(m_fileName, file.fault().fault == FileFault::Exists
+                                              ? takenBy(m_fileName, file.fault())
+                                              : file.fault());
+        m_file = std::move(file.value().descriptor);
+        return {};
+    }
     for (int run = 1;; ++run) {
         const QString name =
             run == 1 ? m_firstName
                      : m_firstName.chopped(LogSuffix.size()) + QStringLiteral("_%1").arg(run) + LogSuffix;
-        const Result<OpenedFile, FileError> file =
-            openRegularFile(name, {FileAccess::CreateExclusive, false, -1});
+        Result<OpenedFile, FileError> file = openRegularFile(name, {FileAccess::CreateExclusive, false, -1});
         if (!file.ok() && file.fault().fault == FileFault::Exists)
             continue;
         if (!file.ok())
             return saveFailed(name, file.fault());
         m_fileName = name;
         m_fileMade = true;
-        return writeTo(*file, m_fileName, m_pending);
+        m_file = std::move(file.value().descriptor);
+        return {};
     }
 }
 

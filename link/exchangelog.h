@@ -2,6 +2,7 @@
 
 #include "link/linkproblem.h"
 #include "link/userfolders.h"
+#include "system/fileaccess.h"
 #include "system/result.h"
 
 #include <QByteArray>
@@ -14,7 +15,9 @@ namespace Vorquell {
 // The exchange log of one run: every line kept in memory and, when the marker file was there
 // at start, saved to a file of the run's own. The run's first save makes that file new under
 // the name of its minute, or, when a file or anything else already has that name, under the
-// next free "_2", "_3", ...; every later save appends to the same file.
+// next free "_2", "_3", ...; every later save appends to the same file, kept open, wherever it
+// is moved or renamed (a log rotation). Only a file removed is made anew, under its name and
+// only if that name is free: a run never writes into a file it did not make.
 class ExchangeLog
 {
 public:
@@ -39,11 +42,13 @@ public:
 
 private:
     Result<void, LinkProblem> save();
+    Result<void, LinkProblem> makeFile();
 
     QStringList m_lines;
     QString m_firstName; // the minute's first name
     QString m_fileName;
     bool m_fileMade = false;
+    FileDescriptor m_file; // the run's file while it has a name
     bool m_enabled = false;
     // Bytes of lines not yet in the file, oldest first.
     QByteArray m_pending;

@@ -66,17 +66,31 @@ void TimedExchange::Trigger(quint16 msg, quint16 data)
     if (!chunk.ok())
         return;
     m_lastRecvTime = QDateTime::currentDateTime();
-    m_recvBuffer.append(chunk.value());
-    // A device that talks while nobody listens must not grow the program without bound; the
-    // newest bytes are the ones that tell what it is doing now.
-    if (!isWaiting() && m_recvBuffer.size() > IdleKeep)
-        m_recvBuffer.remove(0, m_recvBuffer.size() - IdleKeep);
+    // A device that talks without end must not grow the program without bound. While nobody
+    // listens the newest bytes tell what it is doing now; a wait judges the first ones.
+    if (isWaiting()) {
+        const qsizetype room = std::max<qsizetype>(WaitKeep - m_recvBuffer.size(), 0);
+        m_recvBuffer.append(chunk.value().left(room));
+        m_leftOut += std::max<qsizetype>(chunk.value().size() - room, 0);
+    } else {
+        m_recvBuffer.append(chunk.value());
+        if (m_recvBuffer.size() > IdleKeep) {
+            m_leftOut += m_recvBuffer.size() - IdleKeep;
+            m_recvBuffer.remove(0, m_recvBuffer.size() - IdleKeep);
+        }
+    }
     emit chunkReceived();
+}
+
+QString TimedExchange::receivedLogData() const
+{
+    return receivedLogText(m_recvBuffer, m_leftOut);
 }
 
 Result<void, LinkProblem> TimedExchange::send(const QByteArray& bytes)
 {
     m_recvBuffer.clear();
+    m_leftOut = 0;
     m_sendTime = QDateTime::currentDateTime();
     m_sentAt = Clock::now();
     return m_port.PutString(bytes);
@@ -112,13 +126,14 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
 {
     WaitScope wait(*this);
     m_recvBuffer.clear();
+    m_leftOut = 0;
     const auto start = Clock::now();
     auto lastByte = start;
-    qsizetype seen = 0;
+    qint64 seen = 0;
     for (;;) {
         const auto now = Clock::now();
-        if (m_recvBuffer.size() != seen) {
-            seen = m_recvBuffer.size();
+        if (m_recvBuffer.size() + m_leftOut != seen) {
+            seen = m_recvBuffer.size() + m_leftOut;
             lastByte = now;
         }
         const auto end = std::min(lastByte + quiet, start + cap);
@@ -139,8 +154,8 @@ Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes)
     const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
     if (end != WaitEnd::Reply)
         return end;
-    if (Result<void, LinkProblem> logged = m_log.WriteLogLine(BytesToHex(m_recvBuffer), LogReceiveDirection,
-                                                              ExchangeLog::timeText(m_lastRecvTime));
+    if (Result<void, LinkProblem> logged =
+            m_log.WriteLogLine(receivedLogData(), LogReceiveDirection, ExchangeLog::timeText(m_lastRecvTime));
         !logged.ok())
         return failure(logged.fault());
     return end;

@@ -46,12 +46,16 @@ public:
 
     // Bytes kept while no wait runs; the next send discards them anyway.
     static constexpr qsizetype IdleKeep = 4096;
+    // Bytes a wait keeps from its start; the rest are only counted. Every judgement needs the
+    // first few, and at 9600 baud a writer sends fewer than this in the longest wait, so only
+    // a device that floods the line loses any.
+    static constexpr qsizetype WaitKeep = 4096;
 
     TimedExchange(TApdComPort& port, ExchangeLog& log);
 
     // The data-available handler: moves the waiting bytes into the receive buffer. A failure
     // while taking them drops the chunk and leaves buffer and stamp as they were. While no
-    // wait runs only the newest IdleKeep bytes stay.
+    // wait runs only the newest IdleKeep bytes stay; while one runs, only the first WaitKeep.
     void Trigger(quint16 msg, quint16 data);
 
     // Empties the buffer, stamps the send and queues the bytes; fails as the port does.
@@ -62,7 +66,7 @@ public:
     WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
 
     // Waits until nothing has arrived for `quiet`, or `cap` has passed, or an abort; returns the
-    // bytes that arrived meanwhile. Clears the buffer first.
+    // bytes that arrived meanwhile, as far as kept. Clears the buffer first.
     QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
 
     // Send, log the send, wait for at least one byte, log the reply. A send or a log line that
@@ -81,6 +85,10 @@ public:
 
     Clock::time_point sentAt() const { return m_sentAt; }
     const QByteArray& receiveBuffer() const { return m_recvBuffer; }
+    // Bytes that arrived since the buffer was last emptied and were not kept.
+    qint64 leftOut() const { return m_leftOut; }
+    // The buffer as a log line's data, saying how many bytes were left out.
+    QString receivedLogData() const;
     QDateTime sendTime() const { return m_sendTime; }
     QDateTime lastReceiveTime() const { return m_lastRecvTime; }
 
@@ -95,6 +103,7 @@ private:
     TApdComPort& m_port;
     ExchangeLog& m_log;
     QByteArray m_recvBuffer;
+    qint64 m_leftOut = 0;
     QDateTime m_sendTime;
     QDateTime m_lastRecvTime;
     WaitLimits m_limits;

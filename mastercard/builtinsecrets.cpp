@@ -4,6 +4,8 @@
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 
+#include <utility>
+
 namespace Vorquell {
 
 BuiltinSecrets readBuiltinSecrets()
@@ -27,6 +29,14 @@ BuiltinSecrets readBuiltinSecrets()
         taken(QStringLiteral("builtin/cardKey"), Protocol::CardKeyDigits, BuiltinCardKeyDefault);
     secrets.configPassword = taken(QStringLiteral("builtin/configPassword"), Protocol::ConfigPasswordDigits,
                                    BuiltinConfigPasswordDefault);
+    QStringList unknown;
+    for (auto it = settings->values.constBegin(); it != settings->values.constEnd(); ++it) {
+        if (!KnownUserSettings.contains(it.key()))
+            unknown << it.key();
+    }
+    unknown.sort();
+    for (const QString& key : std::as_const(unknown))
+        secrets.faults.append({SettingsFaultKind::UnknownKey, settings->fileName, 0, key, 0});
     return secrets;
 }
 

@@ -15,8 +15,8 @@ struct BuiltinSecrets
 {
     QString cardKey;
     QString configPassword;
-    // What of the settings was not taken as written, in the order found: the file left unread,
-    // or each value of the wrong form. The built-in value stands in for what was not taken.
+    // What of the settings was not taken as written: the file left unread, or each value of
+    // the wrong form, then each unknown key. The built-in value stands in for what was not taken.
     QList<SettingsFault> faults;
 };
 
@@ -24,7 +24,8 @@ inline const QString BuiltinCardKeyDefault = QStringLiteral("5D27A9C3E14B");
 inline const QString BuiltinConfigPasswordDefault = QStringLiteral("6B1E4D92");
 
 // From the user settings: a value that is not exactly the key's or the password's number of hex
-// digits is passed over, and so is a settings file that cannot be read. Warns about nothing:
+// digits is passed over, and so is a settings file that cannot be read; a key the file should
+// not hold is a fault too, as it may be the key or password misspelt. Warns about nothing:
 // each front end says the faults in its own way.
 BuiltinSecrets readBuiltinSecrets();
 

@@ -133,6 +133,9 @@ IniDocument parseIni(const QByteArray& bytes, IniReading reading)
             if (group.isEmpty() && refused(IniFault::GroupWithoutName))
                 return document;
             document.groups.append({group, number});
+            // QSettings reads [General], in any case, as no group at all.
+            if (!strict && group.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+                group.clear();
             continue;
         }
         const int equals = line.indexOf(QLatin1Char('='));

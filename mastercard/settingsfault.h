@@ -14,6 +14,8 @@ enum class SettingsFaultKind
     Unreadable, // the system would not open or read it
     Unwritable, // a value could not be kept
     BadValue,   // a value of the wrong form: its built-in value stands in for it
+    UnknownKey, // a group or key the program has none of, most likely a misspelt one
+    Dangling,   // a symbolic link to nothing where the file goes
 };
 
 // What kept the user settings from being taken or kept as they are, with its facts. The front
@@ -23,7 +25,7 @@ struct SettingsFault
     SettingsFaultKind kind = SettingsFaultKind::Unreadable;
     QString file;   // the settings file (on Windows the registry key)
     int error = 0;  // Unreadable: the system's error number
-    QString key;    // BadValue: "group/key"
+    QString key;    // BadValue, UnknownKey: "group/key"
     int digits = 0; // BadValue: the hex digits the value must have
 };
 

@@ -51,6 +51,8 @@ Result<UserSettings, SettingsFault> readUserSettings()
         case FileFault::SymbolicLink:
         case FileFault::Exists:
         case FileFault::System:
+            if (error.code == ENOENT && inspectPath(settings.fileName).kind == PathKind::SymbolicLink)
+                return refuse(SettingsFaultKind::Dangling);
             if (error.code == ENOENT)
                 return settings;
             return refuse(SettingsFaultKind::Unreadable, error.code);

@@ -5,12 +5,22 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Vorquell {
 
 // The program's user settings: the file MasterCardWriter.conf in the user's folder
 // (link/userfolders.h), on Windows the registry's HKEY_CURRENT_USER\Software\Vorquell\MasterCardWriter.
+// Every key the file may hold. Any other is a misspelling ("[bulitin]", "cardkey"), and would
+// leave its value silently unused: the start values report it.
+inline const QStringList KnownUserSettings = {
+    QStringLiteral("builtin/cardKey"),
+    QStringLiteral("builtin/configPassword"),
+    QStringLiteral("ui/language"),
+    QStringLiteral("record/issued"),
+};
+
 struct UserSettings
 {
     QString fileName;
@@ -21,7 +31,8 @@ struct UserSettings
 
 // Checked and read through one descriptor, opened without waiting, so a FIFO cannot hold up
 // the start and nothing put at the path meanwhile is read unchecked. No file holds no values; a
-// file that is not a regular file of at most MaxSettingsFileBytes is left unread.
+// file that is not a regular file of at most MaxSettingsFileBytes is left unread, and so is a
+// symbolic link to nothing, which looks like no file but means one is missing.
 Result<UserSettings, SettingsFault> readUserSettings();
 
 // One value; none when it is not set or the settings cannot be read.

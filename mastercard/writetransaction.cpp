@@ -27,9 +27,8 @@ WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure
         return portLost(report);
     if (end != WaitEnd::Closing) {
         report.outcome = failure;
-        const QByteArray late = m_exchange.waitQuiet(QuietLine, QuietLineCap);
-        if (!late.isEmpty())
-            logLine(BytesToHex(late), LogReceiveDirection, m_exchange.lastReceiveTime());
+        if (!m_exchange.waitQuiet(QuietLine, QuietLineCap).isEmpty())
+            logLine(m_exchange.receivedLogData(), LogReceiveDirection, m_exchange.lastReceiveTime());
     }
     report.logError = m_logError;
     return report;
@@ -127,7 +126,7 @@ Result<WriteReport, LinkProblem> WriteTransaction::run(const CardConfiguration& 
         return waitFailed(report, CardOutcome::NoResult, end);
 
     const QByteArray reply = m_exchange.receiveBuffer();
-    logLine(BytesToHex(reply), LogReceiveDirection, m_exchange.lastReceiveTime());
+    logLine(m_exchange.receivedLogData(), LogReceiveDirection, m_exchange.lastReceiveTime());
     const quint8 result = static_cast<quint8>(reply.at(Protocol::ResultReplyResultOffset));
     report.result = result;
     report.outcome = cardOutcomeOfResult(result);

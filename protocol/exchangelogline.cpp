@@ -1,8 +1,18 @@
 #include "protocol/exchangelogline.h"
 
+#include "protocol/hexcodec.h"
+
 #include <QRegularExpression>
 
 namespace Vorquell {
+
+QString receivedLogText(const QByteArray& kept, qint64 leftOut)
+{
+    const QString hex = BytesToHex(kept);
+    if (leftOut == 0)
+        return hex;
+    return hex + QStringLiteral(" ... (+%1 bytes left out)").arg(leftOut);
+}
 
 std::optional<ExchangeLogLine> parseExchangeLogLine(const QString& line)
 {

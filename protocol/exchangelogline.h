@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,10 @@ struct ExchangeLogLine
     bool sent = false;
     QString data;
 };
+
+// Received bytes as a log line's data: their hex, and after the bytes kept, how many more came
+// and were left out ("06 06 ... (+123 bytes left out)"); without any left out, the hex alone.
+QString receivedLogText(const QByteArray& kept, qint64 leftOut);
 
 // Reads one line as the log writes it (a trailing CR or LF is allowed); anything else is no line.
 std::optional<ExchangeLogLine> parseExchangeLogLine(const QString& line);

@@ -40,7 +40,15 @@ QString resolved(const QString& path)
 
 QString processName(qint64 pid, const QString& procRoot)
 {
-    return QString::fromUtf8(readSmall(QStringLiteral("%1/%2/comm").arg(procRoot).arg(pid))).trimmed();
+    const QString comm =
+        QString::fromUtf8(readSmall(QStringLiteral("%1/%2/comm").arg(procRoot).arg(pid))).trimmed();
+    // The kernel cuts comm to 15 characters ("vorquell-write-"); the command line keeps the name
+    // the program was started by. A program may rewrite its command line, so it counts only
+    // where it goes on from what comm kept.
+    const QByteArray commandLine = readSmall(QStringLiteral("%1/%2/cmdline").arg(procRoot).arg(pid));
+    const QString program =
+        QFileInfo(QString::fromUtf8(commandLine.left(commandLine.indexOf('\0')))).fileName();
+    return !comm.isEmpty() && program.startsWith(comm) ? program : comm;
 }
 
 OpenDeviceTable OpenDeviceTable::scan(const QString& procRoot)

@@ -11,7 +11,8 @@
 // device planted where a lock file or a /proc entry should be is refused, never waited on.
 namespace Vorquell {
 
-// A running process, named as /proc/<pid>/comm names it.
+// A running process, named as it was started (the kernel's own name, /proc/<pid>/comm, is cut
+// to 15 characters).
 struct ProcessInfo
 {
     qint64 pid = 0;

@@ -25,6 +25,15 @@ int FileDescriptor::release()
     return descriptor;
 }
 
+std::optional<QString> fileNameAsText(QByteArrayView name)
+{
+    const QByteArray bytes = name.toByteArray();
+    QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
 QString systemErrorText(int code)
 {
     return qt_error_string(code);
@@ -84,7 +93,8 @@ Result<FileStatus, FileError> fileStatus(int descriptor)
     };
     if (::fstat(descriptor, &status) != 0)
         return failure(systemFileError(errno));
-    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
+    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid),
+                      qint64(status.st_nlink)};
 }
 
 namespace {
@@ -135,7 +145,8 @@ Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRul
         return failure(FileError{FileFault::Directory, EISDIR});
     if (!S_ISREG(status.st_mode))
         return failure(FileError{FileFault::NotRegular, 0});
-    const FileStatus facts{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
+    const FileStatus facts{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid),
+                           qint64(status.st_nlink)};
     if (rules.maxSize >= 0 && facts.size > rules.maxSize)
         return failure(FileError{FileFault::TooLarge, 0});
     if (::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <utility>
 
 // The program's one door to files: every open, read, write and lock of a file goes through here,
@@ -34,6 +35,11 @@ private:
     int m_descriptor = -1;
 };
 
+// A name the system gives as bytes (an argument, an environment variable), as text: none when
+// the file-name encoding cannot read the bytes back as they were, as the text would then name
+// another file.
+std::optional<QString> fileNameAsText(QByteArrayView name);
+
 // The system's text for one of its error numbers.
 QString systemErrorText(int code);
 
@@ -62,6 +68,7 @@ struct FileStatus
     qint64 size = 0;
     unsigned mode = 0; // permission bits, 07777
     unsigned owner = 0;
+    qint64 names = 1; // the names the file has; none once it is removed, although still open
 
     bool ownedByCurrentUser() const;
     // Group or others may read or change it.

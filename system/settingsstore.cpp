@@ -49,6 +49,9 @@ std::optional<QHash<QString, QString>> registrySettings(const SettingsStore&)
 Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, const QString& key,
                                                     const QString& value)
 {
+    // No file when the user has no folder for one.
+    if (store.file.isEmpty())
+        return failure(SettingsStoreFault::Unwritable);
     const QFileInfo info(store.file);
     if (info.exists() && !info.isFile())
         return failure(SettingsStoreFault::NotRegular);

@@ -8,10 +8,9 @@
 
 namespace Vorquell {
 
-ShutdownRequest::ShutdownRequest(Sources sources, QObject* parent) : QObject(parent)
+ShutdownRequest::ShutdownRequest(QObject* parent) : QObject(parent)
 {
-    auto* pipe = sources == Sources::Session ? new SignalPipe({SIGTERM, SIGHUP}, this)
-                                             : new SignalPipe({SIGINT, SIGTERM, SIGHUP}, this);
+    auto* pipe = new SignalPipe({SIGINT, SIGTERM, SIGHUP}, this);
     m_listening = pipe->listening();
     connect(pipe, &SignalPipe::delivered, this, [this](int signalNumber) {
         m_signalNumber = signalNumber;
@@ -25,7 +24,7 @@ ShutdownRequest::ShutdownRequest(Sources sources, QObject* parent) : QObject(par
 
 namespace Vorquell {
 
-ShutdownRequest::ShutdownRequest(Sources, QObject* parent) : QObject(parent)
+ShutdownRequest::ShutdownRequest(QObject* parent) : QObject(parent)
 {
 }
 

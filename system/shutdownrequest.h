@@ -7,21 +7,15 @@
 namespace Vorquell {
 
 // The system asking the program to end, as an event of the event loop: on POSIX systems
-// SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed), and SIGINT (Ctrl+C) where
-// the program takes it as a request too. Elsewhere no request ever comes.
+// SIGINT (Ctrl+C), SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed). Elsewhere
+// no request ever comes.
 class ShutdownRequest : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Sources
-    {
-        Session,             // SIGTERM, SIGHUP
-        SessionAndInterrupt, // and SIGINT
-    };
-
     // Listens for as long as it lives; one at a time in a process.
-    explicit ShutdownRequest(Sources sources, QObject* parent = nullptr);
+    explicit ShutdownRequest(QObject* parent = nullptr);
 
     // The system's error number when no request can be heard.
     Result<void, int> listening() const { return m_listening; }

@@ -5,6 +5,7 @@
 #include "tools/cardnumberreport.h"
 #include "tools/commandline.h"
 #include "tools/words/configwords.h"
+#include "tools/words/environmentwords.h"
 #include "tools/words/profilewords.h"
 #include "tools/words/protocolwords.h"
 #include "tools/words/readerwords.h"
@@ -351,6 +352,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     setUpProgram("vorquell-card-number");
+    if (const QString fault = argumentsNotTextFault(argc, argv); !fault.isEmpty()) {
+        printError(fault);
+        return ExitBadArguments;
+    }
     const Parsed<Options> parsed = parseArguments(app.arguments());
     return parsed.runs() ? run(parsed.options()) : parsed.exitStatus();
 }

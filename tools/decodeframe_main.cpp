@@ -5,6 +5,7 @@
 #include "tools/commandline.h"
 #include "tools/loglisting.h"
 #include "tools/words/configwords.h"
+#include "tools/words/environmentwords.h"
 #include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
@@ -131,6 +132,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     setUpProgram("vorquell-decode-frame");
+    if (const QString fault = argumentsNotTextFault(argc, argv); !fault.isEmpty()) {
+        printError(fault);
+        return ExitBadArguments;
+    }
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());

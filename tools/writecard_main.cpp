@@ -1,4 +1,5 @@
 #include "link/apdcomport.h"
+#include "link/timedexchange.h"
 #include "link/userfolders.h"
 #include "link/writerconnection.h"
 #include "mastercard/builtinsecrets.h"
@@ -10,6 +11,7 @@
 #include "tools/cardprompt.h"
 #include "tools/commandline.h"
 #include "tools/words/configwords.h"
+#include "tools/words/environmentwords.h"
 #include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
@@ -188,13 +190,18 @@ std::optional<Job> readJob(const Options& options)
         printError(profileErrorText(read.fault()));
         return std::nullopt;
     }
-    const BuiltinSecrets start = readBuiltinSecrets();
-    warnAboutStartSecrets(start);
-    // A bad settings file would silently put the documented default on the cards.
-    if (!start.faults.isEmpty()) {
-        printError(settingsFaultText(start.faults.last()));
+    // Without the user's folder its settings go unread: the cards would get the built-in values.
+    const QList<UserFolderFault> folderFaults = ProgramFolders::current().user.faults;
+    for (const UserFolderFault& fault : folderFaults)
+        printError(userFolderFaultText(fault) + QStringLiteral("; nothing sent"));
+    if (!folderFaults.isEmpty())
         return std::nullopt;
-    }
+    const BuiltinSecrets start = readBuiltinSecrets();
+    // A bad settings file would silently put the documented default on the cards.
+    for (const SettingsFault& fault : start.faults)
+        printError(startSecretsStopText(fault));
+    if (!start.faults.isEmpty())
+        return std::nullopt;
     read.value().fillStartSecrets(start.cardKey, start.configPassword);
     return Job{read->name, read->configuration};
 }
@@ -211,8 +218,13 @@ int listPortsAndStop(const Options& options)
 std::optional<int> findWriter(WriterSession& session, const Options& options,
                               const ShutdownRequest& interrupt)
 {
+    // No card is on the writer yet: a signal ends the probe's wait at once.
+    const QMetaObject::Connection stopProbe =
+        QObject::connect(&interrupt, &ShutdownRequest::delivered,
+                         [&session] { session.exchange().abortWait(WaitEnd::Closing); });
     const Result<int, ConnectFault> connected =
         session.connect(options.port, [&interrupt] { return interrupt.raised(); });
+    QObject::disconnect(stopProbe);
     if (!connected.ok()) {
         const ConnectFault& fault = connected.fault();
         switch (fault.end) {
@@ -220,6 +232,8 @@ std::optional<int> findWriter(WriterSession& session, const Options& options,
             printError(QStringLiteral("串口打开失败：") + openFailureText(fault.reason));
             return LineTrouble;
         case ConnectEnd::Stopped:
+            printError(QStringLiteral("stopped by signal %1 while looking for the card writer; nothing sent")
+                           .arg(interrupt.signalNumber()));
             return exitStatusForSignal(interrupt.signalNumber());
         case ConnectEnd::Failed:
             printError(linkProblemText(*fault.error));
@@ -260,7 +274,7 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
     }
     if (card.write.logError) {
         printError(cardWas + QStringLiteral(" but its exchange could not be logged: ") +
-                   linkProblemText(*card.write.logError));
+                   logNotWrittenText(*card.write.logError));
         return LineTrouble;
     }
     return std::nullopt;
@@ -337,7 +351,7 @@ int run(const Options& options)
         return LineTrouble;
     }
 
-    const ShutdownRequest interrupt(ShutdownRequest::Sources::SessionAndInterrupt);
+    const ShutdownRequest interrupt;
     if (!interrupt.listening().ok())
         qFatal("cannot make the signal pipe");
     if (const std::optional<int> end = findWriter(session, options, interrupt))
@@ -355,6 +369,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     setUpProgram("vorquell-write-card");
+    if (const QString fault = argumentsNotTextFault(argc, argv); !fault.isEmpty()) {
+        printError(fault);
+        return ExitBadArguments;
+    }
     const Parsed<Options> parsed = parseArguments(app.arguments());
     return parsed.runs() ? run(parsed.options()) : parsed.exitStatus();
 }

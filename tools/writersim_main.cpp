@@ -5,6 +5,7 @@
 #include "system/symboliclink.h"
 #include "tools/commandline.h"
 #include "tools/simulatedwriter.h"
+#include "tools/words/environmentwords.h"
 #include "tools/words/readerwords.h"
 
 #include <QCommandLineParser>
@@ -245,7 +246,7 @@ void removeLink(const QString& path, const QString& target)
 // Stops the event loop on SIGINT, SIGTERM and SIGHUP, heard for as long as the application lives.
 Checked<void> stopOnSignals(QCoreApplication& app)
 {
-    auto* stop = new ShutdownRequest(ShutdownRequest::Sources::SessionAndInterrupt, &app);
+    auto* stop = new ShutdownRequest(&app);
     if (const Result<void, int> listening = stop->listening(); !listening.ok())
         return failure(QStringLiteral("cannot make the signal pipe: ") + systemErrorText(listening.fault()));
     std::signal(SIGPIPE, SIG_IGN);
@@ -307,6 +308,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     setUpProgram("vorquell-writer-sim");
+    if (const QString fault = argumentsNotTextFault(argc, argv); !fault.isEmpty()) {
+        printError(fault);
+        return ExitBadArguments;
+    }
     const Parsed<SimOptions> parsed = parseArguments(app.arguments());
     return parsed.runs() ? run(app, parsed.options()) : parsed.exitStatus();
 }

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -199,9 +200,11 @@ void TestFaults::logDirectoryGoneAndBack()
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writeSucceeds(f);
-    // The folder holding the log goes away (root ignores read-only folders, so it moves).
+    // The folder holding the log goes away, and the log with it (root ignores read-only folders,
+    // so it moves; a log only moved would be followed where it went).
     const QString home = f.dir.path();
     QVERIFY(QDir().rename(home, home + ".away"));
+    QVERIFY(QFile::remove(home + ".away/" + QFileInfo(f.form->LogFileName()).fileName()));
     f.boxes->shown.clear();
     f.clickGenerate();
     QCOMPARE(f.boxes->shown.size(), 1);
@@ -211,7 +214,8 @@ void TestFaults::logDirectoryGoneAndBack()
     FormFixture::settle(100); // the probe's late answer
     QVERIFY(QDir().rename(home + ".away", home));
     writeSucceeds(f);
-    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines()));
+    // Made anew, with the line that could not be saved and every one after it.
+    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines().mid(2 + 6)));
     QCOMPARE(f.form->LogLines().size(), 2 + 6 + 1 + 6);
 }
 
@@ -254,6 +258,8 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt_data()
                                        << ";Sendhex ; 06;";
     QTest::newRow("SIGTERM, written") << int(SIGTERM) << 600 << "1,written,00"
                                       << ";Recevhex ; 02 00 00 00 03;";
+    QTest::newRow("SIGINT, written") << int(SIGINT) << 600 << "1,written,00"
+                                     << ";Recevhex ; 02 00 00 00 03;";
     QTest::newRow("SIGHUP, written") << int(SIGHUP) << 600 << "1,written,00"
                                      << ";Recevhex ; 02 00 00 00 03;";
 }

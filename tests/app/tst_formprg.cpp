@@ -49,7 +49,7 @@ void TestFormPrg::commandLine_data()
     QTest::newRow("help lists the exit statuses")
         << QStringList{"-h"} << 0
         << "Exit status: 0 the window was closed, or help or version printed; 2 bad arguments;\n"
-           "128+N closed by signal N (143 SIGTERM, 129 SIGHUP)."
+           "128+N closed by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP)."
         << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Form_Com_Prg 1.1\n"
                              << "";
@@ -107,6 +107,7 @@ void TestFormPrg::commandLine()
 void TestFormPrg::terminationSignalClosesTheWindow_data()
 {
     QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
 }

@@ -3,10 +3,12 @@
 #include "link/userfolders.h"
 #include "system/fileaccess.h"
 #include "system/testing/filenodes.h"
+#include "system/testing/resourcelimits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,9 +119,12 @@ private slots:
     void aNameTakenByAnythingIsPassedOverUntouched_data();
     void aNameTakenByAnythingIsPassedOverUntouched();
     void linesAddedBehindTheLogAreKept();
+    void aRunKeepsWritingToItsFileWhereverItIsMoved();
+    void aRemovedFileIsMadeAnewButNeverTakenFromAnotherRun();
     void twoProcessesLoggingAtOnceEachKeepAFileOfTheirOwn();
     void failedSavesKeepTheirLinesForTheNextSave_data();
     void failedSavesKeepTheirLinesForTheNextSave();
+    void aSaveThatStopsMidLineLeavesNoTornLine();
     void anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks_data();
     void anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks();
     void markerChoosesTheLogFolder_data();
@@ -131,6 +136,9 @@ private slots:
     void programFoldersOfACopyAndOfTheInstalledProgram();
     void userFoldersFollowTheBaseDirectoryVariables_data();
     void userFoldersFollowTheBaseDirectoryVariables();
+    void withoutAUsableBaseThereIsNoUserFolderAndAFault_data();
+    void withoutAUsableBaseThereIsNoUserFolderAndAFault();
+    void noStateFolderMeansNoLogAndNoFolderMade();
 };
 
 void TestExchangeLog::lineFormatAndTimeText()
@@ -302,6 +310,50 @@ void TestExchangeLog::linesAddedBehindTheLogAreKept()
                                         "10:00:00 030;Recevhex ; 06;\r\n");
 }
 
+void TestExchangeLog::aRunKeepsWritingToItsFileWhereverItIsMoved()
+{
+    LoggingDir dir;
+    ExchangeLog first;
+    first.setUp(dir.programDir(), SharedMinute);
+    QVERIFY(first.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
+    // A log rotation renames the file; the next run of the minute finds its name free.
+    const QString rotated = dir.dir.filePath("rotated/old.Log");
+    QVERIFY(QDir().mkdir(dir.dir.filePath("rotated")));
+    QVERIFY(QFile::rename(dir.logFile(), rotated));
+    ExchangeLog second;
+    second.setUp(dir.programDir(), SharedMinute.addSecs(30));
+    QVERIFY(second.WriteLogLine("AA", "Sendhex ", "10:00:30 000").ok());
+    QVERIFY(first.WriteLogLine("06", "Recevhex ", "10:00:31 000").ok());
+    QVERIFY(second.WriteLogLine("06", "Recevhex ", "10:00:32 000").ok());
+
+    QCOMPARE(second.fileName(), dir.logFile());
+    QCOMPARE(fileBytes(rotated), expectedFile(first.lines()));
+    QCOMPARE(fileBytes(dir.logFile()), expectedFile(second.lines()));
+}
+
+void TestExchangeLog::aRemovedFileIsMadeAnewButNeverTakenFromAnotherRun()
+{
+    LoggingDir dir;
+    ExchangeLog first;
+    first.setUp(dir.programDir(), SharedMinute);
+    QVERIFY(first.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
+    QVERIFY(QFile::remove(dir.logFile()));
+    // Removed with nobody in its place: the run makes its file again, with what it writes next.
+    QVERIFY(first.WriteLogLine("06", "Recevhex ", "10:00:00 030").ok());
+    QCOMPARE(fileBytes(dir.logFile()), expectedFile(first.lines().mid(1)));
+
+    // Removed again, and another run made a file of that name since.
+    QVERIFY(QFile::remove(dir.logFile()));
+    ExchangeLog second;
+    second.setUp(dir.programDir(), SharedMinute.addSecs(30));
+    QVERIFY(second.WriteLogLine("AA", "Sendhex ", "10:00:30 000").ok());
+    const Result<void, LinkProblem> saved = first.WriteLogLine("02", "Sendhex ", "10:00:31 000");
+    QVERIFY2(!saved.ok(), "the run wrote into another run's file");
+    QCOMPARE(saved.fault().path, dir.logFile());
+    QCOMPARE(saved.fault().fileError.fault, FileFault::Exists);
+    QCOMPARE(fileBytes(dir.logFile()), expectedFile(second.lines()));
+}
+
 void TestExchangeLog::twoProcessesLoggingAtOnceEachKeepAFileOfTheirOwn()
 {
     LoggingDir dir;
@@ -372,6 +424,24 @@ void TestExchangeLog::failedSavesKeepTheirLinesForTheNextSave()
     QCOMPARE(log.fileName(), dir.logFile());
     QCOMPARE(QDir(home).entryList({"*.Log"}), QStringList(QFileInfo(dir.logFile()).fileName()));
     QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines().mid(firstSave ? 0 : 1)));
+}
+
+void TestExchangeLog::aSaveThatStopsMidLineLeavesNoTornLine()
+{
+    LoggingDir dir;
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    {
+        // A full disk: room for the first line (28 bytes) and half the second.
+        const FileSizeLimit limit(42);
+        QVERIFY(limit.isSet());
+        QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
+        const Result<void, LinkProblem> saved = log.WriteLogLine("06", "Recevhex ", "10:00:00 030");
+        QVERIFY2(!saved.ok(), "the failed save was not reported");
+        QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines().mid(0, 1)));
+    }
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:01 000").ok());
+    QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
 }
 
 void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveThatNeverBlocks_data()
@@ -627,6 +697,88 @@ void TestExchangeLog::userFoldersFollowTheBaseDirectoryVariables()
     const UserFolders folders = UserFolders::current();
     QCOMPARE(folders.config, config);
     QCOMPARE(folders.state, state);
+    QVERIFY(folders.faults.isEmpty());
+}
+
+void TestExchangeLog::withoutAUsableBaseThereIsNoUserFolderAndAFault_data()
+{
+    QTest::addColumn<QByteArray>("homeValue"); // "-" for not set
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QByteArray>("stateHome");
+    QTest::addColumn<QString>("config"); // empty: none
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("variables"); // the variables at fault, with their kind
+
+    // Qt takes an empty or missing HOME for the root: the folder would be /.local/state.
+    QTest::newRow("HOME empty") << QByteArray("") << QByteArray("-") << QByteArray("-") << ""
+                                << ""
+                                << "HOME not absolute";
+    QTest::newRow("HOME not set") << QByteArray("-") << QByteArray("-") << QByteArray("-") << ""
+                                  << ""
+                                  << "HOME not absolute";
+    // A relative one would make the folder under wherever the program started.
+    QTest::newRow("HOME relative") << QByteArray("ann") << QByteArray("") << QByteArray("st") << ""
+                                   << ""
+                                   << "HOME not absolute";
+    QTest::newRow("HOME empty, the state folder set")
+        << QByteArray("") << QByteArray("-") << QByteArray("/srv/st") << ""
+        << "/srv/st/Vorquell/"
+        << "HOME not absolute";
+    QTest::newRow("HOME not UTF-8") << QByteArray("/home/\xff") << QByteArray("-") << QByteArray("-") << ""
+                                    << ""
+                                    << "HOME not text";
+    QTest::newRow("XDG_STATE_HOME not UTF-8") << QByteArray("/home/ann") << QByteArray("-")
+                                              << QByteArray("/srv/st\xff") << "/home/ann/.config/Vorquell/"
+                                              << ""
+                                              << "XDG_STATE_HOME not text";
+    QTest::newRow("XDG_CONFIG_HOME not UTF-8, HOME neither")
+        << QByteArray("/home/\xfe") << QByteArray("/srv/c\xfe") << QByteArray("/srv/st") << ""
+        << "/srv/st/Vorquell/"
+        << "XDG_CONFIG_HOME not text";
+}
+
+void TestExchangeLog::withoutAUsableBaseThereIsNoUserFolderAndAFault()
+{
+    QFETCH(QByteArray, homeValue);
+    QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, config);
+    QFETCH(QString, state);
+    QFETCH(QString, variables);
+    const auto valueOf = [](const QByteArray& v) {
+        return v == "-" ? nullptr : v.constData();
+    };
+    const ScopedVariable home("HOME", valueOf(homeValue));
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", valueOf(configHome));
+    const ScopedVariable stateVariable("XDG_STATE_HOME", valueOf(stateHome));
+
+    const UserFolders folders = UserFolders::current();
+    QCOMPARE(folders.config, config);
+    QCOMPARE(folders.state, state);
+    QStringList faults;
+    for (const UserFolderFault& fault : folders.faults)
+        faults << fault.variable +
+                      (fault.kind == UserFolderFault::Kind::NotText ? " not text" : " not absolute");
+    QCOMPARE(faults.join(", "), variables);
+}
+
+void TestExchangeLog::noStateFolderMeansNoLogAndNoFolderMade()
+{
+    InstalledLayout layout;
+    UserFolders user = layout.user();
+    QVERIFY(QDir().mkpath(user.config));
+    touch(user.config + "writelog.txt");
+    user.state.clear();
+    const QString folder = QDir::currentPath();
+    const auto restore = qScopeGuard([&folder] { QDir::setCurrent(folder); });
+    QVERIFY(QDir::setCurrent(layout.root.path()));
+    const QStringList before = QDir(layout.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    ExchangeLog log;
+    log.setUp(layout.programDir(), SharedMinute, user);
+    QVERIFY(!log.enabled());
+    QVERIFY(log.WriteLogLine("02", "Sendhex ", "10:00:00 000").ok());
+    QCOMPARE(QDir(layout.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeLog)

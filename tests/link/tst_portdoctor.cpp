@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ private slots:
     void eachCauseIsToldWithItsFix_data();
     void eachCauseIsToldWithItsFix();
     void portHeldOpenByThisTestNamesThisProcessAndItsLock();
+    void holderWithALongNameIsNamedInFull();
     void holdersFoundUnderProcGetTheirOwnRemedy_data();
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void listedPortHeldElsewhereIsToldAsItsOpeningWouldBe();
@@ -169,6 +171,31 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
     other.waitForFinished();
     QVERIFY(holders.contains(ProcessInfo{otherPid, QString("sleep")}));
     QVERIFY(!holders.contains(ProcessInfo{pid, name}));
+}
+
+void TestPortDoctor::holderWithALongNameIsNamedInFull()
+{
+    PtyPair device;
+    QVERIFY(device.isValid());
+    QTemporaryDir dir;
+    // Longer than the 15 characters the kernel keeps of a program's name.
+    const QString program = dir.filePath("vorquell-write-card");
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess holder;
+    holder.setStandardInputFile(device.slavePath());
+    holder.start(program, {"30"});
+    QVERIFY(holder.waitForStarted());
+    const auto stop = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+
+    QCOMPARE(processName(holder.processId()), QString("vorquell-write-card"));
+    QStringList names;
+    for (const ProcessInfo& process : OpenDeviceTable::scan().holders(device.slavePath()))
+        names << process.name;
+    QCOMPARE(names, QStringList("vorquell-write-card"));
 }
 
 void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy_data()

@@ -31,7 +31,9 @@ private slots:
     void unpluggedDeviceEndsTheWaitOnceWithoutSpinning();
     void failedSendOrLogLineEndsTheExchangeThere_data();
     void failedSendOrLogLineEndsTheExchangeThere();
-    void idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll();
+    void idleFloodKeepsTheNewestBytesAndAWaitTheFirst();
+    void floodingDeviceKeepsEveryWaitBoundedAndOnTime_data();
+    void floodingDeviceKeepsEveryWaitBoundedAndOnTime();
 };
 
 void TestTimedExchange::probeAnsweredIsLoggedBothWays()
@@ -221,7 +223,7 @@ void TestTimedExchange::failedSendOrLogLineEndsTheExchangeThere()
     QCOMPARE(line.log.lines().size(), lines);
 }
 
-void TestTimedExchange::idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll()
+void TestTimedExchange::idleFloodKeepsTheNewestBytesAndAWaitTheFirst()
 {
     Line line;
     QVERIFY(line.port.openPort().ok());
@@ -240,11 +242,64 @@ void TestTimedExchange::idleFloodKeepsOnlyTheNewestBytesButAWaitKeepsAll()
     QCOMPARE(line.exchange.receiveBuffer().size(), TimedExchange::IdleKeep);
     QCOMPARE(line.exchange.receiveBuffer(), flood.right(TimedExchange::IdleKeep));
 
-    // A reply longer than that bound is a reply, kept whole.
-    const QByteArray longReply(2 * TimedExchange::IdleKeep, 'r');
+    // A reply longer than a wait keeps is a reply; its first bytes are kept, the rest counted.
+    const QByteArray longReply = QByteArray(TimedExchange::WaitKeep, 'r') + QByteArray(1000, 's');
     line.answerWith(longReply);
     QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
-    QCOMPARE(line.exchange.receiveBuffer(), longReply);
+    QCOMPARE(line.exchange.receiveBuffer(), longReply.left(TimedExchange::WaitKeep));
+    QCOMPARE(line.exchange.leftOut(), 1000);
+    QCOMPARE(line.log.lines().last(),
+             ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; " +
+                 BytesToHex(longReply.left(TimedExchange::WaitKeep)) + " ... (+1000 bytes left out);");
+}
+
+void TestTimedExchange::floodingDeviceKeepsEveryWaitBoundedAndOnTime_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<int>("limitMs"); // when the wait ends, counted from its start
+
+    // The probe's reply is judged at the first look; a start byte amid a flood never comes.
+    QTest::newRow("probe, judged at the first look") << "probe" << 20;
+    QTest::newRow("start byte, until the limit") << "start byte" << 1500;
+    QTest::newRow("quiet line, until its cap") << "quiet" << 1500;
+}
+
+// A device that sends without pause: every wait still ends at its limit, give or take one pass,
+// and neither the buffer nor a log line grows with the flood.
+void TestTimedExchange::floodingDeviceKeepsEveryWaitBoundedAndOnTime()
+{
+    QFETCH(QString, wait);
+    QFETCH(int, limitMs);
+
+    Line line;
+    QVERIFY(line.port.openPort().ok());
+    LineFlood flood(line.device, char(0x06));
+    QTRY_VERIFY(flood.written() > 0);
+    const auto start = TimedExchange::Clock::now();
+    if (wait == "probe") {
+        QCOMPARE(valueOf(line.exchange.SendAndWait(HexToBytes("2"))), std::optional(WaitEnd::Reply));
+    } else if (wait == "start byte") {
+        QVERIFY(line.exchange.send(HexToBytes("2")).ok());
+        const WaitEnd end =
+            line.exchange.waitFor([](const QByteArray& b) { return b == QByteArray(1, 0x02); });
+        QCOMPARE(end, WaitEnd::Timeout);
+    } else {
+        QVERIFY(!line.exchange.waitQuiet(100ms, milliseconds(limitMs)).isEmpty());
+    }
+    const auto waited = TimedExchange::Clock::now() - start;
+
+    QVERIFY(waited >= milliseconds(limitMs));
+    QVERIFY2(waited < milliseconds(limitMs) + 300ms,
+             qPrintable(QString("the wait took %1 ms").arg(duration_cast<milliseconds>(waited).count())));
+    QCOMPARE(line.exchange.receiveBuffer(), QByteArray(TimedExchange::WaitKeep, 0x06));
+    QVERIFY2(line.exchange.leftOut() > 0, "the flood did not outrun the kept bytes");
+    QVERIFY(line.port.InBuffUsed() <= line.port.InSize);
+    if (wait == "probe") {
+        const QString reply = line.log.lines().last();
+        QCOMPARE(reply, ExchangeLog::timeText(line.exchange.lastReceiveTime()) + ";Recevhex ; " +
+                            BytesToHex(line.exchange.receiveBuffer()) +
+                            QString(" ... (+%1 bytes left out);").arg(line.exchange.leftOut()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTimedExchange)

@@ -128,6 +128,10 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem_data()
     QTest::newRow("a list") << QByteArray("[builtin]\ncardKey=0123,456789AB\n");
     QTest::newRow("a line that is no setting")
         << QByteArray("[builtin]\nnot a setting\ncardKey=0123456789AB\n]\nconfigPassword=FEDCBA98\n");
+    QTest::newRow("a misspelt group") << QByteArray("[bulitin]\ncardKey=0123456789AB\n");
+    QTest::newRow("every key the program knows")
+        << QByteArray("[builtin]\ncardKey=0123456789AB\nconfigPassword=FEDCBA98\n[ui]\nlanguage=en\n[record]"
+                      "\nissued=/r.csv\n");
     QTest::newRow("a lone CR ends a line")
         << QByteArray("[builtin]\rcardKey=0123456789AB\rconfigPassword=FEDCBA98\r");
 }
@@ -154,15 +158,24 @@ void TestBuiltinSecrets::settingsAreReadAsQSettingsReadsThem()
     };
     const QString cardKey = expected("builtin/cardKey", 12, BuiltinCardKeyDefault);
     const QString configPassword = expected("builtin/configPassword", 8, BuiltinConfigPasswordDefault);
+    // Every other key QSettings finds is one the program has none of: a misspelling, reported.
+    QStringList unknown;
+    for (const QString& key : settings.allKeys()) {
+        if (!KnownUserSettings.contains(key))
+            unknown << key;
+    }
+    unknown.sort();
 
     writeFile(settingsFile(), contents);
     const BuiltinSecrets secrets = readBuiltinSecrets();
     QCOMPARE(secrets.cardKey, cardKey);
     QCOMPARE(secrets.configPassword, configPassword);
     QStringList faulted;
+    QStringList faultedUnknown;
     for (const SettingsFault& fault : secrets.faults)
-        faulted << fault.key;
+        (fault.kind == SettingsFaultKind::UnknownKey ? faultedUnknown : faulted) << fault.key;
     QCOMPARE(faulted, refused);
+    QCOMPARE(faultedUnknown, unknown);
 }
 
 void TestBuiltinSecrets::badValueIsAFaultNamingTheFileAndTheKey()
@@ -228,6 +241,8 @@ void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread_data()
                                         << "larger than 64 KB";
     QTest::newRow("sparse 1 GB") << "1073741824"
                                  << "larger than 64 KB";
+    QTest::newRow("symbolic link to nothing") << "dangling"
+                                              << "a symbolic link to nothing";
 }
 
 void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
@@ -243,6 +258,8 @@ void TestBuiltinSecrets::unfitSettingsFileIsWarnedAboutAndLeftUnread()
         QVERIFY(QFile::link(fifo, settingsFile()));
     } else if (kind == "directory") {
         QVERIFY(QDir().mkdir(settingsFile()));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(configHome() + "/Vorquell/gone.conf", settingsFile()));
     } else {
         const qint64 size = kind.toLongLong();
         writeFile(settingsFile(), size <= 64 * 1024 + 1 ? goodSettingsOfSize(size) : GoodSettings);

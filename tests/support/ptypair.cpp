@@ -22,6 +22,26 @@ QString missingDevice(const QString& name)
     return QStringLiteral("/nonexistent-%1/%2").arg(QCoreApplication::applicationPid()).arg(name);
 }
 
+LineFlood::LineFlood(const PtyPair& pair, char byte)
+    : m_thread([this, device = pair.deviceEnd(), byte] {
+          const QByteArray chunk(4096, byte);
+          while (!m_stop) {
+              const Result<void, ShortWrite> sent = writeAll(device, chunk);
+              m_written += sent.ok() ? chunk.size() : sent.fault().written;
+              // The line is full: the reader is behind, which is the point.
+              if (!sent.ok())
+                  std::this_thread::yield();
+          }
+      })
+{
+}
+
+LineFlood::~LineFlood()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
 PtyPair::PtyPair(QObject* parent) : QObject(parent)
 {
     if (!m_line.isValid())

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -23,6 +25,7 @@ public:
 
     bool isValid() const { return m_line.isValid(); }
     QString slavePath() const { return m_line.serialEnd(); }
+    int deviceEnd() const { return m_line.deviceEnd(); }
 
     void write(const QByteArray& bytes);
     // Everything the program has sent so far (read from the master side).
@@ -40,6 +43,24 @@ private:
     PseudoTerminal m_line;
     QByteArray m_received;
     QSocketNotifier* m_notifier = nullptr;
+};
+
+// A device that floods the line: from a thread of its own it writes `byte` to the device side
+// without pause, as fast as the line takes it, for as long as it lives.
+class LineFlood
+{
+public:
+    LineFlood(const PtyPair& pair, char byte);
+    ~LineFlood();
+    LineFlood(const LineFlood&) = delete;
+    LineFlood& operator=(const LineFlood&) = delete;
+
+    qint64 written() const { return m_written; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
 };
 
 // A new pseudo-terminal may get the number of one whose last user is still closing its port: the

@@ -47,6 +47,11 @@ void TestSettingsWords::faultNamesTheFileAndWhy_data()
     QTest::newRow("unwritable") << fault(SettingsFaultKind::Unwritable) << File + ": cannot be written";
     QTest::newRow("bad key") << badValue("builtin/cardKey", 12)
                              << File + ": setting builtin/cardKey is not 12 hex digits";
+    QTest::newRow("unknown key") << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "bulitin/cardKey",
+                                                  0}
+                                 << File + ": unknown setting bulitin/cardKey (misspelt?)";
+    QTest::newRow("symbolic link to nothing")
+        << fault(SettingsFaultKind::Dangling) << File + ": a symbolic link to nothing";
     QTest::newRow("bad password") << badValue("builtin/configPassword", 8)
                                   << File + ": setting builtin/configPassword is not 8 hex digits";
 }
@@ -74,6 +79,15 @@ void TestSettingsWords::startSecretsWarnEachFaultWithWhatStandsInstead()
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable(File + ": larger than 64 KB; using the built-in card key and password"));
     warnAboutStartSecrets(secrets);
+
+    secrets.faults = {{SettingsFaultKind::UnknownKey, File, 0, "builtin/cardkey", 0}};
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(File + ": unknown setting builtin/cardkey (misspelt?); not used"));
+    warnAboutStartSecrets(secrets);
+
+    // Where the program stops instead, it says so, and not that a built-in value stands in.
+    QCOMPARE(startSecretsStopText(badValue("builtin/cardKey", 12)),
+             File + ": setting builtin/cardKey is not 12 hex digits; nothing sent");
 
     secrets.faults.clear();
     QTest::failOnWarning(QRegularExpression("."));

@@ -62,10 +62,13 @@ private slots:
     void jsonLinesCarryTheDocumentedFields();
     void signalDuringACardFinishesItThenExits128PlusItsNumber_data();
     void signalDuringACardFinishesItThenExits128PlusItsNumber();
+    void signalWhileLookingForTheWriterStopsAtOnceAndSaysSo();
     void recordThatCannotTakeARowSendsNothing_data();
     void recordThatCannotTakeARowSendsNothing();
     void badSettingsFileSendsNothing_data();
     void badSettingsFileSendsNothing();
+    void namesTheSystemCannotReadBackSendNothing_data();
+    void namesTheSystemCannotReadBackSendNothing();
     void writerLostDuringACardExitsThree();
     void promptWaitsForEnterOnlyOnATerminal();
     void enterTypedAheadIsDiscardedAndQStops();
@@ -356,7 +359,7 @@ void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported_data()
         << false << true << 250 << 2 << "card 2 was written but could not be recorded: ";
     QTest::newRow("log full once the frame is out")
         << true << false << 140 << 1
-        << "card 1 was written but its exchange could not be logged: 无法写入日志文件";
+        << "card 1 was written but its exchange could not be logged: cannot write the log file";
 }
 
 // Whoever reads the output must learn that the card carries the configuration, then why the run
@@ -384,6 +387,13 @@ void TestWriteCardCli::cardWhoseRowOrLogFailsIsStillReported()
         expected << QString("card %1 of 3: ").arg(card) + Written;
     QCOMPARE(lines(rig.out), expected);
     QVERIFY2(rig.err.contains(told), qPrintable(rig.err));
+    if (log) {
+        // The line that did not fit was cut back, not left torn.
+        const QStringList logs = QDir(rig.dir.path()).entryList({"*.Log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        const QByteArray bytes = readFile(rig.dir.filePath(logs.first()));
+        QVERIFY2(bytes.endsWith("\r\n"), bytes.right(40).constData());
+    }
 }
 
 void TestWriteCardCli::probeFailedOnACardAfterTheWriterWasFound()
@@ -468,6 +478,30 @@ void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber()
     QVERIFY(log.last().endsWith(";Recevhex ; 02 00 20 22 03;"));
 }
 
+void TestWriteCardCli::signalWhileLookingForTheWriterStopsAtOnceAndSaysSo()
+{
+    WriteCardRig rig;
+    FakeWriter writer;
+    writer.probeAnswer.clear(); // silent: the probe would wait out its 1.5 s
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    QElapsedTimer sinceSignal;
+    QObject::connect(&writer.pty(), &PtyPair::bytesReceived, &writer, [&rig, &sinceSignal] {
+        if (!sinceSignal.isValid()) {
+            sinceSignal.start();
+            sendSignal(rig.process.processId(), SIGTERM);
+        }
+    });
+    rig.start({"--profile", rig.profile});
+    QVERIFY(rig.finish());
+    QVERIFY(sinceSignal.isValid());
+    QVERIFY2(sinceSignal.elapsed() < 1000, "the probe's wait was not cut short");
+    QCOMPARE(rig.process.exitCode(), 128 + SIGTERM);
+    QVERIFY2(rig.err.contains("stopped by signal 15 while looking for the card writer; nothing sent"),
+             qPrintable(rig.err));
+    QCOMPARE(writer.probes, 1);
+    QVERIFY(writer.frames.isEmpty());
+}
+
 void TestWriteCardCli::recordThatCannotTakeARowSendsNothing_data()
 {
     QTest::addColumn<QString>("record"); // "%1" stands for the test's folder
@@ -504,6 +538,11 @@ void TestWriteCardCli::badSettingsFileSendsNothing_data()
     QTest::newRow("password a digit short") << QByteArray("[builtin]\nconfigPassword=FEDCBA9\n") << 0600;
     QTest::newRow("key not hex") << QByteArray("[builtin]\ncardKey=5D27A9C3E14G\n") << 0600;
     QTest::newRow("unreadable") << QByteArray("[builtin]\nconfigPassword=FEDCBA98\n") << 0;
+    // A misspelt name would leave the documented default on the card.
+    QTest::newRow("misspelt group") << QByteArray("[bulitin]\ncardKey=0123456789AB\n") << 0600;
+    QTest::newRow("misspelt key") << QByteArray("[builtin]\ncardkey=0123456789AB\n") << 0600;
+    QTest::newRow("key outside a group") << QByteArray("cardKey=0123456789AB\n") << 0600;
+    QTest::newRow("symbolic link to nothing") << QByteArray() << -1;
 }
 
 void TestWriteCardCli::badSettingsFileSendsNothing()
@@ -517,15 +556,59 @@ void TestWriteCardCli::badSettingsFileSendsNothing()
     QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
     QVERIFY(QDir(rig.dir.path()).mkpath("config/Vorquell"));
     const QString file = rig.dir.filePath("config/Vorquell/MasterCardWriter.conf");
-    writeFile(file, settings);
-    QVERIFY(setFileMode(file, mode));
+    if (mode < 0) {
+        QVERIFY(QFile::link(rig.dir.filePath("config/Vorquell/gone.conf"), file));
+    } else {
+        writeFile(file, settings);
+        QVERIFY(setFileMode(file, mode));
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", rig.dir.filePath("config"));
     rig.process.setProcessEnvironment(environment);
     QVERIFY(rig.run({"--profile", rig.profile}));
     QCOMPARE(rig.process.exitCode(), 2);
-    QVERIFY2(rig.err.contains(file), qPrintable(rig.err));
+    QVERIFY2(rig.err.contains(file) && rig.err.contains("; nothing sent"), qPrintable(rig.err));
+    // It stops: a built-in value stands in for nothing.
+    QVERIFY2(!rig.err.contains("built-in"), qPrintable(rig.err));
     QCOMPARE(writer.probes, 0);
+}
+
+void TestWriteCardCli::namesTheSystemCannotReadBackSendNothing_data()
+{
+    // A shell command run with $0 the program, $1 the profile, $2 the rig's folder and $FF the
+    // byte 0xFF, which is no UTF-8: as text it would read as U+FFFD and name another file.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("--issued") << R"(exec "$0" --profile "$1" --issued "$2/r${FF}.csv")"
+                              << "is not valid UTF-8";
+    QTest::newRow("--profile") << R"(exec "$0" --profile "$2/p${FF}.ini")"
+                               << "is not valid UTF-8";
+    QTest::newRow("XDG_STATE_HOME") << R"(XDG_STATE_HOME="$2/st${FF}" exec "$0" --profile "$1")"
+                                    << "XDG_STATE_HOME is not valid UTF-8";
+    QTest::newRow("XDG_CONFIG_HOME") << R"(XDG_CONFIG_HOME="$2/cf${FF}" exec "$0" --profile "$1")"
+                                     << "XDG_CONFIG_HOME is not valid UTF-8";
+}
+
+void TestWriteCardCli::namesTheSystemCannotReadBackSendNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, said);
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QStringList before = QDir(rig.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    rig.process.setProgram("/bin/sh");
+    rig.process.setArguments(
+        {"-c", "FF=$(printf '\\377'); " + command, rig.program, rig.profile, rig.dir.path()});
+    rig.process.start();
+    QVERIFY(rig.finish());
+    QCOMPARE(rig.process.exitCode(), 2);
+    QVERIFY2(rig.err.contains(said) && rig.err.contains("vorquell-write-card: "), qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
+    // Nothing made under a name the operator did not give.
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void TestWriteCardCli::writerLostDuringACardExitsThree()

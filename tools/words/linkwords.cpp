@@ -62,6 +62,16 @@ QString linkProblemText(const LinkProblem& p)
     Q_UNREACHABLE();
 }
 
+QString logNotWrittenText(const LinkProblem& problem)
+{
+    FileFaultWords words;
+    words.symbolicLink = QStringLiteral("it is a symbolic link");
+    words.directory = QStringLiteral("it is a directory");
+    words.notRegular = QStringLiteral("it is not a regular file");
+    return QStringLiteral("cannot write the log file \"%1\": %2")
+        .arg(problem.path, fileErrorText(problem.fileError, words));
+}
+
 QString reportPortLoss(const LinkProblem& loss)
 {
     const QString reason = linkProblemText(loss);

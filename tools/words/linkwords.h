@@ -9,6 +9,10 @@ namespace Vorquell {
 // The operator's words for what went wrong on the serial line or in the exchange log.
 QString linkProblemText(const LinkProblem& problem);
 
+// A log that could not be written, in English for the command-line tools' English lines, which
+// the window's Chinese words must not break into: "cannot write the log file "FILE": reason".
+QString logNotWrittenText(const LinkProblem& problem);
+
 // A lost port's reason in the operator's words, also put on standard error as the port's
 // warning, where either front end's operator or log collector finds it.
 QString reportPortLoss(const LinkProblem& loss);

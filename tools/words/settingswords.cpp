@@ -20,6 +20,10 @@ QString settingsFaultText(const SettingsFault& fault)
         return named(QStringLiteral("cannot be written"));
     case SettingsFaultKind::BadValue:
         return named(QStringLiteral("setting %1 is not %2 hex digits").arg(fault.key).arg(fault.digits));
+    case SettingsFaultKind::UnknownKey:
+        return named(QStringLiteral("unknown setting %1 (misspelt?)").arg(fault.key));
+    case SettingsFaultKind::Dangling:
+        return named(QStringLiteral("a symbolic link to nothing"));
     }
     Q_UNREACHABLE();
 }
@@ -29,9 +33,16 @@ void warnAboutStartSecrets(const BuiltinSecrets& secrets)
     for (const SettingsFault& fault : secrets.faults) {
         if (fault.kind == SettingsFaultKind::BadValue)
             qWarning("%s; using the built-in value", qPrintable(settingsFaultText(fault)));
+        else if (fault.kind == SettingsFaultKind::UnknownKey)
+            qWarning("%s; not used", qPrintable(settingsFaultText(fault)));
         else
             qWarning("%s; using the built-in card key and password", qPrintable(settingsFaultText(fault)));
     }
+}
+
+QString startSecretsStopText(const SettingsFault& fault)
+{
+    return settingsFaultText(fault) + QStringLiteral("; nothing sent");
 }
 
 } // namespace Vorquell

@@ -14,4 +14,7 @@ QString settingsFaultText(const SettingsFault& fault);
 // the built-in values stand instead.
 void warnAboutStartSecrets(const BuiltinSecrets& secrets);
 
+// The same fault where it stops a program before it sends anything: "FILE: reason; nothing sent".
+QString startSecretsStopText(const SettingsFault& fault);
+
 } // namespace Vorquell
