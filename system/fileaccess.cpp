@@ -84,7 +84,8 @@ Result<FileStatus, FileError> fileStatus(int descriptor)
     };
     if (::fstat(descriptor, &status) != 0)
         return failure(systemFileError(errno));
-    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid)};
+    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid),
+                      qint64(status.st_nlink)};
 }
 
 namespace {
@@ -302,6 +303,17 @@ Result<FileLock, FileError> lockFile(int descriptor)
             return failure(systemFileError(errno));
     }
     return FileLock(descriptor);
+}
+
+Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor)
+{
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::optional<FileLock>();
+        if (errno != EINTR)
+            return failure(systemFileError(errno));
+    }
+    return std::optional<FileLock>(FileLock(descriptor));
 }
 
 FileLock::~FileLock()

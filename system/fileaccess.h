@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <utility>
 
 // The program's one door to files: every open, read, write and lock of a file goes through here,
@@ -62,6 +63,7 @@ struct FileStatus
     qint64 size = 0;
     unsigned mode = 0; // permission bits, 07777
     unsigned owner = 0;
+    qint64 links = 1; // names it has; 0 once removed while still open
 
     bool ownedByCurrentUser() const;
     // Group or others may read or change it.
@@ -185,6 +187,7 @@ public:
 
 private:
     friend Result<FileLock, FileError> lockFile(int descriptor);
+    friend Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
     explicit FileLock(int descriptor) : m_descriptor(descriptor) {}
 
     int m_descriptor;
@@ -192,5 +195,8 @@ private:
 
 // Waits for the lock, going on after an interrupting signal.
 Result<FileLock, FileError> lockFile(int descriptor);
+
+// Takes the lock only if nobody holds it: none when another open of the file holds it.
+Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
 
 } // namespace Vorquell
