@@ -72,8 +72,7 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
     int rowsAfterFrame = 0;
     int interrupted = 0;
     int interruptedBeforeItsFrame = 0;
-    int pendingFrames = 0;  // frames of the last run killed, whose row the next run may write
-    int pendingOwnRows = 0; // their rows that run wrote itself
+    int owed = 0; // frames of killed runs whose rows a later start owes
     const auto settle = [&rig] {
         // The simulator tells of the last bytes a moment after the writer died.
         QElapsedTimer bound;
@@ -96,7 +95,9 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
         QVERIFY(rig.process.waitForStarted());
         if (!last) {
             QTest::qWait(int(random->bounded(20, 520)));
-            ::kill(pid_t(rig.process.processId()), SIGKILL);
+            // A run that already ended has no process to kill (and 0 would be our own group).
+            if (const qint64 pid = rig.process.processId(); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
             // The phase is what the simulator had said by then; it goes on talking to nobody.
             rig.simOutput += rig.sim.readAllStandardOutput();
             atKill = rig.simOutput;
@@ -115,14 +116,19 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
         }
         QVERIFY2(recovered <= 1, qPrintable(QString::number(recovered)));
         interrupted += recovered;
-        const int owed = pendingFrames - pendingOwnRows;
-        QVERIFY2(owed == recovered || (owed == 0 && recovered == 1),
+        // A run killed before it recovered anything leaves the card owed to the next.
+        QVERIFY2(recovered <= owed || (owed == 0 && recovered == 1),
                  qPrintable(QStringLiteral("run %1: %2 frames without a row, %3 recovered")
                                 .arg(run)
                                 .arg(owed)
                                 .arg(recovered)));
         if (owed == 0 && recovered == 1)
             ++interruptedBeforeItsFrame;
+        else
+            owed -= recovered;
+        // Recovery comes before the run's first frame.
+        QVERIFY2(owed == 0 || added.isEmpty(),
+                 qPrintable(QStringLiteral("run %1 wrote before recovering").arg(run)));
 
         const int runFrames = int(rig.simOutput.count("frame ok"));
         int runRows = 0;
@@ -141,10 +147,9 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
                                 .arg(QString::fromUtf8(rig.simOutput))));
         frames += runFrames;
         rowsAfterFrame += runRows;
-        pendingFrames = runFrames;
-        pendingOwnRows = runRows;
+        owed += runFrames - runRows;
         if (last) {
-            QCOMPARE(runFrames, runRows);
+            QCOMPARE(owed, 0);
             QCOMPARE(rig.process.exitCode(), run > 0 && recovered > 0 ? 4 : 0);
         } else {
             ++phases[phaseOf(atKill)];
