@@ -250,6 +250,8 @@ private:
     QString recordAttempt(const CardReport& card);
     // Once the record cannot be kept, a card written would go unrecorded: the box says why.
     bool refusedForTheRecord();
+    // Records the cards that earlier runs left on the writer and tells the operator of each.
+    void recoverEarlierCards();
     // The operator's words for a record that cannot be kept.
     QString unusableRecordText(const IssuanceFault& fault) const;
     // The generate button comes back only while the writer is connected.

@@ -26,6 +26,14 @@ void TForm_Com::Action_BuidCardExecute()
     });
     const Result<CardReport, WriteFault> card =
         m_session->writeCard(readCardConfiguration(), m_cardAttempts + 1, recordedProfileName());
+    // The record could not take the card's intent: the frame was held back, as at the press.
+    if (!card.ok() && card.fault().record) {
+        if (m_closeAfterWrite)
+            qWarning().noquote() << unusableRecordText(*card.fault().record);
+        else
+            refusedForTheRecord();
+        return;
+    }
     // The row goes first so that an operator who leaves the message open costs no row.
     const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
     // An error that ended the write, or the log that failed once the frame was out (the writer
@@ -71,9 +79,29 @@ QString TForm_Com::issuedRecordPath() const
 
 void TForm_Com::openIssuedRecordAtStart()
 {
-    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok())
+    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok()) {
         showDefaultErrorReport(unusableRecordText(checked.fault()) +
                                tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
+        return;
+    }
+    recoverEarlierCards();
+}
+
+void TForm_Com::recoverEarlierCards()
+{
+    const Result<QList<IssuanceEntry>, IssuanceFault> recovered = m_session->recoverInterrupted();
+    if (!recovered.ok()) {
+        showDefaultErrorReport(unusableRecordText(recovered.fault()) +
+                               tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
+        return;
+    }
+    for (const IssuanceEntry& card : *recovered)
+        showInformation(
+            tr("信息提示"),
+            tr("上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 \"%5\"，"
+               "结果为 interrupted。")
+                .arg(card.card)
+                .arg(card.timeText(), card.device, outcomeMessage(card.outcome), m_session->recordPath()));
 }
 
 void TForm_Com::useIssuedRecord(const QString& path)
@@ -88,6 +116,8 @@ void TForm_Com::useIssuedRecord(const QString& path)
         m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
         showDefaultErrorReport(unusableRecordText(checked.fault()) + tr("\n不会写入任何母卡；") +
                                m_unusableRecordRemedy);
+    } else {
+        recoverEarlierCards();
     }
     if (!notKept.isEmpty())
         showInformation(tr("错误提示"),

@@ -2,9 +2,13 @@
 
 #include "protocol/hexcodec.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 
 namespace Vorquell {
@@ -220,18 +224,86 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
     return card;
 }
 
-// Removes the journal, if there is one, for good.
-Result<void, IssuanceRecordFault> removeJournal(const QString& recordPath)
+// The record now at the path, opened and locked.
+struct LockedRecord
 {
-    const Result<void, FileError> removed = removeFile(issuanceJournalPath(recordPath));
-    if (!removed.ok()) {
-        if (removed.fault().code == ENOENT)
-            return {};
-        return refused(Kind::File, removed.fault());
+    FileDescriptor file;
+    FileLock lock;
+};
+
+Result<LockedRecord, IssuanceRecordFault> lockRecord(const QString& path)
+{
+    Result<FileDescriptor, IssuanceRecordFault> record = openRecord(path);
+    if (!record.ok())
+        return failure(record.fault());
+    Result<FileLock, FileError> lock = lockFile(record->get());
+    if (!lock.ok())
+        return refused(Kind::NotLocked, lock.fault());
+    return LockedRecord{std::move(record).value(), std::move(lock).value()};
+}
+
+// Appends the entry's row to the locked record `file`, which is at `path`, and syncs it.
+Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const IssuanceEntry& entry)
+{
+    const Result<FileStatus, FileError> now = fileStatus(file);
+    if (!now.ok())
+        return refused(Kind::File, now.fault());
+    if (Result<void, IssuanceRecordFault> content = checkContent(file, now->size); !content.ok())
+        return content;
+    QByteArray bytes;
+    if (now->size == 0) {
+        bytes = header();
+    } else {
+        // A writer that died mid-row left no line end: the row must not be glued to it.
+        const Result<QByteArray, FileError> last = readAt(file, now->size - 1, 1);
+        if (!last.ok())
+            return refused(Kind::File, last.fault());
+        if (*last != "\n")
+            bytes = "\r\n";
     }
-    if (const Result<void, FileError> synced = syncFolder(folderOf(recordPath)); !synced.ok())
+    bytes += csvLine(entry.fieldTexts());
+    std::optional<FileError> error;
+    if (const Result<void, ShortWrite> written = writeAll(file, bytes); !written.ok())
+        error = written.fault().error;
+    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
+        error = synced.fault();
+    // A file just made has its name on the disk only once its folder is synced.
+    if (!error && now->size == 0) {
+        if (const Result<void, FileError> named = syncFolder(folderOf(path)); !named.ok())
+            error = named.fault();
+    }
+    if (error) {
+        // Under the lock nobody else has appended since: cut off what part of the row went out.
+        if (!truncateFile(file, now->size).ok())
+            return refused(Kind::PartialRow, *error);
+        return refused(Kind::File, *error);
+    }
+    return {};
+}
+
+// Removes a journal for good.
+Result<void, IssuanceRecordFault> removeJournal(const QString& path)
+{
+    const Result<void, FileError> removed = removeFile(path);
+    if (!removed.ok())
+        return refused(Kind::File, removed.fault());
+    if (const Result<void, FileError> synced = syncFolder(folderOf(path)); !synced.ok())
         return refused(Kind::File, synced.fault());
     return {};
+}
+
+QString journalPrefix(const QString& recordName)
+{
+    return recordName + QStringLiteral(".pending.");
+}
+
+// A fresh journal name: the process names its owner for a person; the tag keeps two records of
+// one process, or a process that took a dead one's number, apart.
+QString journalName(const QString& recordPath)
+{
+    return recordPath + QStringLiteral(".pending.%1.%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 // A journal holds one row; anything longer is not one.
@@ -239,9 +311,17 @@ constexpr qint64 JournalLimit = 64 * 1024;
 
 } // namespace
 
-QString issuanceJournalPath(const QString& recordPath)
+QStringList issuanceJournals(const QString& recordPath)
 {
-    return recordPath + QStringLiteral(".pending");
+    const QFileInfo record(recordPath);
+    const QString prefix = journalPrefix(record.fileName());
+    QStringList journals;
+    const QStringList names =
+        QDir(record.path())
+            .entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names)
+        journals.append(QDir(record.path()).filePath(name));
+    return journals;
 }
 
 Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path)
@@ -270,17 +350,26 @@ Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const
 
 Result<void, IssuanceRecordFault> checkIssuanceRecord(const QString& path)
 {
-    const Result<FileDescriptor, IssuanceRecordFault> record = openRecord(path);
+    const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(path);
     if (!record.ok())
         return failure(record.fault());
-    const Result<FileLock, FileError> lock = lockFile(record->get());
-    if (!lock.ok())
-        return refused(Kind::NotLocked, lock.fault());
-    const Result<FileStatus, FileError> now = fileStatus(record->get());
+    const Result<FileStatus, FileError> now = fileStatus(record->file.get());
     if (!now.ok())
         return refused(Kind::File, now.fault());
-    return checkContent(record->get(), now->size);
+    return checkContent(record->file.get(), now->size);
 }
+
+struct IssuanceRecord::Journal
+{
+    QString path;
+    FileDescriptor file;
+    FileLock lock; // held until the card's row is on the disk
+};
+
+IssuanceRecord::IssuanceRecord() = default;
+IssuanceRecord::~IssuanceRecord() = default;
+IssuanceRecord::IssuanceRecord(IssuanceRecord&&) noexcept = default;
+IssuanceRecord& IssuanceRecord::operator=(IssuanceRecord&&) noexcept = default;
 
 Result<void, IssuanceRecordFault> IssuanceRecord::open(const QString& path)
 {
@@ -290,111 +379,131 @@ Result<void, IssuanceRecordFault> IssuanceRecord::open(const QString& path)
     return checked;
 }
 
-Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry)
+QString IssuanceRecord::journalPath() const
 {
-    if (Result<void, IssuanceRecordFault> row = appendRow(entry); !row.ok())
-        return row;
-    // Another program's journal beside the same record is its own to remove.
-    if (!m_cardBegun)
-        return {};
-    m_cardBegun = false;
-    return removeJournal(m_path);
+    return m_journal ? m_journal->path : QString();
 }
 
-Result<void, IssuanceRecordFault> IssuanceRecord::appendRow(const IssuanceEntry& entry)
+Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry)
 {
     if (!m_checked)
         return refused(Kind::NotOpen);
-    const Result<FileDescriptor, IssuanceRecordFault> record = openRecord(m_path);
+    Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
     if (!record.ok())
         return failure(record.fault());
-    const int file = record->get();
-    const Result<FileLock, FileError> lock = lockFile(file);
-    if (!lock.ok())
-        return refused(Kind::NotLocked, lock.fault());
-    const Result<FileStatus, FileError> now = fileStatus(file);
-    if (!now.ok())
-        return refused(Kind::File, now.fault());
-    if (Result<void, IssuanceRecordFault> content = checkContent(file, now->size); !content.ok())
-        return content;
-    QByteArray bytes;
-    if (now->size == 0) {
-        bytes = header();
-    } else {
-        // A writer that died mid-row left no line end: the row must not be glued to it.
-        const Result<QByteArray, FileError> last = readAt(file, now->size - 1, 1);
-        if (!last.ok())
-            return refused(Kind::File, last.fault());
-        if (*last != "\n")
-            bytes = "\r\n";
-    }
-    bytes += csvLine(entry.fieldTexts());
-    std::optional<FileError> error;
-    if (const Result<void, ShortWrite> written = writeAll(file, bytes); !written.ok())
-        error = written.fault().error;
-    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
-        error = synced.fault();
-    // A file just made has its name on the disk only once its folder is synced.
-    if (!error && now->size == 0) {
-        if (const Result<void, FileError> named = syncFolder(folderOf(m_path)); !named.ok())
-            error = named.fault();
-    }
-    if (error) {
-        // Under the lock nobody else has appended since: cut off what part of the row went out.
-        if (!truncateFile(file, now->size).ok())
-            return refused(Kind::PartialRow, *error);
-        return refused(Kind::File, *error);
-    }
-    return {};
+    if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry); !row.ok())
+        return row;
+    if (!m_journal)
+        return {};
+    // Removed under the record's lock, so a program recovering journals never sees it half gone.
+    const std::unique_ptr<Journal> journal = std::move(m_journal);
+    return removeJournal(journal->path);
 }
 
 Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry& intent)
 {
     if (!m_checked)
         return refused(Kind::NotOpen);
-    const QString path = issuanceJournalPath(m_path);
-    Result<OpenedFile, FileError> journal = openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
-    if (!journal.ok())
-        return refused(Kind::File, journal.fault());
-    const int file = journal->descriptor.get();
+    // A card begun whose outcome never came (an error ended its write) stays a journal, free for
+    // the next start to recover.
+    m_journal.reset();
+    std::unique_ptr<Journal> journal;
+    {
+        // Checked again for every card: the record may have been replaced since the last one.
+        const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
+        if (!record.ok())
+            return failure(record.fault());
+        const Result<FileStatus, FileError> now = fileStatus(record->file.get());
+        if (!now.ok())
+            return refused(Kind::File, now.fault());
+        if (Result<void, IssuanceRecordFault> content = checkContent(record->file.get(), now->size);
+            !content.ok())
+            return content;
+
+        // Made and locked under the record's lock, so whoever recovers journals sees it locked.
+        Result<OpenedFile, FileError> made = failure(FileError{FileFault::Exists, EEXIST});
+        QString path;
+        for (int attempt = 0; attempt < 8 && !made.ok() && made.fault().fault == FileFault::Exists;
+             ++attempt) {
+            path = journalName(m_path);
+            made = openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+        }
+        if (!made.ok())
+            return refused(Kind::File, made.fault());
+        FileDescriptor file = std::move(made).value().descriptor;
+        Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
+        if (!locked.ok() || !locked->has_value()) {
+            (void)removeFile(path);
+            return refused(Kind::NotLocked, locked.ok() ? systemFileError(EWOULDBLOCK) : locked.fault());
+        }
+        journal.reset(new Journal{path, std::move(file), std::move(*locked.value())});
+    }
+
+    const int descriptor = journal->file.get();
     std::optional<FileError> error;
-    if (const Result<void, FileError> narrowed = makeOwnerOnly(file); !narrowed.ok())
+    if (const Result<void, FileError> narrowed = makeOwnerOnly(descriptor); !narrowed.ok())
         error = narrowed.fault();
-    else if (const Result<void, ShortWrite> written = writeAll(file, header() + csvLine(intent.fieldTexts()));
+    else if (const Result<void, ShortWrite> written =
+                 writeAll(descriptor, header() + csvLine(intent.fieldTexts()));
              !written.ok())
         error = written.fault().error;
-    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
+    else if (const Result<void, FileError> synced = syncData(descriptor); !synced.ok())
         error = synced.fault();
     else if (const Result<void, FileError> named = syncFolder(folderOf(m_path)); !named.ok())
         error = named.fault();
     if (error) {
         // Not on the disk, so not begun: the card must not be written. A journal that cannot be
         // removed either is recovered later as a card that may have been written, which is safe.
-        (void)removeFile(path);
+        (void)removeFile(journal->path);
         return refused(Kind::File, *error);
     }
-    m_cardBegun = true;
+    m_journal = std::move(journal);
     return {};
 }
 
-Result<std::optional<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterrupted()
+Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterrupted()
 {
     if (!m_checked)
         return refused(Kind::NotOpen);
-    const Result<QByteArray, FileError> journal = readRegularFile(issuanceJournalPath(m_path), JournalLimit);
-    if (!journal.ok()) {
-        if (journal.fault().fault == FileFault::System && journal.fault().code == ENOENT)
-            return std::optional<IssuanceEntry>();
-        return refused(Kind::File, journal.fault());
+    // Under the record's lock no journal is being made or removed by anyone else.
+    Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
+    if (!record.ok())
+        return failure(record.fault());
+    QList<IssuanceEntry> cards;
+    for (const QString& path : issuanceJournals(m_path)) {
+        Result<OpenedFile, FileError> opened = openRegularFile(path, {FileAccess::Read, false, -1});
+        if (!opened.ok()) {
+            if (opened.fault().fault == FileFault::System && opened.fault().code == ENOENT)
+                continue;
+            return refused(Kind::File, opened.fault());
+        }
+        const int file = opened->descriptor.get();
+        const Result<std::optional<FileLock>, FileError> lock = tryLockFile(file);
+        if (!lock.ok())
+            return refused(Kind::NotLocked, lock.fault());
+        if (!lock->has_value())
+            continue; // a writer that is still running holds its card
+        const Result<FileStatus, FileError> status = fileStatus(file);
+        if (!status.ok())
+            return refused(Kind::File, status.fault());
+        if (status->names == 0)
+            continue; // its row came while it was being opened
+        const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
+        if (!journal.ok())
+            return refused(Kind::File, journal.fault());
+        const std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        if (card) {
+            if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
+                !row.ok())
+                return failure(row.fault());
+            cards.append(*card);
+        }
+        if (Result<void, IssuanceRecordFault> removed = removeJournal(path); !removed.ok())
+            return failure(removed.fault());
     }
-    const std::optional<IssuanceEntry> card = interruptedCard(*journal);
-    if (card) {
-        if (Result<void, IssuanceRecordFault> row = appendRow(*card); !row.ok())
-            return failure(row.fault());
-    }
-    if (Result<void, IssuanceRecordFault> removed = removeJournal(m_path); !removed.ok())
-        return failure(removed.fault());
-    return card;
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const IssuanceEntry& a, const IssuanceEntry& b) { return a.time < b.time; });
+    return cards;
 }
 
 } // namespace Vorquell

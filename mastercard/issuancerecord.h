@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace Vorquell {
@@ -79,28 +80,38 @@ struct IssuanceRecordStatus
 // one is a fault.
 Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const QString& path);
 
-// The journal beside the record: the card on the writer while its outcome is not yet known.
-QString issuanceJournalPath(const QString& recordPath);
+// The journals now beside the record, one per card on a writer (or left behind by a program that
+// ended while its card was on the writer): "<record>.pending.<process>.<tag>".
+QStringList issuanceJournals(const QString& recordPath);
 
 // The CSV file of every card attempt, appended to by any number of programs at once. Each row
 // opens the file that is at the path at that moment (a file replaced by an editor or a log
 // rotation gets the later rows), locks it with flock(), appends the row in one write() and
 // closes it, so rows never interleave and only the first writer of an empty file writes the
-// header. A card is on the disk before its frame goes out: its intent in the journal, then its
-// row; a program killed in between leaves the journal, which the next program turns into the
-// card's row (recoverInterrupted()) before it writes anything else.
+// header. A card is on the disk before its frame goes out: its intent in a journal of its own,
+// locked for as long as the card is on the writer, then its row; a program killed in between
+// leaves the journal unlocked, which the next program turns into the card's row
+// (recoverInterrupted()) before it writes anything else. A journal still locked is a live
+// writer's and is left alone.
 class IssuanceRecord
 {
 public:
+    IssuanceRecord();
+    ~IssuanceRecord();
+    IssuanceRecord(IssuanceRecord&&) noexcept;
+    IssuanceRecord& operator=(IssuanceRecord&&) noexcept;
+
     // Checks the path as checkIssuanceRecord() does and keeps it.
     Result<void, IssuanceRecordFault> open(const QString& path);
     bool isOpen() const { return m_checked; }
     QString path() const { return m_path; }
 
-    // Writes the card's intent to the journal, owner-only, and syncs it; called before the
-    // card's frame is sent. A journal already there is refused (FileFault::Exists): its card
-    // is not recorded yet.
+    // Checks the record again as open() does, then writes the card's intent to a journal of its
+    // own, owner-only, locked, and syncs it and its folder; called before the card's frame is
+    // sent. A card begun before and never appended is left to the next start's recovery.
     Result<void, IssuanceRecordFault> beginCard(const IssuanceEntry& intent);
+    // The journal of the card begun; empty when none is.
+    QString journalPath() const;
 
     // Appends the entry's row, with the header first when the file is new or empty, and on a
     // line of its own when the last row lacks its line end; syncs it and then removes the
@@ -108,18 +119,18 @@ public:
     // stays.
     Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry);
 
-    // A journal left behind by a program that ended before its card's outcome becomes that
-    // card's row, outcome Interrupted, and is removed; gives the card, or none when there was no
-    // journal. A journal cut short was left before it was synced, so before its frame went out:
-    // it is removed without a row.
-    Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
+    // Every journal left behind by a program that ended before its card's outcome becomes that
+    // card's row, outcome Interrupted, and is removed; gives the cards, in the order of their
+    // times. A journal cut short was left before it was synced, so before its frame went out: it
+    // is removed without a row. Journals of writers still running are left to them.
+    Result<QList<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
 
 private:
-    Result<void, IssuanceRecordFault> appendRow(const IssuanceEntry& entry);
+    struct Journal;
 
     QString m_path;
     bool m_checked = false;
-    bool m_cardBegun = false; // the journal is this record's own
+    std::unique_ptr<Journal> m_journal; // the card begun
 };
 
 } // namespace Vorquell

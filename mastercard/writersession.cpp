@@ -92,9 +92,37 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration&
     m_running = &transaction;
     const auto done = qScopeGuard([this] { m_running = nullptr; });
     m_portLost = false;
+    const auto intent = [&](const QByteArray& record) {
+        IssuanceEntry entry = cardAttemptEntry(card, CardOutcome::Interrupted, std::nullopt);
+        entry.port = portName();
+        entry.device = devicePath();
+        entry.profile = profileName;
+        entry.maskedRecord = maskedRecordText(record);
+        return entry;
+    };
+    std::optional<IssuanceFault> intentFault;
+    if (!m_recordPath.isEmpty()) {
+        transaction.setBeforeFrame([&](const QByteArray& record) {
+            if (!m_record.isOpen()) {
+                if (Result<void, IssuanceFault> checked = checkRecord(); !checked.ok()) {
+                    intentFault = checked.fault();
+                    return false;
+                }
+            }
+            if (const Result<void, IssuanceRecordFault> begun = m_record.beginCard(intent(record));
+                !begun.ok()) {
+                m_recordFault = IssuanceFault{m_recordPath, begun.fault()};
+                intentFault = m_recordFault;
+                return false;
+            }
+            return true;
+        });
+    }
     Result<WriteReport, LinkProblem> written = transaction.run(configuration);
     if (!written.ok())
-        return failure(WriteFault{written.fault()});
+        return failure(WriteFault{written.fault(), {}});
+    if (intentFault)
+        return failure(WriteFault{{}, intentFault});
     CardReport report;
     report.write = std::move(written).value();
     WriteReport& write = report.write;
@@ -104,11 +132,11 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration&
     if (!write.outcome)
         return report;
 
-    IssuanceEntry entry = cardAttemptEntry(card, *write.outcome, write.result);
-    entry.port = portName();
-    entry.device = devicePath();
-    entry.profile = profileName;
-    entry.maskedRecord = maskedRecordText(write.record);
+    IssuanceEntry entry = intent(write.record);
+    const IssuanceEntry attempt = cardAttemptEntry(card, *write.outcome, write.result);
+    entry.outcome = attempt.outcome;
+    entry.result = attempt.result;
+    entry.time = attempt.time;
     report.entry = std::move(entry);
     return report;
 }
@@ -127,6 +155,18 @@ Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card)
         return failure(*m_recordFault);
     }
     return {};
+}
+
+Result<QList<IssuanceEntry>, IssuanceFault> WriterSession::recoverInterrupted()
+{
+    if (m_recordPath.isEmpty() || !m_record.isOpen())
+        return QList<IssuanceEntry>();
+    Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = m_record.recoverInterrupted();
+    if (!recovered.ok()) {
+        m_recordFault = IssuanceFault{m_recordPath, recovered.fault()};
+        return failure(*m_recordFault);
+    }
+    return std::move(recovered).value();
 }
 
 bool WriterSession::cardOnTheWriter() const

@@ -42,17 +42,19 @@ struct ConnectFault
     std::optional<LinkProblem> error; // Failed: what went wrong
 };
 
-// An error of the line or the log that ended a write before the frame went out.
-struct WriteFault
-{
-    LinkProblem error;
-};
-
 // Why the issuance record takes no row.
 struct IssuanceFault
 {
     QString path;
     IssuanceRecordFault reason;
+};
+
+// What ended a write before its outcome: an error of the line or the log, or the record, which
+// could not take the card's intent, so the frame never went out.
+struct WriteFault
+{
+    std::optional<LinkProblem> error;
+    std::optional<IssuanceFault> record;
 };
 
 // What one press of the generate button, or one card of a batch, came to.
@@ -102,9 +104,14 @@ public:
     // Set once the record in use could not be checked or take a row, until another is chosen: a
     // card written then would go unrecorded.
     const std::optional<IssuanceFault>& recordFault() const { return m_recordFault; }
+    // Turns the cards left on a writer by programs that ended mid-card into rows of the record in
+    // use, outcome Interrupted; asked once the record is checked, before any card is written.
+    Result<QList<IssuanceEntry>, IssuanceFault> recoverInterrupted();
 
-    // One write of the card, numbered `card` in its row and outputs. A port that went away during
-    // the card ends it as PortLost unless the writer's result had come.
+    // One write of the card, numbered `card` in its row and outputs. With a record in use, the
+    // card's intent is on the disk before its frame goes out, and a record that cannot take it
+    // ends the write with nothing sent after the probe. A port that went away during the card
+    // ends it as PortLost unless the writer's result had come.
     Result<CardReport, WriteFault> writeCard(const CardConfiguration& configuration, int card,
                                              const QString& profileName);
     // Appends the card's row to the record in use; nothing to do without a record or without a

@@ -98,6 +98,10 @@ Result<WriteReport, LinkProblem> WriteTransaction::run(const CardConfiguration& 
         return report;
     }
 
+    if (m_beforeFrame && !m_beforeFrame(report.record)) {
+        report.heldBack = true;
+        return report;
+    }
     const Result<bool, LinkProblem> frameSent = sent(frame.bytes);
     if (!frameSent.ok())
         return failure(frameSent.fault());

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace Vorquell {
@@ -37,9 +38,11 @@ struct WriteReport
     std::optional<ConfigRejection> rejection; // Checking: the check the input failed
     // The log failed once the frame was out and the write went on to its end: the log's error.
     std::optional<LinkProblem> logError;
+    // The step before the frame refused it: nothing went out after the probe.
+    bool heldBack = false;
 
     bool rejected() const { return stage == WriteStage::Checking; }
-    bool closing() const { return !rejected() && !outcome; }
+    bool closing() const { return !rejected() && !outcome && !heldBack; }
 };
 
 // One write of a master card: build the record, frame it, probe the writer, send the frame,
@@ -55,6 +58,13 @@ public:
     // longer ends the write, whose outcome would be lost with it, and its error comes back in
     // WriteReport::logError.
     Result<WriteReport, LinkProblem> run(const CardConfiguration& configuration);
+
+    // Asked with the record once the writer answered the probe, just before the frame goes
+    // out; false holds the frame back and ends the write (WriteReport::heldBack).
+    void setBeforeFrame(std::function<bool(const QByteArray& record)> beforeFrame)
+    {
+        m_beforeFrame = std::move(beforeFrame);
+    }
 
     // The step the running write is in; from AwaitingStartByte on the writer may be writing
     // the card, so whoever stops the program lets the write end first.
@@ -76,6 +86,7 @@ private:
     ExchangeLog& m_log;
     WriteStage m_stage = WriteStage::Checking;
     std::optional<LinkProblem> m_logError;
+    std::function<bool(const QByteArray&)> m_beforeFrame;
 };
 
 } // namespace Vorquell

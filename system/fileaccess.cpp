@@ -315,6 +315,17 @@ Result<FileLock, FileError> lockFile(int descriptor)
     return FileLock(descriptor);
 }
 
+Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor)
+{
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::optional<FileLock>();
+        if (errno != EINTR)
+            return failure(systemFileError(errno));
+    }
+    return std::optional<FileLock>(FileLock(descriptor));
+}
+
 FileLock::~FileLock()
 {
     if (m_descriptor >= 0)

@@ -192,6 +192,7 @@ public:
 
 private:
     friend Result<FileLock, FileError> lockFile(int descriptor);
+    friend Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
     explicit FileLock(int descriptor) : m_descriptor(descriptor) {}
 
     int m_descriptor;
@@ -199,5 +200,8 @@ private:
 
 // Waits for the lock, going on after an interrupting signal.
 Result<FileLock, FileError> lockFile(int descriptor);
+
+// Takes the lock only if nobody holds it: none when another open of the file holds it.
+Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
 
 } // namespace Vorquell

@@ -54,6 +54,8 @@ Exit status:
   3    no card writer found, the port could not be opened or was lost, or the
        issuance record or the exchange log could not be written; when a port
        would not open, standard error says why and how to fix it
+  4    every card written, but a card that an earlier run left on the writer
+       (it was killed mid-card) was recorded as interrupted: check that card
   128+N  stopped by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP)
 
 Example:
@@ -81,7 +83,8 @@ enum Status
     AllWritten = ExitSuccess,
     CardNotWritten = 1,
     BadInput = ExitBadArguments,
-    LineTrouble = 3
+    LineTrouble = 3,
+    EarlierCardInDoubt = 4
 };
 
 struct Options
@@ -280,6 +283,24 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
     return std::nullopt;
 }
 
+// Records the cards that earlier runs left on the writer and says so. Returns whether there were
+// any, none when the record failed (said).
+std::optional<bool> recoverEarlierCards(WriterSession& session)
+{
+    const Result<QList<IssuanceEntry>, IssuanceFault> recovered = session.recoverInterrupted();
+    if (!recovered.ok()) {
+        printError(recovered.fault().path + QStringLiteral(": ") +
+                   issuanceRecordFaultText(recovered.fault().reason));
+        return std::nullopt;
+    }
+    for (const IssuanceEntry& card : *recovered)
+        printError(QStringLiteral("card %1 of an earlier run (begun %2, %3): %4; recorded in %5 as %6")
+                       .arg(card.card)
+                       .arg(card.timeText(), card.device, outcomeLine(card.outcome), session.recordPath(),
+                            cardOutcomeName(card.outcome)));
+    return !recovered->isEmpty();
+}
+
 // The batch, card after card, asking before each when asked to.
 int writeCards(WriterSession& session, const Options& options, const Job& job,
                const ShutdownRequest& interrupt)
@@ -305,7 +326,10 @@ int writeCards(WriterSession& session, const Options& options, const Job& job,
         const Result<CardReport, WriteFault> written =
             session.writeCard(job.configuration, card, job.profileName);
         if (!written.ok()) {
-            printError(linkProblemText(written.fault().error));
+            if (const std::optional<IssuanceFault>& record = written.fault().record)
+                printError(record->path + QStringLiteral(": ") + issuanceRecordFaultText(record->reason));
+            else
+                printError(linkProblemText(*written.fault().error));
             return LineTrouble;
         }
         // The profile's record was checked before the first card: a write without an attempt
@@ -351,12 +375,17 @@ int run(const Options& options)
         return LineTrouble;
     }
 
+    const std::optional<bool> inDoubt = recoverEarlierCards(session);
+    if (!inDoubt)
+        return LineTrouble;
+
     const ShutdownRequest interrupt;
     if (!interrupt.listening().ok())
         qFatal("cannot make the signal pipe");
     if (const std::optional<int> end = findWriter(session, options, interrupt))
         return *end;
-    return writeCards(session, options, *job, interrupt);
+    const int status = writeCards(session, options, *job, interrupt);
+    return status == AllWritten && *inDoubt ? EarlierCardInDoubt : status;
 }
 
 } // namespace

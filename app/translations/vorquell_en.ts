@@ -717,6 +717,10 @@
         <translation>Cannot write the issuance record &quot;%1&quot;: %2</translation>
     </message>
     <message>
+        <source>上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 &quot;%5&quot;，结果为 interrupted。</source>
+        <translation>The last run was interrupted while writing card %1 (begun %2, %3): %4. The card is in the issuance record &quot;%5&quot; with the outcome interrupted.</translation>
+    </message>
+    <message>
         <source>
 不会写入任何母卡；请用可写入的发卡记录重新启动。</source>
         <translation>

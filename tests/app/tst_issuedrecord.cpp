@@ -91,6 +91,7 @@ private slots:
     void aRecordThatCannotBeKeptIsRefusedAtStart_data();
     void aRecordThatCannotBeKeptIsRefusedAtStart();
     void aRecordFailingLaterStopsFurtherWrites();
+    void aFullRecordHoldsTheFrameBack();
     void aCardWhoseLogFailsOnceTheFrameIsOutGetsItsRow();
     void withoutIssuedNoRecordAppears();
     void profileColumnSaysWhenTheChoicesLeftTheProfile_data();
@@ -195,12 +196,12 @@ void TestIssuedRecord::aRecordFailingLaterStopsFurtherWrites()
     IssuingWindow w(path);
     QVERIFY(w.f.boxes->shown.isEmpty());
 
-    // The file system takes no more than a few bytes of the record from now on.
-    {
-        const FileSizeLimit small(10);
-        QVERIFY(small.isSet());
-        w.f.clickGenerate();
-    }
+    // The record becomes a folder once the card's frame is out: its row cannot be written.
+    QObject::connect(&w.writer, &FakeWriter::frameTaken, &w.writer, [path] {
+        QFile::remove(path);
+        QDir().mkdir(path);
+    });
+    w.f.clickGenerate();
 
     const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
     const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
@@ -210,12 +211,34 @@ void TestIssuedRecord::aRecordFailingLaterStopsFurtherWrites()
     QCOMPARE(w.writer.frames.size(), 1);
 
     // The file would take the row again, but the window does not trust it with another card.
+    QVERIFY(QDir().rmdir(path));
     w.f.clickGenerate();
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown.at(2).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(2).text.startsWith(named), qPrintable(shown.at(2).text));
     QCOMPARE(w.writer.frames.size(), 1);
     QCOMPARE(w.writer.probes, 2);
+}
+
+// A record whose file system takes no more bytes cannot take the card's intent either: the frame
+// is held back and the box says why.
+void TestIssuedRecord::aFullRecordHoldsTheFrameBack()
+{
+    const QTemporaryDir records;
+    const QString path = records.filePath("issued.csv");
+    IssuingWindow w(path);
+    {
+        const FileSizeLimit small(10);
+        QVERIFY(small.isSet());
+        w.f.clickGenerate();
+    }
+    const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.startsWith(QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path)),
+             qPrintable(shown.at(0).text));
+    QVERIFY(w.writer.frames.isEmpty());
+    QVERIFY(w.f.form->Button_genMcard->isEnabled());
 }
 
 // The writer may be writing the card once the frame is out: the write goes on to its end and the

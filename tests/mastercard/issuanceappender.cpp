@@ -1,4 +1,6 @@
-// Started by tst_issuancerecord: appends COUNT rows to FILE as writer NAME, as fast as it can.
+// Started by tst_issuancerecord: writes COUNT cards to FILE as writer NAME, as fast as it can,
+// each begun in its journal and then appended, as a writer does; with "hold", the last card is
+// begun, "holding" printed, and its row appended only once standard input ends.
 #include "mastercard/issuancerecord.h"
 #include "tools/words/issuancewords.h"
 
@@ -11,8 +13,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && !(args.size() == 5 && args.at(4) == QStringLiteral("hold")))
         return 2;
+    const bool hold = args.size() == 5;
     IssuanceRecord record;
     if (const Result<void, IssuanceRecordFault> opened = record.open(args.at(1)); !opened.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(issuanceRecordFaultText(opened.fault())));
@@ -28,6 +31,16 @@ int main(int argc, char* argv[])
         entry.device = QStringLiteral("/dev/ttyUSB0");
         entry.profile = args.at(2) + QStringLiteral(", line \"A\"");
         entry.maskedRecord = QStringLiteral("0102000000************40002808AA********00");
+        if (const Result<void, IssuanceRecordFault> begun = record.beginCard(entry); !begun.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(issuanceRecordFaultText(begun.fault())));
+            return 1;
+        }
+        if (hold && card == count) {
+            std::fputs("holding\n", stdout);
+            std::fflush(stdout);
+            while (std::fgetc(stdin) != EOF) {
+            }
+        }
         if (const Result<void, IssuanceRecordFault> row = record.append(entry); !row.ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(issuanceRecordFaultText(row.fault())));
             return 1;

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 using namespace Vorquell;
 
@@ -98,10 +100,12 @@ private slots:
     void fileThatCannotKeepTheRecordIsRefusedAtStart();
     void statusCountsRowsAndGivesTheLast();
     void journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk();
-    void journalLeftBehindBecomesOneInterruptedRow();
+    void journalsLeftBehindBecomeOneInterruptedRowEach();
     void journalCutShortIsRemovedWithoutARow_data();
     void journalCutShortIsRemovedWithoutARow();
-    void journalOfAnotherIsNeitherReplacedNorRemoved();
+    void journalOfALiveWriterIsLeftToIt();
+    void recordReplacedByAFolderRefusesTheNextCard();
+    void killedWritersCardsAreRecoveredLiveOnesAreNot();
 };
 
 void TestIssuanceRecord::headerIsWrittenOnceAcrossRuns()
@@ -392,11 +396,14 @@ void TestIssuanceRecord::journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
-    const QString journal = issuanceJournalPath(path);
     IssuanceRecord record;
     QVERIFY(record.open(path).ok());
 
     QVERIFY(record.beginCard(entry(4)).ok());
+    const QString journal = record.journalPath();
+    QCOMPARE(issuanceJournals(path), QStringList{journal});
+    QVERIFY(
+        journal.startsWith(path + ".pending." + QString::number(QCoreApplication::applicationPid()) + '.'));
     QCOMPARE(readAll(journal), Header + csvLine(entry(4).fieldTexts()));
     const Result<OpenedFile, FileError> opened = openRegularFile(journal, {});
     QVERIFY(opened.ok());
@@ -406,41 +413,53 @@ void TestIssuanceRecord::journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk()
     QVERIFY(record.append(entry(4)).ok());
     QCOMPARE(readAll(path), Header + csvLine(entry(4).fieldTexts()));
     QVERIFY(!QFile::exists(journal));
+    QVERIFY(record.journalPath().isEmpty());
 }
 
-void TestIssuanceRecord::journalLeftBehindBecomesOneInterruptedRow()
+void TestIssuanceRecord::journalsLeftBehindBecomeOneInterruptedRowEach()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
     IssuanceEntry quoted = entry(7, QStringLiteral("North, \"gate\""));
     quoted.time = QDateTime(QDate(2026, 12, 15), QTime(10, 38, 5, 47), Qt::OffsetFromUTC, -5 * 3600);
+    IssuanceEntry other = entry(2, QStringLiteral("Site B"));
     {
-        // Killed after the frame went out: the journal is there, the row never came.
+        // Killed after the frame went out: the journal is there, unlocked, the row never came.
         IssuanceRecord killed;
-        QVERIFY(killed.open(path).ok());
+        IssuanceRecord alsoKilled;
+        QVERIFY(killed.open(path).ok() && alsoKilled.open(path).ok());
         QVERIFY(killed.append(entry(6)).ok());
         QVERIFY(killed.beginCard(quoted).ok());
+        QVERIFY(alsoKilled.beginCard(other).ok());
     }
+    QCOMPARE(issuanceJournals(path).size(), 2);
 
     IssuanceRecord next;
     QVERIFY(next.open(path).ok());
-    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recovered = next.recoverInterrupted();
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = next.recoverInterrupted();
     QVERIFY(recovered.ok());
-    QVERIFY(recovered->has_value());
-    IssuanceEntry expected = quoted;
-    expected.outcome = CardOutcome::Interrupted;
-    expected.result.clear();
-    QCOMPARE((*recovered)->fieldTexts(), expected.fieldTexts());
-    QCOMPARE(parseCsv(readAll(path)),
-             (QList<QStringList>{IssuanceEntry::fieldNames(), entry(6).fieldTexts(), expected.fieldTexts()}));
-    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
+    QCOMPARE(recovered->size(), 2);
+    IssuanceEntry first = other;
+    IssuanceEntry second = quoted;
+    for (IssuanceEntry* e : {&first, &second}) {
+        e->outcome = CardOutcome::Interrupted;
+        e->result.clear();
+    }
+    // Both began at the same moment as written; the order of times decides nothing here.
+    QSet<QStringList> got{recovered->at(0).fieldTexts(), recovered->at(1).fieldTexts()};
+    QCOMPARE(got, (QSet<QStringList>{first.fieldTexts(), second.fieldTexts()}));
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(1), entry(6).fieldTexts());
+    QCOMPARE((QSet<QStringList>{rows.at(2), rows.at(3)}), got);
+    QVERIFY(issuanceJournals(path).isEmpty());
 
     const QByteArray once = readAll(path);
     IssuanceRecord after;
     QVERIFY(after.open(path).ok());
-    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> again = after.recoverInterrupted();
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> again = after.recoverInterrupted();
     QVERIFY(again.ok());
-    QVERIFY(!again->has_value());
+    QVERIFY(again->isEmpty());
     QCOMPARE(readAll(path), once);
 }
 
@@ -466,19 +485,19 @@ void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
     QVERIFY(record.open(path).ok());
     QVERIFY(record.append(entry(2)).ok());
     const QByteArray before = readAll(path);
-    QFile left(issuanceJournalPath(path));
+    QFile left(path + ".pending.1.0000abcd");
     QVERIFY(left.open(QIODevice::WriteOnly));
     QCOMPARE(left.write(journal), journal.size());
     left.close();
 
-    const Result<std::optional<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
     QVERIFY(recovered.ok());
-    QVERIFY(!recovered->has_value());
+    QVERIFY(recovered->isEmpty());
     QCOMPARE(readAll(path), before);
-    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
+    QVERIFY(issuanceJournals(path).isEmpty());
 }
 
-void TestIssuanceRecord::journalOfAnotherIsNeitherReplacedNorRemoved()
+void TestIssuanceRecord::journalOfALiveWriterIsLeftToIt()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
@@ -489,16 +508,74 @@ void TestIssuanceRecord::journalOfAnotherIsNeitherReplacedNorRemoved()
     IssuanceRecord second;
     QVERIFY(first.open(path).ok() && second.open(path).ok());
     QVERIFY(first.beginCard(entry(1)).ok());
-    const QByteArray journal = readAll(issuanceJournalPath(path));
+    const QByteArray journal = readAll(first.journalPath());
 
-    const Result<void, IssuanceRecordFault> refused = second.beginCard(entry(2));
-    QVERIFY(!refused.ok());
-    QCOMPARE(refused.fault().file.fault, FileFault::Exists);
+    QVERIFY(second.beginCard(entry(2)).ok());
+    QVERIFY(second.journalPath() != first.journalPath());
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = second.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
     QVERIFY(second.append(entry(2)).ok());
-    QCOMPARE(readAll(issuanceJournalPath(path)), journal);
+    QCOMPARE(readAll(first.journalPath()), journal);
 
     QVERIFY(first.append(entry(1)).ok());
-    QVERIFY(!QFile::exists(issuanceJournalPath(path)));
+    QVERIFY(issuanceJournals(path).isEmpty());
+    QCOMPARE(parseCsv(readAll(path)).size(), 3);
+}
+
+void TestIssuanceRecord::recordReplacedByAFolderRefusesTheNextCard()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QVERIFY(record.open(path).ok());
+    QVERIFY(record.beginCard(entry(1)).ok());
+    QVERIFY(record.append(entry(1)).ok());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(dir.path()).mkdir("issued.csv"));
+
+    const Result<void, IssuanceRecordFault> refused = record.beginCard(entry(2));
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.fault().kind, IssuanceRecordFaultKind::File);
+    QCOMPARE(refused.fault().file.fault, FileFault::Directory);
+    QVERIFY(issuanceJournals(path).isEmpty());
+}
+
+void TestIssuanceRecord::killedWritersCardsAreRecoveredLiveOnesAreNot()
+{
+    // Two real writers each hold a card on the writer; one is killed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    QProcess killed, live;
+    for (QProcess* writer : {&killed, &live}) {
+        writer->start(ISSUANCE_APPENDER_PATH, {path, writer == &killed ? "killed" : "live", "3", "hold"});
+        QVERIFY(writer->waitForReadyRead(10000));
+        QCOMPARE(writer->readLine(), QByteArray("holding\n"));
+    }
+    IssuanceRecord next;
+    QVERIFY(next.open(path).ok());
+    Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = next.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
+
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(5000));
+    recovered = next.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QCOMPARE(recovered->size(), 1);
+    QCOMPARE(recovered->at(0).profile, QStringLiteral("killed, line \"A\""));
+    QCOMPARE(recovered->at(0).card, 3);
+    QCOMPARE(issuanceJournals(path).size(), 1);
+
+    live.closeWriteChannel(); // its card's outcome comes: the row, and the journal goes
+    QVERIFY(live.waitForFinished(5000));
+    QCOMPARE(live.exitCode(), 0);
+    QVERIFY(issuanceJournals(path).isEmpty());
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), 1 + 2 + 1 + 3); // the header, the killed one's two, its card, the live one's three
+    QCOMPARE(std::count_if(rows.cbegin(), rows.cend(),
+                           [](const QStringList& row) { return row.at(1) == QStringLiteral("interrupted"); }),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestIssuanceRecord)

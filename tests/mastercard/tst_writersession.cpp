@@ -66,6 +66,8 @@ private slots:
     void logFailingOnceTheFrameIsOutStillGetsTheRow();
     void recordThatFailsIsNotTrustedUntilAnotherIsChosen();
     void portLostWhileTheLineQuietsIsTheCardsOutcome();
+    void cardIsOnTheDiskBeforeItsFrame();
+    void recordReplacedBetweenCardsHoldsTheNextFrameBack();
 };
 
 void TestWriterSession::findsTheWriter_data()
@@ -291,6 +293,61 @@ void TestWriterSession::portLostWhileTheLineQuietsIsTheCardsOutcome()
     QCOMPARE(card->write.outcome, std::optional(CardOutcome::PortLost));
     QCOMPARE(card->entry->outcome, CardOutcome::PortLost);
     QVERIFY(!rig.port.Open());
+}
+
+// The journal of the card is there, synced, when the frame reaches the writer, and gone with its row.
+void TestWriterSession::cardIsOnTheDiskBeforeItsFrame()
+{
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QByteArray journalAtFrame;
+    connect(&writer, &FakeWriter::frameTaken, &writer, [&] {
+        const QStringList journals = issuanceJournals(record);
+        journalAtFrame = journals.size() == 1 ? readFile(journals.first()) : QByteArray("none");
+    });
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 5, "Site A");
+    QVERIFY(card.ok());
+    QVERIFY2(journalAtFrame.startsWith(Header + "5,interrupted,,"), journalAtFrame.constData());
+    QVERIFY(journalAtFrame.endsWith(",COM1," + writer.slavePath().toUtf8() + ",Site A," +
+                                    MaskedRecord.toUtf8() + "\r\n"));
+    QVERIFY(rig.session->recordCard(*card).ok());
+    QVERIFY(issuanceJournals(record).isEmpty());
+    QCOMPARE(readFile(record), Header + csvLine(card->entry->fieldTexts()));
+}
+
+// A record that became a folder while the operator waited is refused before the next frame, with
+// the fault the check at start gives.
+void TestWriterSession::recordReplacedBetweenCardsHoldsTheNextFrameBack()
+{
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    const Result<CardReport, WriteFault> first = rig.session->writeCard(defaultConfiguration(), 1, {});
+    QVERIFY(first.ok());
+    QVERIFY(rig.session->recordCard(*first).ok());
+    QCOMPARE(writer.frames.size(), 1);
+
+    QVERIFY(QFile::remove(record));
+    QVERIFY(QDir().mkdir(record));
+    const Result<CardReport, WriteFault> second = rig.session->writeCard(defaultConfiguration(), 2, {});
+    QVERIFY(!second.ok());
+    QVERIFY(second.fault().record.has_value());
+    QCOMPARE(second.fault().record->path, record);
+    QCOMPARE(second.fault().record->reason.kind, IssuanceRecordFaultKind::File);
+    QCOMPARE(second.fault().record->reason.file.fault, FileFault::Directory);
+    QTest::qWait(100);
+    QCOMPARE(writer.frames.size(), 1);
+    QVERIFY(rig.session->recordFault().has_value());
 }
 
 QTEST_GUILESS_MAIN(TestWriterSession)

@@ -1,0 +1,169 @@
+#include "tests/tools/writecardrig.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <csignal>
+
+using namespace Vorquell;
+
+namespace {
+
+// Where in a card the writer was when it was killed, as the simulator's last line tells it.
+QString phaseOf(const QByteArray& simulatorLines)
+{
+    const QList<QByteArray> lines = simulatorLines.trimmed().split('\n');
+    const QByteArray last = simulatorLines.trimmed().isEmpty() ? QByteArray() : lines.last();
+    if (!simulatorLines.contains("probe"))
+        return QStringLiteral("before the probe");
+    if (last.startsWith("probe 02 answered"))
+        return QStringLiteral("after the probe");
+    if (last.startsWith("frame ok") || last.startsWith("  ") || last.startsWith("start byte"))
+        return QStringLiteral("start-byte wait");
+    if (last.startsWith("acknowledgement") || last.startsWith("reply, first piece"))
+        return QStringLiteral("result wait");
+    return QStringLiteral("row and next card");
+}
+
+QList<QStringList> rowsOf(const QByteArray& csv)
+{
+    QList<QStringList> rows;
+    for (const QByteArray& line : csv.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            rows.append(QString::fromUtf8(line.trimmed()).split(','));
+    }
+    return rows.mid(1); // the header
+}
+
+// Outcomes that only a card whose frame reached the writer can have.
+bool afterTheFrame(const QString& outcome)
+{
+    static const QStringList Outcomes{"written", "write-failed", "unknown-result", "no-start-byte",
+                                      "no-result"};
+    return Outcomes.contains(outcome);
+}
+
+} // namespace
+
+class TestWriteCardKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyFrameHasExactlyOneRowAcrossKills();
+};
+
+// The headless writer killed at random moments of its batches, again and again: whatever the
+// moment, each frame the simulator took has one row (its outcome, or interrupted from the next
+// start), and no row tells of a frame that never came.
+void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
+{
+    const int kills =
+        qEnvironmentVariableIsSet("VORQUELL_KILLS") ? qEnvironmentVariableIntValue("VORQUELL_KILLS") : 200;
+    WriteCardRig rig;
+    // Waits long enough to be hit, the batch still near its 60 ms pace.
+    QVERIFY(rig.startSimulator({"--start-delay", "25", "--split-reply", "25"}));
+    rig.simOutput.clear();
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--count", "4", "--issued", csv};
+    auto* random = QRandomGenerator::global();
+
+    QMap<QString, int> phases;
+    int frames = 0;
+    int rowsAfterFrame = 0;
+    int interrupted = 0;
+    int interruptedBeforeItsFrame = 0;
+    int owed = 0; // frames of killed runs whose rows a later start owes
+    const auto settle = [&rig] {
+        // The simulator tells of the last bytes a moment after the writer died.
+        QElapsedTimer bound;
+        bound.start();
+        while (rig.sim.waitForReadyRead(80) && bound.elapsed() < 2000)
+            rig.simOutput += rig.sim.readAllStandardOutput();
+        rig.simOutput += rig.sim.readAllStandardOutput();
+    };
+    qsizetype rowsSeen = 0;
+    QByteArray atKill;
+    for (int run = 0; run <= kills; ++run) {
+        const bool last = run == kills;
+        if (last) {
+            // A writer killed before its acknowledgement leaves the simulator waiting for it.
+            QTest::qWait(1500);
+            settle();
+        }
+        rig.simOutput.clear();
+        rig.start(args);
+        QVERIFY(rig.process.waitForStarted());
+        if (!last) {
+            QTest::qWait(int(random->bounded(20, 520)));
+            // A run that already ended has no process to kill (and 0 would be our own group).
+            if (const qint64 pid = rig.process.processId(); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+            // The phase is what the simulator had said by then; it goes on talking to nobody.
+            rig.simOutput += rig.sim.readAllStandardOutput();
+            atKill = rig.simOutput;
+        }
+        QVERIFY(rig.finish(30000));
+        settle();
+        const QList<QStringList> rows = rowsOf(readFile(csv));
+        QList<QStringList> added = rows.mid(rowsSeen);
+        rowsSeen = rows.size();
+
+        // A run's first rows may be the interrupted cards of the run before it.
+        int recovered = 0;
+        while (!added.isEmpty() && added.first().at(1) == "interrupted") {
+            added.removeFirst();
+            ++recovered;
+        }
+        QVERIFY2(recovered <= 1, qPrintable(QString::number(recovered)));
+        interrupted += recovered;
+        // A run killed before it recovered anything leaves the card owed to the next.
+        QVERIFY2(recovered <= owed || (owed == 0 && recovered == 1),
+                 qPrintable(QStringLiteral("run %1: %2 frames without a row, %3 recovered")
+                                .arg(run)
+                                .arg(owed)
+                                .arg(recovered)));
+        if (owed == 0 && recovered == 1)
+            ++interruptedBeforeItsFrame;
+        else
+            owed -= recovered;
+        // Recovery comes before the run's first frame.
+        QVERIFY2(owed == 0 || added.isEmpty(),
+                 qPrintable(QStringLiteral("run %1 wrote before recovering").arg(run)));
+
+        const int runFrames = int(rig.simOutput.count("frame ok"));
+        int runRows = 0;
+        for (const QStringList& row : added) {
+            QVERIFY2(row.at(1) != "interrupted", qPrintable(row.join(',')));
+            if (afterTheFrame(row.at(1)))
+                ++runRows;
+        }
+        // No row tells of a frame the simulator never took, and a killed run owes at most the card
+        // on the writer.
+        QVERIFY2(runRows <= runFrames && runFrames - runRows <= 1,
+                 qPrintable(QStringLiteral("run %1: %2 frames, %3 rows\n%4")
+                                .arg(run)
+                                .arg(runFrames)
+                                .arg(runRows)
+                                .arg(QString::fromUtf8(rig.simOutput))));
+        frames += runFrames;
+        rowsAfterFrame += runRows;
+        owed += runFrames - runRows;
+        if (last) {
+            QCOMPARE(owed, 0);
+            QCOMPARE(rig.process.exitCode(), run > 0 && recovered > 0 ? 4 : 0);
+        } else {
+            ++phases[phaseOf(atKill)];
+        }
+    }
+    QVERIFY(QDir(rig.dir.path()).entryList({"issued.csv.pending.*"}, QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(frames, rowsAfterFrame + interrupted - interruptedBeforeItsFrame);
+    for (auto phase = phases.cbegin(); phase != phases.cend(); ++phase)
+        qInfo().noquote() << "kills" << phase.key() << phase.value();
+    qInfo().noquote() << "frames" << frames << "rows after a frame" << rowsAfterFrame << "interrupted"
+                      << interrupted << "of which before the frame went out" << interruptedBeforeItsFrame;
+    for (const char* phase : {"before the probe", "start-byte wait", "result wait", "row and next card"})
+        QVERIFY2(phases.value(QString::fromLatin1(phase)) > 0, phase);
+}
+
+QTEST_GUILESS_MAIN(TestWriteCardKill)
+#include "tst_writecardkill.moc"
