@@ -43,10 +43,6 @@
         <translation>0 (the file is made with the first card)</translation>
     </message>
     <message>
-        <source>第 %1 张，%2，%3</source>
-        <translation>card %1, %2, %3</translation>
-    </message>
-    <message>
         <source>发卡记录</source>
         <translation>Issuance record</translation>
     </message>
@@ -77,6 +73,42 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>第 %1 行，%2，%3（该次运行的第 %4 张）</source>
+        <translation>row %1, %2, %3 (card %4 of its run)</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>结果未知</source>
+        <translation>result unknown</translation>
+    </message>
+    <message>
+        <source>读写器未应答</source>
+        <translation>writer did not answer</translation>
+    </message>
+    <message>
+        <source>无起始字节</source>
+        <translation>no start byte</translation>
+    </message>
+    <message>
+        <source>无写卡结果</source>
+        <translation>no write result</translation>
+    </message>
+    <message>
+        <source>串口断开</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>程序中断</source>
+        <translation>program interrupted</translation>
     </message>
 </context>
 <context>
@@ -717,12 +749,6 @@
         <translation>Cannot write the issuance record &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>
-不会写入任何母卡；请用可写入的发卡记录重新启动。</source>
-        <translation>
-No master card will be written; start again with an issuance record that can be written.</translation>
-    </message>
-    <message>
         <source>信息提示</source>
         <translation>Information</translation>
     </message>
@@ -783,10 +809,6 @@ No master card will be written; start again with an issuance record that can be 
         <translation>Correct the file as said above, then load it again.</translation>
     </message>
     <message>
-        <source>请在“发卡记录…”中选择可写入的文件，或停止记录。</source>
-        <translation>choose a file that can be written in “Issuance record…”, or stop recording.</translation>
-    </message>
-    <message>
         <source>
 不会写入任何母卡；</source>
         <translation>
@@ -797,14 +819,24 @@ No master card will be written; </translation>
         <translation>The issuance record applies to this run only; it could not be kept for the next start: %1</translation>
     </message>
     <message>
-        <source>请用可写入的发卡记录重新启动。</source>
-        <translation>start again with an issuance record that can be written.</translation>
-    </message>
-    <message>
         <source>
 未发送任何数据；</source>
         <translation>
 Nothing was sent; </translation>
+    </message>
+    <message>
+        <source>请按 Ctrl+I 打开“发卡记录…”，选择可写入的文件，或停止记录。</source>
+        <translation>press Ctrl+I to open “Issuance record…” and choose a file that can be written, or stop recording.</translation>
+    </message>
+    <message>
+        <source>
+未采用此文件，发卡记录保持原样。</source>
+        <translation>
+This file was not taken; the issuance record stays as it was.</translation>
+    </message>
+    <message>
+        <source>未采用“%1”：%2。发卡记录保持原样。</source>
+        <translation>Not taken: “%1”: %2. The issuance record stays as it was.</translation>
     </message>
 </context>
 <context>
