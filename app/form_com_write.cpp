@@ -1,9 +1,9 @@
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
+#include "app/recordreasons.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
-#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
@@ -63,7 +63,7 @@ QString TForm_Com::recordAttempt(const CardReport& card)
 
 QString TForm_Com::unusableRecordText(const IssuanceFault& fault) const
 {
-    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, issuanceRecordFaultText(fault.reason));
+    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, recordFaultText(fault.reason));
 }
 
 QString TForm_Com::issuedRecordPath() const
@@ -91,7 +91,7 @@ QString TForm_Com::useIssuedRecord(const QString& path)
     // the kept choice stay as they were.
     if (!path.isEmpty()) {
         if (const Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path); !checked.ok()) {
-            const QString reason = issuanceRecordFaultText(checked.fault());
+            const QString reason = recordFaultText(checked.fault());
             showDefaultErrorReport(unusableRecordText({path, checked.fault()}) +
                                    tr("\n未采用此文件，发卡记录保持原样。"));
             return tr("未采用“%1”：%2。发卡记录保持原样。").arg(path, reason);

@@ -1,10 +1,10 @@
 #include "app/issuedrecorddialog.h"
 
 #include "app/filechooser.h"
+#include "app/recordreasons.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
 #include "protocol/cardoutcome.h"
-#include "tools/words/issuancewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QDateTime>
@@ -118,7 +118,7 @@ void IssuedRecordDialog::refresh()
     pathBox->setText(path);
     const Result<IssuanceRecordStatus, IssuanceRecordFault> read = readIssuanceRecordStatus(path);
     if (!read.ok()) {
-        rowsText->setText(tr("无法读取：%1").arg(issuanceStatusFaultText(read.fault())));
+        rowsText->setText(tr("无法读取：%1").arg(recordStatusFaultText(read.fault())));
         lastCardText->setText(QStringLiteral("-"));
         return;
     }

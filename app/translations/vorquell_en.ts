@@ -324,6 +324,34 @@
         <source>原因</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>字符设备</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>目录</source>
+        <translation>directory</translation>
+    </message>
+    <message>
+        <source>普通文件</source>
+        <translation>regular file</translation>
+    </message>
+    <message>
+        <source>块设备</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>命名管道</source>
+        <translation>named pipe</translation>
+    </message>
+    <message>
+        <source>套接字</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>其他文件</source>
+        <translation>other file</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileDialogs</name>
@@ -457,6 +485,45 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::RecordReasons</name>
+    <message>
+        <source>是符号链接；请给出文件本身</source>
+        <translation>it is a symbolic link; give the file itself</translation>
+    </message>
+    <message>
+        <source>是目录；请给出文件</source>
+        <translation>it is a directory; give a file</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>位于 /proc 或 /sys，不是能保存记录行的文件</source>
+        <translation>it is in /proc or /sys, not a file that keeps rows</translation>
+    </message>
+    <message>
+        <source>第一行不是发卡记录的表头；请给出新文件或本程序写的记录</source>
+        <translation>its first line is not the issuance record's header; give a new file or a record this program wrote</translation>
+    </message>
+    <message>
+        <source>无法加锁：%1</source>
+        <translation>it cannot be locked: %1</translation>
+    </message>
+    <message>
+        <source>尚未打开</source>
+        <translation>it is not open</translation>
+    </message>
+    <message>
+        <source>%1；文件中可能留下不完整的一行</source>
+        <translation>%1; a partial row may remain</translation>
+    </message>
+    <message>
+        <source>第一行不是发卡记录的表头</source>
+        <translation>its first line is not the issuance record's header</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
@@ -378,6 +379,11 @@ void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
     QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("保持原样")), qPrintable(shown.at(0).text));
+    // The reason in the window's language too; only paths keep their letters, and the system's
+    // own text for an error number (a missing file in /proc) stays the system's.
+    const QString reason = shown.at(0).text.mid(named.size());
+    if (kind != "proc")
+        QVERIFY2(!reason.contains(QRegularExpression("(?<![/\\w])[A-Za-z]{3,}")), qPrintable(reason));
 
     QCOMPARE(w.f.form->issuedRecordPath(), good);
     QCOMPARE(dialog->pathBox->text(), good);

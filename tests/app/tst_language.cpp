@@ -313,7 +313,8 @@ QMap<QString, BoxCase> boxCases()
               e.f.form->saveProfileAction->trigger();
           }}},
         {"issuance record chosen cannot be kept",
-         {Marker::None, false, "This file was not taken; the issuance record stays as it was.",
+         {Marker::None, false,
+          "\": it is a directory; give a file\nThis file was not taken; the issuance record stays as it was.",
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.recordChoice = e.f.dir.path();
