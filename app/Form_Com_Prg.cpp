@@ -52,8 +52,9 @@ struct Options
                                              "in place of the record chosen in the window."),
                               QStringLiteral("FILE")};
     QCommandLineOption lang{QStringLiteral("lang"),
-                            QStringLiteral("The window's language for this run: en for English; any other "
-                                           "value gives the Chinese window."),
+                            QStringLiteral("The window's language for this run: en (also EN, en_US, "
+                                           "en_US.UTF-8, English) for English, zh for Chinese; any other "
+                                           "value gives the Chinese window, with a warning."),
                             QStringLiteral("LANGUAGE")};
     // Handled before this parser; named here so the help shows it.
     QCommandLineOption listPorts{QStringLiteral("list-ports"),

@@ -108,8 +108,7 @@ bool TForm_Com::IsWaiting() const
 
 void TForm_Com::bindEvents()
 {
-    connect(ApdComPort1, &TApdComPort::PortLost, this,
-            [this](const LinkProblem& loss) { onPortLost(reportPortLoss(loss)); });
+    connect(ApdComPort1, &TApdComPort::PortLost, this, [this](const LinkProblem& loss) { onPortLost(loss); });
 
     connect(Action_OpenCom, &QAction::triggered, this,
             [this] { guarded([this] { Action_OpenComExecute(); }); });

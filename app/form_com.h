@@ -188,9 +188,10 @@ public:
 
     // The record the window appends to, empty for none.
     QString issuedRecordPath() const;
-    // The record chosen in the window, or none for an empty path: checked now as at start, kept
-    // for later starts; while it cannot be kept, no card is written.
-    void useIssuedRecord(const QString& path);
+    // The record chosen in the window, or none for an empty path, kept for later starts. A file
+    // that cannot keep rows is refused and changes nothing: the returned note says so, empty
+    // when the choice was taken.
+    QString useIssuedRecord(const QString& path);
 
     // The free area's "端口诊断…" and "发卡记录…": each opens its dialog, or raises it.
     void portDoctorCommand();
@@ -238,11 +239,13 @@ private:
     void guarded(const std::function<void()>& handler);
     void showDefaultErrorReport(const QString& text);
     void showInformation(const QString& caption, const QString& text);
-    void onPortLost(const QString& reason);
+    void onPortLost(const LinkProblem& loss);
     // Made again in the new language when it changes; no text empties the panel.
     void setStatusPanel(int index, std::function<QString()> text = {});
     void portConnected(int n);
-    void portOpenFailed(const QString& reason);
+    void portOpenFailed(std::function<QString()> reason);
+    // Made again in the new language too; none empties it.
+    void setPortToolTip(std::function<QString()> text);
     // The one place where a write's end becomes texts, panel 3 and the generate button.
     void showWriteOutcome(const WriteReport& report);
     // With a record, appends the attempt to it; returns the operator's text when the row could
@@ -254,6 +257,8 @@ private:
     void recoverEarlierCards();
     // The operator's words for a record that cannot be kept.
     QString unusableRecordText(const IssuanceFault& fault) const;
+    // What the operator does about it: another file, or no record, through the record dialog.
+    QString unusableRecordRemedy() const;
     // The generate button comes back only while the writer is connected.
     void restoreGenerateButton();
     // The actions' update events: run when the application goes idle and before a command.
@@ -275,6 +280,7 @@ private:
     static constexpr int PortPanel = 1;
     static constexpr int ResultPanel = 3;
     std::map<int, std::function<QString()>> m_panelTexts; // the texts of panels 1 and 3
+    std::function<QString()> m_portToolTip;               // why panel 1 says what it says
 
     FormEnvironment m_environment;
     std::unique_ptr<WriterSession> m_session;
@@ -285,8 +291,6 @@ private:
     QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed
     int m_cardAttempts = 0;                   // write attempts recorded in this run
     ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
-    // What the operator does about a record that cannot be kept, for the refusal's box.
-    QString m_unusableRecordRemedy;
 };
 
 } // namespace Vorquell

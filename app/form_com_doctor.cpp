@@ -65,7 +65,9 @@ void TForm_Com::issuedRecordCommand()
             return issuedRecordPath();
         };
         hooks.use = [this](const QString& path) {
-            guarded([this, path] { useIssuedRecord(path); });
+            QString refused;
+            guarded([this, path, &refused] { refused = useIssuedRecord(path); });
+            return refused;
         };
         hooks.chooseFile = m_environment.chooseIssuedRecord;
         issuedRecordDialog = new IssuedRecordDialog(hooks, this);

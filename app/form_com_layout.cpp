@@ -379,6 +379,7 @@ void TForm_Com::retranslateUi()
     StatusBar1->setPanelText(2, tr("操作状态："));
     for (const auto& [index, text] : m_panelTexts)
         StatusBar1->setPanelText(index, text ? text() : QString());
+    StatusBar1->setPanelToolTip(PortPanel, m_portToolTip ? m_portToolTip() : QString());
 
     saveProfileAction->setText(tr("保存配置…"));
     loadProfileAction->setText(tr("载入配置…"));

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace Vorquell {
 
@@ -55,14 +56,21 @@ void TForm_Com::portConnected(int n)
     PortReady = true;
     Button_genMcard->setEnabled(true);
     setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1").arg(n); });
-    StatusBar1->setPanelToolTip(PortPanel, QString());
+    setPortToolTip({});
 }
 
-void TForm_Com::portOpenFailed(const QString& reason)
+void TForm_Com::portOpenFailed(std::function<QString()> reason)
 {
     setStatusPanel(PortPanel, [] { return tr("串口打开失败"); });
-    showOpenFailureReason(*StatusBar1, PortPanel, reason);
+    showOpenFailureReason(*StatusBar1, PortPanel, reason());
+    m_portToolTip = std::move(reason);
     showInformation(tr("错误提示"), tr("串口通信错误 "));
+}
+
+void TForm_Com::setPortToolTip(std::function<QString()> text)
+{
+    StatusBar1->setPanelToolTip(PortPanel, text ? text() : QString());
+    m_portToolTip = std::move(text);
 }
 
 void TForm_Com::Action_OpenComExecute()
@@ -75,7 +83,7 @@ void TForm_Com::Action_OpenComExecute()
     }
     switch (connected.fault().end) {
     case ConnectEnd::NoWriter:
-        portOpenFailed(openFailureText(connected.fault().reason));
+        portOpenFailed([reason = connected.fault().reason] { return openFailureText(reason); });
         return;
     case ConnectEnd::Stopped:
         return;
@@ -94,15 +102,28 @@ void TForm_Com::Action_CloseComExecute()
     Button_genMcard->setEnabled(false);
 }
 
-void TForm_Com::onPortLost(const QString& reason)
+void TForm_Com::onPortLost(const LinkProblem& loss)
 {
-    // Standard error has it too; the panel keeps it for the operator who wonders why it is empty.
-    // The writer session ends the wait itself.
-    StatusBar1->setPanelToolTip(PortPanel, reason);
+    reportPortLoss(loss); // on standard error
+    auto reason = [loss] {
+        return linkProblemText(loss);
+    };
     PortReady = false;
-    setStatusPanel(PortPanel);
     setStatusPanel(ResultPanel);
     Button_genMcard->setEnabled(false);
+    // A command that waits (a probe, a write) ends at once and reports it itself: the writer
+    // session ends its wait.
+    if (IsWaiting() || m_session->cardOnTheWriter()) {
+        setPortToolTip(reason);
+        setStatusPanel(PortPanel);
+        return;
+    }
+    // The writer went away between commands, or right after its probe was judged: as an opening
+    // that failed, so the operator knows to open the port again. Standard error has the reason
+    // already. The box waits for the port's own signal to return.
+    setStatusPanel(PortPanel, [] { return tr("串口打开失败"); });
+    setPortToolTip(reason);
+    QTimer::singleShot(0, this, [this] { showInformation(tr("错误提示"), tr("串口通信错误 ")); });
 }
 
 } // namespace Vorquell

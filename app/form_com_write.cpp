@@ -1,9 +1,9 @@
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
+#include "app/recordreasons.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
-#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
@@ -36,6 +36,8 @@ void TForm_Com::Action_BuidCardExecute()
     }
     // The row goes first so that an operator who leaves the message open costs no row.
     const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
+    if (auto* dialog = qobject_cast<IssuedRecordDialog*>(issuedRecordDialog.data()))
+        dialog->refresh(); // it follows the rows as they are written
     // An error that ended the write, or the log that failed once the frame was out (the writer
     // finished that card): either is reported as an error that ends a command is.
     const std::optional<LinkProblem> problem = card.ok() ? card->write.logError : card.fault().error;
@@ -69,7 +71,7 @@ QString TForm_Com::recordAttempt(const CardReport& card)
 
 QString TForm_Com::unusableRecordText(const IssuanceFault& fault) const
 {
-    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, issuanceRecordFaultText(fault.reason));
+    return tr("无法写入发卡记录 \"%1\"：%2").arg(fault.path, recordFaultText(fault.reason));
 }
 
 QString TForm_Com::issuedRecordPath() const
@@ -80,8 +82,8 @@ QString TForm_Com::issuedRecordPath() const
 void TForm_Com::openIssuedRecordAtStart()
 {
     if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok()) {
-        showDefaultErrorReport(unusableRecordText(checked.fault()) +
-                               tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
+        showDefaultErrorReport(unusableRecordText(checked.fault()) + tr("\n不会写入任何母卡；") +
+                               unusableRecordRemedy());
         return;
     }
     recoverEarlierCards();
@@ -91,37 +93,50 @@ void TForm_Com::recoverEarlierCards()
 {
     const Result<QList<IssuanceEntry>, IssuanceFault> recovered = m_session->recoverInterrupted();
     if (!recovered.ok()) {
-        showDefaultErrorReport(unusableRecordText(recovered.fault()) +
-                               tr("\n不会写入任何母卡；请用可写入的发卡记录重新启动。"));
+        showDefaultErrorReport(unusableRecordText(recovered.fault()) + tr("\n不会写入任何母卡；") +
+                               unusableRecordRemedy());
         return;
     }
     for (const IssuanceEntry& card : *recovered)
         showInformation(
             tr("信息提示"),
-            tr("上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 \"%5\"，"
-               "结果为 interrupted。")
+            tr("上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 \"%5\"。")
                 .arg(card.card)
                 .arg(card.timeText(), card.device, outcomeMessage(card.outcome), m_session->recordPath()));
 }
 
-void TForm_Com::useIssuedRecord(const QString& path)
+QString TForm_Com::unusableRecordRemedy() const
+{
+    return tr("请按 Ctrl+I 打开“发卡记录…”，选择可写入的文件，或停止记录。");
+}
+
+QString TForm_Com::useIssuedRecord(const QString& path)
 {
     if (IsWaiting() || m_closing)
-        return;
+        return {};
+    // A file that cannot keep rows is refused before anything changes: the record in use and
+    // the kept choice stay as they were.
+    if (!path.isEmpty()) {
+        if (const Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path); !checked.ok()) {
+            const QString reason = recordFaultText(checked.fault());
+            showDefaultErrorReport(unusableRecordText({path, checked.fault()}) +
+                                   tr("\n未采用此文件，发卡记录保持原样。"));
+            return tr("未采用“%1”：%2。发卡记录保持原样。").arg(path, reason);
+        }
+    }
     m_session->useRecord(path);
-    m_unusableRecordRemedy.clear();
     // Kept first, so a record that cannot be kept now is refused again at the next start.
     const QString notKept = storeIssuedRecord(path);
-    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok()) {
-        m_unusableRecordRemedy = tr("请在“发卡记录…”中选择可写入的文件，或停止记录。");
+    // It could still have gone between the two looks.
+    if (const Result<void, IssuanceFault> checked = m_session->checkRecord(); !checked.ok())
         showDefaultErrorReport(unusableRecordText(checked.fault()) + tr("\n不会写入任何母卡；") +
-                               m_unusableRecordRemedy);
-    } else {
+                               unusableRecordRemedy());
+    else
         recoverEarlierCards();
-    }
     if (!notKept.isEmpty())
         showInformation(tr("错误提示"),
                         tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
+    return {};
 }
 
 bool TForm_Com::refusedForTheRecord()
@@ -129,9 +144,7 @@ bool TForm_Com::refusedForTheRecord()
     const std::optional<IssuanceFault>& fault = m_session->recordFault();
     if (!fault)
         return false;
-    const QString remedy =
-        m_unusableRecordRemedy.isEmpty() ? tr("请用可写入的发卡记录重新启动。") : m_unusableRecordRemedy;
-    showDefaultErrorReport(unusableRecordText(*fault) + tr("\n未发送任何数据；") + remedy);
+    showDefaultErrorReport(unusableRecordText(*fault) + tr("\n未发送任何数据；") + unusableRecordRemedy());
     return true;
 }
 

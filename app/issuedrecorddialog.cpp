@@ -1,11 +1,13 @@
 #include "app/issuedrecorddialog.h"
 
 #include "app/filechooser.h"
+#include "app/recordreasons.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
-#include "tools/words/issuancewords.h"
+#include "protocol/cardoutcome.h"
 #include "tools/words/settingswords.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,7 +54,9 @@ IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)
     rowsText = new QLabel(this);
     m_lastCardLabel = new QLabel(this);
     lastCardText = new QLabel(this);
-    for (QLabel* text : {rowsText, lastCardText}) {
+    noteText = new QLabel(this);
+    noteText->hide();
+    for (QLabel* text : {rowsText, lastCardText, noteText}) {
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setFocusPolicy(Qt::StrongFocus);
         text->setWordWrap(true);
@@ -67,6 +71,7 @@ IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)
     grid->addWidget(rowsText, 1, 1);
     grid->addWidget(m_lastCardLabel, 2, 0);
     grid->addWidget(lastCardText, 2, 1);
+    grid->addWidget(noteText, 3, 0, 1, 2);
     chooseButton = new QPushButton(this);
     offButton = new QPushButton(this);
     closeButton = new QPushButton(this);
@@ -79,10 +84,7 @@ IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     connect(chooseButton, &QPushButton::clicked, this, &IssuedRecordDialog::chooseFile);
-    connect(offButton, &QPushButton::clicked, this, [this] {
-        m_hooks.use(QString());
-        refresh();
-    });
+    connect(offButton, &QPushButton::clicked, this, [this] { use(QString()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 150);
     retranslateUi();
@@ -91,9 +93,15 @@ IssuedRecordDialog::IssuedRecordDialog(Hooks hooks, QWidget* parent)
 void IssuedRecordDialog::chooseFile()
 {
     const QString path = m_hooks.chooseFile(this);
-    if (path.isEmpty())
-        return;
-    m_hooks.use(path);
+    if (!path.isEmpty())
+        use(path);
+}
+
+void IssuedRecordDialog::use(const QString& path)
+{
+    const QString refused = m_hooks.use(path);
+    noteText->setText(refused);
+    noteText->setVisible(!refused.isEmpty());
     refresh();
 }
 
@@ -110,16 +118,54 @@ void IssuedRecordDialog::refresh()
     pathBox->setText(path);
     const Result<IssuanceRecordStatus, IssuanceRecordFault> read = readIssuanceRecordStatus(path);
     if (!read.ok()) {
-        rowsText->setText(tr("无法读取：%1").arg(issuanceStatusFaultText(read.fault())));
+        rowsText->setText(tr("无法读取：%1").arg(recordStatusFaultText(read.fault())));
         lastCardText->setText(QStringLiteral("-"));
         return;
     }
     const IssuanceRecordStatus& status = *read;
     rowsText->setText(status.exists ? QString::number(status.rows) : tr("0（文件将在第一张卡时创建）"));
+    lastCardText->setText(lastCardDescription(status));
+}
+
+QString IssuedRecordDialog::lastCardDescription(const IssuanceRecordStatus& status)
+{
     const QStringList& last = status.lastRow;
     // card, outcome, result, time: see IssuanceEntry::fieldNames()
-    lastCardText->setText(last.size() < 4 ? QStringLiteral("-")
-                                          : tr("第 %1 张，%2，%3").arg(last.at(0), last.at(1), last.at(3)));
+    if (last.size() < 4)
+        return QStringLiteral("-");
+    // Card numbers start again with each run, so the row and its time name the card.
+    const QDateTime time = QDateTime::fromString(last.at(3), Qt::ISODateWithMs);
+    const QString timeText =
+        time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : last.at(3);
+    return tr("第 %1 行，%2，%3（该次运行的第 %4 张）")
+        .arg(QString::number(status.rows), outcomeWord(last.at(1)), timeText, last.at(0));
+}
+
+QString IssuedRecordDialog::outcomeWord(const QString& name)
+{
+    for (const CardOutcomeRow& row : cardOutcomes()) {
+        if (row.nameText() != name)
+            continue;
+        switch (row.outcome) {
+        case CardOutcome::Written:
+            return tr("已写入");
+        case CardOutcome::WriteFailed:
+            return tr("写入失败");
+        case CardOutcome::UnknownResult:
+            return tr("结果未知");
+        case CardOutcome::ProbeFailed:
+            return tr("读写器未应答");
+        case CardOutcome::NoStartByte:
+            return tr("无起始字节");
+        case CardOutcome::NoResult:
+            return tr("无写卡结果");
+        case CardOutcome::PortLost:
+            return tr("串口断开");
+        case CardOutcome::Interrupted:
+            return tr("程序中断");
+        }
+    }
+    return name; // a word of a later version, shown as the file has it
 }
 
 void IssuedRecordDialog::changeEvent(QEvent* event)

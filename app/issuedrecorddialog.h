@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace Vorquell {
 
+struct IssuanceRecordStatus;
+
 // Where the record chosen in the window is kept for later starts; empty: no record.
 inline const QString IssuedRecordSetting = QStringLiteral("record/issued");
 
@@ -33,8 +35,9 @@ class IssuedRecordDialog : public QDialog
 public:
     struct Hooks
     {
-        std::function<QString()> path;               // the record in use, empty for none
-        std::function<void(const QString&)> use;     // makes a file the record, or none
+        std::function<QString()> path; // the record in use, empty for none
+        // Makes a file the record, or none; a refusal's note, empty when taken.
+        std::function<QString(const QString&)> use;
         std::function<QString(QWidget*)> chooseFile; // empty when cancelled
     };
 
@@ -46,6 +49,7 @@ public:
     QLineEdit* pathBox = nullptr;
     QLabel* rowsText = nullptr;
     QLabel* lastCardText = nullptr;
+    QLabel* noteText = nullptr; // why the last file chosen was not taken
     QPushButton* chooseButton = nullptr;
     QPushButton* offButton = nullptr;
     QPushButton* closeButton = nullptr;
@@ -56,6 +60,9 @@ protected:
 private:
     void retranslateUi();
     void chooseFile();
+    void use(const QString& path);
+    static QString lastCardDescription(const IssuanceRecordStatus& status);
+    static QString outcomeWord(const QString& name); // the record's word for an outcome, said
 
     Hooks m_hooks;
     QLabel* m_pathLabel = nullptr;

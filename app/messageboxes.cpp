@@ -8,6 +8,8 @@ void ModalMessageBoxes::inform(QWidget* parent, const QString& caption, const QS
                                QMessageBox::Icon icon)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // As the window always had it, whichever translation of Qt's own words is installed.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 

@@ -49,13 +49,37 @@ QString productText(const PortListingEntry& port)
     return QStringList{port.adapter.usbId, port.adapter.product}.join(QLatin1Char(' ')).trimmed();
 }
 
+// The kind of a file that is no serial port, in the window's language; --list-ports keeps its own.
+QString nodeKindText(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::None:
+        return {};
+    case NodeKind::CharacterDevice:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "字符设备");
+    case NodeKind::Directory:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "目录");
+    case NodeKind::RegularFile:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "普通文件");
+    case NodeKind::BlockDevice:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "块设备");
+    case NodeKind::NamedPipe:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "命名管道");
+    case NodeKind::Socket:
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "套接字");
+    case NodeKind::Other:
+        break;
+    }
+    return QCoreApplication::translate("Vorquell::PortDoctorDialog", "其他文件");
+}
+
 QString accessText(const PortListingEntry& port)
 {
     if (!port.node.exists)
         return QStringLiteral("-");
     if (!port.node.terminal)
         return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（%1，不是串口）")
-            .arg(nodeKindName(port.node.kind));
+            .arg(nodeKindText(port.node.kind));
     return port.node.accessible ? QCoreApplication::translate("Vorquell::PortDoctorDialog", "是")
                                 : QCoreApplication::translate("Vorquell::PortDoctorDialog", "否");
 }

@@ -4,7 +4,11 @@
 #include "tools/words/settingswords.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTranslator>
 
 namespace Vorquell {
@@ -17,11 +21,42 @@ QPointer<QTranslator>& englishTranslator()
     return translator;
 }
 
+// Qt's own words (the file choosers' buttons and columns) in Chinese; its sources are English.
+QPointer<QTranslator>& qtChineseTranslator()
+{
+    static QPointer<QTranslator> translator;
+    return translator;
+}
+
+void installQtChinese()
+{
+    QPointer<QTranslator>& chinese = qtChineseTranslator();
+    if (chinese)
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // Missing without Qt's translations package: the choosers then stay in Qt's English.
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    chinese = translator;
+}
+
 } // namespace
 
-WindowLanguage languageNamed(const QString& name)
+std::optional<WindowLanguage> languageNamed(const QString& name)
 {
-    return name == QLatin1String("en") ? WindowLanguage::English : WindowLanguage::Chinese;
+    // en_US.UTF-8, en_GB@euro: the language is what stands before the territory.
+    const QString language =
+        name.trimmed().section(QRegularExpression(QStringLiteral("[_.@-]")), 0, 0).toLower();
+    if (language == QLatin1String("en") || language == QLatin1String("english"))
+        return WindowLanguage::English;
+    if (language == QLatin1String("zh") || language == QLatin1String("chinese") ||
+        language == QStringLiteral("中文"))
+        return WindowLanguage::Chinese;
+    return std::nullopt;
 }
 
 QString languageName(WindowLanguage language)
@@ -31,10 +66,16 @@ QString languageName(WindowLanguage language)
 
 WindowLanguage startLanguage(const std::optional<QString>& option)
 {
-    if (option)
-        return languageNamed(*option);
     // A settings file that cannot be read is warned about once, where the key and password are read.
-    return languageNamed(userSetting(WindowLanguageSetting).value_or(QString()));
+    const QString name = option ? *option : userSetting(WindowLanguageSetting).value_or(QString());
+    if (name.isEmpty())
+        return WindowLanguage::Chinese;
+    if (const std::optional<WindowLanguage> language = languageNamed(name))
+        return *language;
+    qWarning().noquote() << QStringLiteral("no window language \"%1\" (%2): the window shows Chinese; "
+                                           "en gives English, zh Chinese")
+                                .arg(name, option ? QStringLiteral("--lang") : WindowLanguageSetting);
+    return WindowLanguage::Chinese;
 }
 
 QString storeWindowLanguage(WindowLanguage language)
@@ -48,8 +89,10 @@ void applyWindowLanguage(WindowLanguage language)
     QPointer<QTranslator>& english = englishTranslator();
     if (language == WindowLanguage::Chinese) {
         delete english; // its destructor takes it out of the application
+        installQtChinese();
         return;
     }
+    delete qtChineseTranslator();
     if (english)
         return;
     auto* translator = new QTranslator(QCoreApplication::instance());

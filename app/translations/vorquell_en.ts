@@ -43,10 +43,6 @@
         <translation>0 (the file is made with the first card)</translation>
     </message>
     <message>
-        <source>第 %1 张，%2，%3</source>
-        <translation>card %1, %2, %3</translation>
-    </message>
-    <message>
         <source>发卡记录</source>
         <translation>Issuance record</translation>
     </message>
@@ -77,6 +73,42 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>第 %1 行，%2，%3（该次运行的第 %4 张）</source>
+        <translation>row %1, %2, %3 (card %4 of its run)</translation>
+    </message>
+    <message>
+        <source>已写入</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>结果未知</source>
+        <translation>result unknown</translation>
+    </message>
+    <message>
+        <source>读写器未应答</source>
+        <translation>writer did not answer</translation>
+    </message>
+    <message>
+        <source>无起始字节</source>
+        <translation>no start byte</translation>
+    </message>
+    <message>
+        <source>无写卡结果</source>
+        <translation>no write result</translation>
+    </message>
+    <message>
+        <source>串口断开</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>程序中断</source>
+        <translation>program interrupted</translation>
     </message>
 </context>
 <context>
@@ -292,6 +324,34 @@
         <source>原因</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>字符设备</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>目录</source>
+        <translation>directory</translation>
+    </message>
+    <message>
+        <source>普通文件</source>
+        <translation>regular file</translation>
+    </message>
+    <message>
+        <source>块设备</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>命名管道</source>
+        <translation>named pipe</translation>
+    </message>
+    <message>
+        <source>套接字</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>其他文件</source>
+        <translation>other file</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileDialogs</name>
@@ -425,6 +485,45 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::RecordReasons</name>
+    <message>
+        <source>是符号链接；请给出文件本身</source>
+        <translation>it is a symbolic link; give the file itself</translation>
+    </message>
+    <message>
+        <source>是目录；请给出文件</source>
+        <translation>it is a directory; give a file</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>位于 /proc 或 /sys，不是能保存记录行的文件</source>
+        <translation>it is in /proc or /sys, not a file that keeps rows</translation>
+    </message>
+    <message>
+        <source>第一行不是发卡记录的表头；请给出新文件或本程序写的记录</source>
+        <translation>its first line is not the issuance record's header; give a new file or a record this program wrote</translation>
+    </message>
+    <message>
+        <source>无法加锁：%1</source>
+        <translation>it cannot be locked: %1</translation>
+    </message>
+    <message>
+        <source>尚未打开</source>
+        <translation>it is not open</translation>
+    </message>
+    <message>
+        <source>%1；文件中可能留下不完整的一行</source>
+        <translation>%1; a partial row may remain</translation>
+    </message>
+    <message>
+        <source>第一行不是发卡记录的表头</source>
+        <translation>its first line is not the issuance record's header</translation>
     </message>
 </context>
 <context>
@@ -717,14 +816,8 @@
         <translation>Cannot write the issuance record &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 &quot;%5&quot;，结果为 interrupted。</source>
-        <translation>The last run was interrupted while writing card %1 (begun %2, %3): %4. The card is in the issuance record &quot;%5&quot; with the outcome interrupted.</translation>
-    </message>
-    <message>
-        <source>
-不会写入任何母卡；请用可写入的发卡记录重新启动。</source>
-        <translation>
-No master card will be written; start again with an issuance record that can be written.</translation>
+        <source>上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 &quot;%5&quot;。</source>
+        <translation>The last run was interrupted while writing card %1 (begun %2, %3): %4. The card is in the issuance record &quot;%5&quot;.</translation>
     </message>
     <message>
         <source>信息提示</source>
@@ -787,10 +880,6 @@ No master card will be written; start again with an issuance record that can be 
         <translation>Correct the file as said above, then load it again.</translation>
     </message>
     <message>
-        <source>请在“发卡记录…”中选择可写入的文件，或停止记录。</source>
-        <translation>choose a file that can be written in “Issuance record…”, or stop recording.</translation>
-    </message>
-    <message>
         <source>
 不会写入任何母卡；</source>
         <translation>
@@ -801,14 +890,24 @@ No master card will be written; </translation>
         <translation>The issuance record applies to this run only; it could not be kept for the next start: %1</translation>
     </message>
     <message>
-        <source>请用可写入的发卡记录重新启动。</source>
-        <translation>start again with an issuance record that can be written.</translation>
-    </message>
-    <message>
         <source>
 未发送任何数据；</source>
         <translation>
 Nothing was sent; </translation>
+    </message>
+    <message>
+        <source>请按 Ctrl+I 打开“发卡记录…”，选择可写入的文件，或停止记录。</source>
+        <translation>press Ctrl+I to open “Issuance record…” and choose a file that can be written, or stop recording.</translation>
+    </message>
+    <message>
+        <source>
+未采用此文件，发卡记录保持原样。</source>
+        <translation>
+This file was not taken; the issuance record stays as it was.</translation>
+    </message>
+    <message>
+        <source>未采用“%1”：%2。发卡记录保持原样。</source>
+        <translation>Not taken: “%1”: %2. The issuance record stays as it was.</translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # What scripts/run needs to build and show the window; the tests and the manual pages want more.
-RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev
+RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
     fonts-wqy-microhei xvfb xauth xdotool imagemagick)
 BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime help2man man-db bash-completion)
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
@@ -41,6 +42,8 @@ QString recordThatCannotBeKept(const QString& kind, const QTemporaryDir& records
         return QDir().mkdir(path) ? path : QString();
     if (kind == "proc")
         return "/proc/self/issued.csv";
+    if (kind == "proc status")
+        return "/proc/self/status";
     if (kind == "link") {
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly))
@@ -99,6 +102,7 @@ private slots:
     void recordChosenInTheWindowGetsTheHeadlessWritersRows();
     void aRecordChosenThatCannotBeKeptIsRefusedAtOnce_data();
     void aRecordChosenThatCannotBeKeptIsRefusedAtOnce();
+    void theDialogFollowsTheRowsAndNamesTheLastCardByItsRow();
     void chosenRecordIsKeptForTheNextStartAndIssuedOverridesIt();
     void cleanup();
 };
@@ -172,6 +176,9 @@ void TestIssuedRecord::aRecordThatCannotBeKeptIsRefusedAtStart()
     QCOMPARE(shown.size(), 1); // at start, before any card
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
+    // Another file or none, chosen in the window, without a restart.
+    QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("Ctrl+I 打开“发卡记录…”")),
+             qPrintable(shown.at(0).text));
 
     // The writer is connected, yet 生成母卡 sends nothing while the record cannot be kept.
     w.f.clickGenerate();
@@ -354,8 +361,7 @@ void TestIssuedRecord::recordChosenInTheWindowGetsTheHeadlessWritersRows()
     // The dialog tells how far the record has got.
     dialog->refresh();
     QCOMPARE(dialog->rowsText->text(), QString("1"));
-    QVERIFY2(dialog->lastCardText->text().contains("written") &&
-                 dialog->lastCardText->text().contains(QString::fromUtf8("第 1 张")),
+    QVERIFY2(dialog->lastCardText->text().startsWith(QString::fromUtf8("第 1 行，已写入，")),
              qPrintable(dialog->lastCardText->text()));
 
     // Switched off, the window keeps no more rows.
@@ -371,36 +377,83 @@ void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a symbolic link to a file") << "link";
+    QTest::newRow("a dangling symbolic link") << "dangling";
     QTest::newRow("in /proc") << "proc";
+    QTest::newRow("/proc/self/status") << "proc status";
 }
 
+// A refused choice changes nothing: the working record stays in use and kept, and says so.
 void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
 {
     QFETCH(QString, kind);
     const QTemporaryDir records;
+    const QString good = records.filePath("good.csv");
     const QString path = recordThatCannotBeKept(kind, records);
     QVERIFY(!path.isEmpty());
     IssuingWindow w({});
-    QVERIFY(chooseInWindow(w.f, path));
+    QVERIFY(chooseInWindow(w.f, good));
+    QVERIFY(w.f.boxes->shown.isEmpty());
+    IssuedRecordDialog* dialog = chooseInWindow(w.f, path);
+    QVERIFY(dialog);
 
     const QList<RecordingBoxes::Shown>& shown = w.f.boxes->shown;
     const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
     QCOMPARE(shown.size(), 1); // when chosen, before any card
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
-    QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("发卡记录…")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("保持原样")), qPrintable(shown.at(0).text));
+    // The reason in the window's language too; only paths keep their letters, and the system's
+    // own text for an error number (a missing file in /proc) stays the system's.
+    const QString reason = shown.at(0).text.mid(named.size());
+    if (kind != "proc")
+        QVERIFY2(!reason.contains(QRegularExpression("(?<![/\\w])[A-Za-z]{3,}")), qPrintable(reason));
 
+    QCOMPARE(w.f.form->issuedRecordPath(), good);
+    QCOMPARE(dialog->pathBox->text(), good);
+    QCOMPARE(dialog->rowsText->text(), QString::fromUtf8("0"));
+    QVERIFY(dialog->noteText->isVisible());
+    QVERIFY2(dialog->noteText->text().contains(path), qPrintable(dialog->noteText->text()));
+    QCOMPARE(userSetting(IssuedRecordSetting), std::optional(good));
+
+    // Cards go on into the working record.
     w.f.clickGenerate();
     QCOMPARE(shown.size(), 2);
-    QVERIFY2(shown.at(1).text.startsWith(named), qPrintable(shown.at(1).text));
-    QVERIFY(w.writer.frames.isEmpty());
-    QCOMPARE(w.writer.probes, 1); // the open command's only
-
-    // Another file makes the window write again.
-    QVERIFY(chooseInWindow(w.f, records.filePath("good.csv")));
-    w.f.clickGenerate();
+    QCOMPARE(shown.at(1).text, QString::fromUtf8("生成母卡执行成功"));
     QCOMPARE(w.writer.frames.size(), 1);
-    QCOMPARE(readRows(records.filePath("good.csv")).size(), 2);
+    QCOMPARE(readRows(good).size(), 2);
+    QVERIFY(!dialog->noteText->isVisible() || dialog->noteText->text().contains(path));
+
+    // The next start finds the working record, not the refused one.
+    QCOMPARE(issuedRecordAtStart(std::nullopt), good);
+}
+
+void TestIssuedRecord::theDialogFollowsTheRowsAndNamesTheLastCardByItsRow()
+{
+    const QTemporaryDir records;
+    const QString path = records.filePath("issued.csv");
+    {
+        IssuingWindow w(path);
+        w.f.form->issuedRecordAction->trigger();
+        auto* dialog = qobject_cast<IssuedRecordDialog*>(w.f.form->issuedRecordDialog.data());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->lastCardText->text(), QString("-"));
+        w.f.clickGenerate();
+        w.f.clickGenerate();
+        QCOMPARE(dialog->rowsText->text(), QString("2"));
+        const QString last = dialog->lastCardText->text();
+        QVERIFY2(last.startsWith(QString::fromUtf8("第 2 行，已写入，")), qPrintable(last));
+        QVERIFY2(last.contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(last));
+    }
+    // Card numbers start again with the next run; the row tells the cards apart.
+    IssuingWindow w(path);
+    w.f.clickGenerate();
+    w.f.form->issuedRecordAction->trigger();
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(w.f.form->issuedRecordDialog.data());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->rowsText->text(), QString("3"));
+    const QString last = dialog->lastCardText->text();
+    QVERIFY2(last.startsWith(QString::fromUtf8("第 3 行，已写入，")), qPrintable(last));
+    QVERIFY2(last.endsWith(QString::fromUtf8("（该次运行的第 1 张）")), qPrintable(last));
 }
 
 void TestIssuedRecord::chosenRecordIsKeptForTheNextStartAndIssuedOverridesIt()

@@ -1,3 +1,4 @@
+#include "app/filechooser.h"
 #include "app/issuedrecorddialog.h"
 #include "app/readeroutputpreview.h"
 #include "app/windowlanguage.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -311,7 +313,8 @@ QMap<QString, BoxCase> boxCases()
               e.f.form->saveProfileAction->trigger();
           }}},
         {"issuance record chosen cannot be kept",
-         {Marker::None, false, "Nothing was sent; choose a file that can be written",
+         {Marker::None, false,
+          "\": it is a directory; give a file\nThis file was not taken; the issuance record stays as it was.",
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.recordChoice = e.f.dir.path();
@@ -322,7 +325,7 @@ QMap<QString, BoxCase> boxCases()
               e.f.clickGenerate();
           }}},
         {"issuance record unusable",
-         {Marker::None, true, "Nothing was sent; start again",
+         {Marker::None, true, "Nothing was sent; press Ctrl+I to open",
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.clickGenerate();
@@ -411,6 +414,8 @@ private slots:
 
     void startLanguageFromOptionAndSetting_data();
     void startLanguageFromOptionAndSetting();
+    void qtDialogsSpeakTheWindowsLanguage();
+    void portToolTipFollowsTheLanguage();
     void englishWindowShowsNoChinese();
     void everyBoxAndPanelSpeaksEnglish_data();
     void everyBoxAndPanelSpeaksEnglish();
@@ -443,25 +448,43 @@ void TestLanguage::startLanguageFromOptionAndSetting_data()
     QTest::addColumn<QString>("stored"); // ui/language in the settings file; "-" for none
     QTest::addColumn<QString>("option"); // --lang's value; "-" for none
     QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("warns"); // a name the program has no language for
 
     QTest::newRow("no option, no setting") << "-"
-                                           << "-" << false;
+                                           << "-" << false << false;
     QTest::newRow("setting en") << "en"
-                                << "-" << true;
+                                << "-" << true << false;
     QTest::newRow("setting zh") << "zh"
-                                << "-" << false;
+                                << "-" << false << false;
     QTest::newRow("setting of another language") << "fr"
-                                                 << "-" << false;
+                                                 << "-" << false << true;
     QTest::newRow("--lang en over a stored zh") << "zh"
-                                                << "en" << true;
+                                                << "en" << true << false;
     QTest::newRow("--lang zh over a stored en") << "en"
-                                                << "zh" << false;
+                                                << "zh" << false << false;
     QTest::newRow("--lang of another language") << "-"
-                                                << "de" << false;
+                                                << "de" << false << true;
     QTest::newRow("--lang empty over a stored en") << "en"
-                                                   << "" << false;
-    QTest::newRow("--lang is exact: EN is not en") << "-"
-                                                   << "EN" << false;
+                                                   << "" << false << false;
+    // The usual spellings of English and of Chinese, as LANG and a person write them.
+    QTest::newRow("--lang EN") << "-"
+                               << "EN" << true << false;
+    QTest::newRow("--lang en_US") << "-"
+                                  << "en_US" << true << false;
+    QTest::newRow("--lang en_US.UTF-8") << "-"
+                                        << "en_US.UTF-8" << true << false;
+    QTest::newRow("--lang en-GB") << "-"
+                                  << "en-GB" << true << false;
+    QTest::newRow("--lang English") << "-"
+                                    << "English" << true << false;
+    QTest::newRow("--lang zh_CN.UTF-8 over a stored en") << "en"
+                                                         << "zh_CN.UTF-8" << false << false;
+    QTest::newRow("--lang zh-Hans over a stored en") << "en"
+                                                     << "zh-Hans" << false << false;
+    QTest::newRow("--lang Chinese over a stored en") << "en"
+                                                     << "Chinese" << false << false;
+    QTest::newRow("--lang eng is no English") << "-"
+                                              << "eng" << false << true;
 }
 
 void TestLanguage::startLanguageFromOptionAndSetting()
@@ -469,10 +492,15 @@ void TestLanguage::startLanguageFromOptionAndSetting()
     QFETCH(QString, stored);
     QFETCH(QString, option);
     QFETCH(bool, english);
+    QFETCH(bool, warns);
     if (stored != "-")
         writeFile(userSettings().fileName(), "[ui]\nlanguage=" + stored.toUtf8() + '\n');
 
     // As the program starts: the language before the window.
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no window language \"(fr|de|eng)\""));
+    else
+        QTest::failOnWarning(QRegularExpression("no window language"));
     applyWindowLanguage(startLanguage(option == "-" ? std::nullopt : std::optional(option)));
     FormFixture f;
     QCOMPARE(windowLanguage() == WindowLanguage::English, english);
@@ -488,6 +516,60 @@ void TestLanguage::startLanguageFromOptionAndSetting()
     QCOMPARE(f.form->Label1->text(), QStringLiteral("端口号： "));
     QCOMPARE(f.form->StatusBar1->panelText(2), QStringLiteral("操作状态："));
     QCOMPARE(f.form->saveProfileAction->text(), QStringLiteral("保存配置…"));
+}
+
+void TestLanguage::qtDialogsSpeakTheWindowsLanguage()
+{
+    const QString qtChinese =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm");
+    if (!QFile::exists(qtChinese))
+        QSKIP("Qt's own translations (qt6-translations-l10n) are not installed");
+    const auto chooserTexts = [] {
+        FileChooser chooser(nullptr, QStringLiteral("caption"), QStringLiteral("*.csv"));
+        QStringList texts;
+        for (QAbstractButton* button : chooser.dialog().findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (QLabel* label : chooser.dialog().findChildren<QLabel*>())
+            texts << label->text();
+        texts.removeAll(QString());
+        return texts;
+    };
+    const auto englishWords = [](const QStringList& texts) {
+        QStringList words;
+        for (const QString& text : texts) {
+            if (text.contains(QRegularExpression("[A-Za-z]{3,}")) && text != QStringLiteral("caption"))
+                words << text;
+        }
+        return words;
+    };
+
+    applyWindowLanguage(WindowLanguage::Chinese);
+    const QStringList chinese = chooserTexts();
+    QCOMPARE(englishWords(chinese), QStringList());
+    QVERIFY2(std::any_of(chinese.begin(), chinese.end(), hasChinese), qPrintable(chinese.join('|')));
+
+    applyWindowLanguage(WindowLanguage::English);
+    QCOMPARE(chineseAmong(chooserTexts()), QStringList());
+}
+
+void TestLanguage::portToolTipFollowsTheLanguage()
+{
+    FormFixture f;
+    f.choosePort(2); // nothing behind COM2
+    f.clickOpen();
+    QCOMPARE(f.panel(1), QString::fromUtf8("串口打开失败"));
+    const QString chinese = f.form->StatusBar1->panelToolTip(1);
+    QVERIFY2(hasChinese(chinese), qPrintable(chinese));
+
+    f.form->englishAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QString english = f.form->StatusBar1->panelToolTip(1);
+    QVERIFY(!english.isEmpty());
+    QVERIFY2(!hasChinese(english), qPrintable(english));
+
+    f.form->chineseAction->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(f.form->StatusBar1->panelToolTip(1), chinese);
 }
 
 void TestLanguage::englishWindowShowsNoChinese()

@@ -37,6 +37,8 @@ private slots:
     void closeClearsPanelsEvenWhenClosed();
     void commandsDuringAWaitAreDropped();
     void deviceUnpluggedWhileConnectedClosesThePort();
+    void chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailureReport_data();
+    void chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailureReport();
     void errorWhileProbingDuringSearchIsReportedAndFreesThePort_data();
     void errorWhileProbingDuringSearchIsReportedAndFreesThePort();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
@@ -197,16 +199,55 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     f.clickOpen();
     QVERIFY(f.form->PortReady);
     f.form->StatusBar1->setPanelText(3, "previous result");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error"));
     writer.pty().unplug();
     QTRY_VERIFY(!f.form->ApdComPort1->Open());
     QVERIFY(!f.form->PortReady);
-    QCOMPARE(f.panel(1), QString());
+    // The failure report of an opening, once: the operator sees the writer went away.
+    QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.panel(3), QString());
     QVERIFY(!f.form->Button_genMcard->isEnabled());
-    QVERIFY(f.boxes->shown.isEmpty());
-    FormFixture::settle();
+    FormFixture::settle(100);
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
+    QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
     QVERIFY(f.form->Button1->isEnabled());
     QVERIFY(!f.form->Button2->isEnabled());
+}
+
+void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailureReport_data()
+{
+    QTest::addColumn<int>("vanishAfterMs");
+    // Before the first look, about at it, and just after the probe was judged.
+    for (int ms : {5, 18, 25, 40})
+        QTest::addRow("gone %d ms after answering", ms) << ms;
+}
+
+void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailureReport()
+{
+    QFETCH(int, vanishAfterMs);
+    FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
+    FakeWriter vanishing;
+    connect(&vanishing.pty(), &PtyPair::bytesReceived, &vanishing, [&vanishing, vanishAfterMs] {
+        QTimer::singleShot(vanishAfterMs, Qt::PreciseTimer, &vanishing,
+                           [&vanishing] { vanishing.pty().unplug(); });
+    });
+    f.attach(1, vanishing.slavePath());
+    f.choosePort(1);
+    FormFixture::settle();
+    f.clickOpen();
+    QCOMPARE(vanishing.probes, 1);
+    // However the loss met the probe, the command ends as a failed opening, said once.
+    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    FormFixture::settle(100);
+    QVERIFY(!f.form->PortReady);
+    QCOMPARE(f.panel(1), OpenFailed);
+    QVERIFY(!f.form->StatusBar1->panelToolTip(1).isEmpty());
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
+    QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QVERIFY(!f.form->Button_genMcard->isEnabled());
 }
 
 void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort_data()
@@ -324,7 +365,7 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     // Not a text left behind by an earlier refused ioctl or read.
     for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
         QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
-    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.panel(3), QString());
     QVERIFY(!f.form->Button_genMcard->isEnabled());
 

@@ -90,6 +90,7 @@ private slots:
     void dialogsOpenAndCloseByKeyboard();
     void tabLeavesTheDoctorsTable();
     void dialogsFollowTheWindowsLanguage();
+    void chineseDoctorNamesWhatIsNoSerialPortInChinese();
 };
 
 void TestWindowDoctor::cleanup()
@@ -257,6 +258,23 @@ void TestWindowDoctor::dialogsFollowTheWindowsLanguage()
     for (const QString& text : shown)
         QVERIFY2(!hasChinese(text), qPrintable(text));
     QVERIFY(shown.contains("&Copy as text"));
+}
+
+void TestWindowDoctor::chineseDoctorNamesWhatIsNoSerialPortInChinese()
+{
+    SurveyedWindow w;
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    QStringList refused;
+    for (int row = 0; row < doctor->table->rowCount(); ++row) {
+        for (int column = 0; column < doctor->table->columnCount(); ++column) {
+            if (cell(doctor, row, column).startsWith(QString::fromUtf8("否（")))
+                refused << cell(doctor, row, column);
+        }
+    }
+    refused.sort();
+    // COM5 is /dev/null, COM6 a folder.
+    QCOMPARE(refused, QStringList({QString::fromUtf8("否（字符设备，不是串口）"),
+                                   QString::fromUtf8("否（目录，不是串口）")}));
 }
 
 QTEST_MAIN(TestWindowDoctor)
