@@ -386,7 +386,7 @@ void TestPortConnection::userFoldersGiveThePortAndTakeTheLog()
     FakeWriter writer;
     FormEnvironment env;
     env.programDir = root.filePath("program/");
-    env.userFolders = {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/"), {}};
+    env.userFolders = {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/"), {}, {}};
     QVERIFY(QDir().mkpath(env.programDir) && QDir().mkpath(env.userFolders.config));
     QVERIFY(QFile::link(writer.slavePath(), env.userFolders.config + "COM2"));
     writeFile(env.userFolders.config + "writelog.txt", {});

@@ -72,7 +72,7 @@ struct InstalledLayout
     QString programDir() const { return root.filePath("program") + '/'; }
     UserFolders user() const
     {
-        return {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/"), {}};
+        return {root.filePath("config/Vorquell/"), root.filePath("state/Vorquell/"), {}, {}};
     }
     QTemporaryDir root;
 };

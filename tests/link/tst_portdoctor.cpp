@@ -191,7 +191,8 @@ void TestPortDoctor::holderWithALongNameIsNamedInFull()
         holder.waitForFinished();
     });
 
-    QCOMPARE(processName(holder.processId()), QString("vorquell-write-card"));
+    // The started signal comes before exec has set up the new command line.
+    QTRY_COMPARE(processName(holder.processId()), QString("vorquell-write-card"));
     QStringList names;
     for (const ProcessInfo& process : OpenDeviceTable::scan().holders(device.slavePath()))
         names << process.name;
