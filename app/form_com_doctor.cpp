@@ -48,9 +48,9 @@ void TForm_Com::portDoctorCommand()
         showOnTop(portDoctor);
         return;
     }
-    portDoctor = new PortDoctorDialog(
-        [this] { return surveyPorts(m_environment.portMap(), consoleSerialPorts()); },
-        ProgramFolders{m_environment.programDir, m_environment.userFolders}.entryFolder(), this);
+    portDoctor =
+        new PortDoctorDialog([this] { return surveyPorts(m_environment.portMap(), consoleSerialPorts()); },
+                             ProgramFolders{m_environment.programDir, m_environment.userFolders}, this);
     portDoctor->setAttribute(Qt::WA_DeleteOnClose);
     showOnTop(portDoctor);
 }

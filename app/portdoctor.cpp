@@ -160,8 +160,8 @@ void keepPortToolTips(QComboBox* list, PortSurvey survey)
     new PortToolTips(list, std::move(survey));
 }
 
-PortDoctorDialog::PortDoctorDialog(PortSurvey survey, QString programDir, QWidget* parent)
-    : QDialog(parent), m_survey(std::move(survey)), m_programDir(std::move(programDir))
+PortDoctorDialog::PortDoctorDialog(PortSurvey survey, ProgramFolders folders, QWidget* parent)
+    : QDialog(parent), m_survey(std::move(survey)), m_folders(std::move(folders))
 {
     setObjectName(QStringLiteral("portDoctorDialog"));
     if (parent)
@@ -205,7 +205,7 @@ void PortDoctorDialog::refresh()
     m_ports = m_survey();
     m_reasons.clear();
     for (const PortListingEntry& port : m_ports) {
-        const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_programDir);
+        const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_folders);
         m_reasons.append(d ? portDiagnosisText(*d) : QString());
     }
     fillTable();

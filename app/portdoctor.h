@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/portsurvey.h"
+#include "link/userfolders.h"
 
 #include <QDialog>
 #include <QList>
@@ -29,8 +30,8 @@ class PortDoctorDialog : public QDialog
     Q_OBJECT
 
 public:
-    // programDir is the program's own folder, which a missing port's remedy names.
-    PortDoctorDialog(PortSurvey survey, QString programDir, QWidget* parent = nullptr);
+    // The folders tell where this user may make or change a port's entry, which a remedy names.
+    PortDoctorDialog(PortSurvey survey, ProgramFolders folders, QWidget* parent = nullptr);
 
     void refresh();
     // The --list-ports table, then the reason of each port that cannot be used.
@@ -49,7 +50,7 @@ private:
     void fillTable();
 
     PortSurvey m_survey;
-    QString m_programDir;
+    ProgramFolders m_folders;
     QList<PortListingEntry> m_ports;
     QStringList m_reasons; // one per port, empty for a usable one
 };

@@ -48,12 +48,12 @@ OpenFailureReason attemptFailed(int port, const QString& path, const LinkProblem
 
 } // namespace
 
-OpenFailureReason diagnoseSearchFailure(const QString& programDir, const QList<PortAttempt>& attempts,
+OpenFailureReason diagnoseSearchFailure(const ProgramFolders& folders, const QList<PortAttempt>& attempts,
                                         const DiagnosisSources& sources)
 {
     OpenFailureReason reason;
     reason.search = true;
-    reason.programDir = programDir;
+    reason.place = EntryPlace::of(folders);
     for (const PortAttempt& attempt : attempts) {
         PortDiagnosis d;
         if (!attempt.openFailure) {
@@ -62,7 +62,7 @@ OpenFailureReason diagnoseSearchFailure(const QString& programDir, const QList<P
             // Nothing has that number: not worth a line.
             if (attempt.openFailure->path.isEmpty())
                 continue;
-            d = diagnoseOpenFailure(*attempt.openFailure, programDir, sources);
+            d = diagnoseOpenFailure(*attempt.openFailure, folders, sources);
         }
         if (weight(d.fault) < weight(reason.fault))
             reason.fault = d.fault;
@@ -71,16 +71,16 @@ OpenFailureReason diagnoseSearchFailure(const QString& programDir, const QList<P
     return reason;
 }
 
-OpenFailureReason openFailureReason(int choice, const QString& programDir, const ConnectResult& result,
+OpenFailureReason openFailureReason(int choice, const ProgramFolders& folders, const ConnectResult& result,
                                     const DiagnosisSources& sources)
 {
     if (choice < 1)
-        return diagnoseSearchFailure(programDir, result.attempts, sources);
+        return diagnoseSearchFailure(folders, result.attempts, sources);
     const PortAttempt attempt = result.attempts.value(0, PortAttempt{choice, {}, {}, {}});
     if (result.error)
         return attemptFailed(choice, attempt.path, *result.error);
     if (attempt.openFailure)
-        return oneReason(diagnoseOpenFailure(*attempt.openFailure, programDir, sources));
+        return oneReason(diagnoseOpenFailure(*attempt.openFailure, folders, sources));
     return oneReason(diagnoseNoAnswer(choice, attempt.path, attempt.probeReply));
 }
 
@@ -95,7 +95,7 @@ OpenFailureReason deviceOpenFailureReason(const QString& path, const ConnectResu
     PortOpenFailure failure = *attempt.openFailure;
     failure.port = 0;
     failure.path = path;
-    return oneReason(diagnoseOpenFailure(failure, QString(), sources));
+    return oneReason(diagnoseOpenFailure(failure, {}, sources));
 }
 
 } // namespace Vorquell

@@ -14,16 +14,16 @@ struct OpenFailureReason
     QList<PortDiagnosis> ports;
     // The most telling cause: a refused or missing port before silence, silence before "no port".
     PortFault fault = PortFault::NoSuchPort;
-    QString programDir; // a search that found no port at all names where entries go
+    EntryPlace place; // a search that found no port at all names where entries go
 };
 
 // A search over COM1..COM12. A port that opened and was probed is told by its answer, never as
 // held by another program: what holds the other end of a line is the device.
-OpenFailureReason diagnoseSearchFailure(const QString& programDir, const QList<PortAttempt>& attempts,
+OpenFailureReason diagnoseSearchFailure(const ProgramFolders& folders, const QList<PortAttempt>& attempts,
                                         const DiagnosisSources& sources = {});
 
 // Why the open command found no writer: choice 0 is the search, 1..12 the chosen port.
-OpenFailureReason openFailureReason(int choice, const QString& programDir, const ConnectResult& result,
+OpenFailureReason openFailureReason(int choice, const ProgramFolders& folders, const ConnectResult& result,
                                     const DiagnosisSources& sources = {});
 
 // The same for a device given by its path instead of a port number.

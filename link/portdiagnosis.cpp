@@ -2,12 +2,31 @@
 
 #include "system/fileaccess.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 
 namespace Vorquell {
 
 namespace {
+
+QString entryName(int n)
+{
+    return QStringLiteral("COM%1").arg(n);
+}
+
+// An entry in a folder this user cannot change (root's system-wide one) is outdone by a new one
+// in the user's own folder, which is read first.
+EntryFix fixFor(const QString& entry, const ProgramFolders& folders)
+{
+    const QFileInfo info(entry);
+    const QString folder = QDir::cleanPath(info.absolutePath()) + QLatin1Char('/');
+    if (folder != folders.program && folder != folders.user.config)
+        return EntryFix::Make;
+    if (info.isSymLink())
+        return EntryFix::Repoint;
+    return info.isDir() ? EntryFix::RemoveFolder : EntryFix::RemoveFile;
+}
 
 PortDiagnosis diagnosisOf(PortFault fault, const PortOpenFailure& failure)
 {
@@ -40,13 +59,14 @@ PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSo
     return d;
 }
 
-PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir)
+PortDiagnosis notFound(const PortOpenFailure& failure, const ProgramFolders& folders)
 {
     const int n = failure.port;
     if (n > 0 && failure.path.isEmpty()) {
         PortDiagnosis d = diagnosisOf(PortFault::NoSuchPort, failure);
-        d.programDir = programDir;
-        d.entry = programDir + QStringLiteral("COM%1").arg(n);
+        d.place = EntryPlace::of(folders);
+        d.entry = d.place.folder + entryName(n);
+        d.fix = EntryFix::Make;
         return d;
     }
     const QFileInfo entryInfo(failure.entry);
@@ -54,6 +74,8 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
         PortDiagnosis d = diagnosisOf(PortFault::DanglingEntry, failure);
         d.entry = failure.entry;
         d.path = entryInfo.symLinkTarget();
+        d.fix = fixFor(d.entry, folders);
+        d.place = EntryPlace::of(folders);
         return d;
     }
     PortDiagnosis d = diagnosisOf(PortFault::DeviceMissing, failure);
@@ -65,11 +87,20 @@ PortDiagnosis notFound(const PortOpenFailure& failure, const QString& programDir
 
 } // namespace
 
-PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
+EntryPlace EntryPlace::of(const ProgramFolders& folders)
+{
+    EntryPlace place;
+    place.folder = folders.entryFolder();
+    place.programFolder = !folders.program.isEmpty();
+    place.missing = !QFileInfo(place.folder).isDir();
+    return place;
+}
+
+PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const ProgramFolders& folders,
                                   const DiagnosisSources& sources)
 {
     if (failure.error == QSerialPort::DeviceNotFoundError)
-        return notFound(failure, programDir);
+        return notFound(failure, folders);
     if (failure.path.isEmpty()) {
         PortDiagnosis d = diagnosisOf(PortFault::Other, failure);
         d.problem = failure.refusal;
@@ -83,9 +114,11 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     if (d.node.exists && !d.node.terminal && d.node.kind != NodeKind::CharacterDevice) {
         // A folder or a file stands where the device should: the entry is what to point anew.
         d.fault = PortFault::NotADevice;
-        if (failure.port > 0)
-            d.entry = failure.entry.isEmpty() ? programDir + QStringLiteral("COM%1").arg(failure.port)
-                                              : failure.entry;
+        if (failure.port > 0) {
+            d.place = EntryPlace::of(folders);
+            d.entry = failure.entry.isEmpty() ? d.place.folder + entryName(failure.port) : failure.entry;
+            d.fix = failure.entry.isEmpty() ? EntryFix::Make : fixFor(failure.entry, folders);
+        }
         return d;
     }
     if (failure.error == QSerialPort::UnsupportedOperationError)
@@ -93,7 +126,7 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString&
     return d;
 }
 
-std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const QString& programDir,
+std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const ProgramFolders& folders,
                                                 const DiagnosisSources& sources)
 {
     PortOpenFailure failure;
@@ -113,7 +146,7 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
     } else {
         return std::nullopt;
     }
-    return diagnoseOpenFailure(failure, programDir, sources);
+    return diagnoseOpenFailure(failure, folders, sources);
 }
 
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply)

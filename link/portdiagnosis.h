@@ -3,6 +3,7 @@
 #include "link/apdcomport.h"
 #include "link/linkproblem.h"
 #include "link/portsurvey.h"
+#include "link/userfolders.h"
 #include "system/deviceholders.h"
 #include "system/devicenode.h"
 
@@ -30,14 +31,35 @@ enum class PortFault
     Other
 };
 
+// Where this user makes a COMn entry: a folder the user may write.
+struct EntryPlace
+{
+    QString folder;             // ends in '/'
+    bool programFolder = false; // the program's own folder, else the user's configuration folder
+    bool missing = false;       // the folder is to be made first
+
+    static EntryPlace of(const ProgramFolders& folders);
+};
+
+// How this user puts the COMn entry right, so the device is opened through it.
+enum class EntryFix
+{
+    None,
+    Make,         // a new link in the entry place: none there yet, or the one at fault is not this user's
+    Repoint,      // the entry is a link: point it anew
+    RemoveFile,   // a file that is no link stands there: remove it, then link
+    RemoveFolder, // a folder stands there: remove it with its contents, then link
+};
+
 // The cause, with the facts its reason and its fix are told from; the front ends word it.
 struct PortDiagnosis
 {
     PortFault fault = PortFault::Other;
-    int port = 0;       // 0: a device given by its path
-    QString path;       // the device; for a dangling entry, where the entry leads
-    QString entry;      // the COMn entry at fault, or the one to make or to point at a device
-    QString programDir; // NoSuchPort: the program's own folder, where entries number ports
+    int port = 0;  // 0: a device given by its path
+    QString path;  // the device; for a dangling entry, where the entry leads
+    QString entry; // the COMn entry at fault, or the one to make or to point at a device
+    EntryFix fix = EntryFix::None;
+    EntryPlace place; // where a new entry goes (EntryFix::Make)
     DeviceNode node;
     QList<ProcessInfo> holders;
     QString lockFile;    // LockedByProcess
@@ -54,14 +76,14 @@ struct DiagnosisSources
     QString procRoot = QStringLiteral("/proc");
 };
 
-// programDir is the program's own folder, ending in '/', which a missing port's remedy names. A
+// The folders tell where this user may make or change a COMn entry, which a remedy names. A
 // failure on port 0 is a device given by its path, with no number and no entry.
-PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const QString& programDir,
+PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const ProgramFolders& folders,
                                   const DiagnosisSources& sources = {});
 
 // Why a listed port cannot be used, as its open failure would give it; none when nothing seen
 // from outside stands in the way. Nothing is opened.
-std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const QString& programDir,
+std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const ProgramFolders& folders,
                                                 const DiagnosisSources& sources = {});
 
 // The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement.

@@ -10,10 +10,9 @@
 namespace Vorquell {
 
 WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders)
-    : m_port(port), m_entryFolder(ProgramFolders{programDir, userFolders}.entryFolder()),
-      m_exchange(port, m_log)
+    : m_port(port), m_folders{programDir, userFolders}, m_exchange(port, m_log)
 {
-    m_portMap = [folders = ProgramFolders{programDir, userFolders}] {
+    m_portMap = [folders = m_folders] {
         return PortMap::current(folders);
     };
     m_log.setUp(programDir, QDateTime::currentDateTime(), userFolders);
@@ -50,7 +49,7 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
         return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
     }
     // The reason is read while the port is as the attempt left it.
-    OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_entryFolder, result)
+    OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_folders, result)
                                                      : deviceOpenFailureReason(choice.path, result);
     m_port.closePort();
     return failure(ConnectFault{ConnectEnd::NoWriter, std::move(reason), {}});

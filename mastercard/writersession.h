@@ -124,7 +124,7 @@ public:
 
 private:
     TApdComPort& m_port;
-    QString m_entryFolder; // named by the remedy for a missing port
+    ProgramFolders m_folders; // where the remedies put a port's entry
     std::function<PortMap()> m_portMap;
     ExchangeLog m_log;
     TimedExchange m_exchange;

@@ -122,6 +122,30 @@
         <translation>There is no serial port. Plug in the serial adapter, or link the device as a port in the program folder %1: ln -s /dev/serial/by-id/&lt;device&gt; %1COM1</translation>
     </message>
     <message>
+        <source>&lt;设备名&gt;</source>
+        <translation>&lt;device&gt;</translation>
+    </message>
+    <message>
+        <source>没有可用的串口。请插好串口设备，或在你的配置目录 %1 下把设备链接为端口：%2</source>
+        <translation>There is no serial port. Plug in the serial adapter, or link the device as a port in your configuration folder %1: %2</translation>
+    </message>
+    <message>
+        <source>没有 COM%1：没有 COM%1 条目，系统也没有第 %1 个串口。请插好串口设备，或在你的配置目录 %2 下把设备链接为该端口：%3</source>
+        <translation>There is no COM%1: there is no COM%1 entry, and the system has no serial port number %1. Plug in the serial adapter, or link the device as this port in your configuration folder %2: %3</translation>
+    </message>
+    <message>
+        <source>COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。请插好设备，或在你的配置目录 %4 下建立自己的 COM%1 条目（它优先于 %2）：%5</source>
+        <translation>The COM%1 entry %2 points to %3, which does not exist: the device is not plugged in, or the link is wrong. Plug in the device, or make your own COM%1 entry in your configuration folder %4 (it comes before %2): %5</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请在你的配置目录 %3 下把串口设备链接为 COM%4（它优先于其他位置的条目）：%5</source>
+        <translation>%1 is %2, not a serial device. Link the serial device as COM%4 in your configuration folder %3 (it comes before entries elsewhere): %5</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请先删除 COM%3 条目，再把它建为指向串口设备的链接：%4</source>
+        <translation>%1 is %2, not a serial device. Remove the COM%3 entry first, then make it a link to the serial device: %4</translation>
+    </message>
+    <message>
         <source>COM%1（%2）</source>
         <translation>COM%1 (%2)</translation>
     </message>

@@ -634,44 +634,45 @@ void TestLanguage::portDiagnosesInEnglish()
         3, device.slavePath(), QSerialPort::PermissionError, "Device or resource busy", {}};
 
     QStringList reasons;
-    const PortDiagnosis held = diagnoseOpenFailure(busy, programDir, sources);
+    const PortDiagnosis held = diagnoseOpenFailure(busy, ProgramFolders{programDir, {}}, sources);
     QCOMPARE(held.fault, PortFault::HeldByProcess);
     const QString heldText = portDiagnosisText(held);
     reasons << heldText;
     const QString lockFile = root.filePath("lock/LCK..") + device.slavePath().mid(5).replace('/', '_');
     writeFile(lockFile, QByteArray("812").rightJustified(10) + '\n');
-    const PortDiagnosis locked = diagnoseOpenFailure(busy, programDir, sources);
+    const PortDiagnosis locked = diagnoseOpenFailure(busy, ProgramFolders{programDir, {}}, sources);
     QCOMPARE(locked.fault, PortFault::LockedByProcess);
     const QString lockedText = portDiagnosisText(locked);
     reasons << lockedText;
     QVERIFY(QFile::remove(lockFile));
     sources.procRoot = root.filePath("empty-proc");
     QVERIFY(QDir().mkpath(sources.procRoot + "/self"));
-    const PortDiagnosis unseen = diagnoseOpenFailure(busy, programDir, sources);
+    const PortDiagnosis unseen = diagnoseOpenFailure(busy, ProgramFolders{programDir, {}}, sources);
     QCOMPARE(unseen.fault, PortFault::Busy);
     reasons << portDiagnosisText(unseen);
     reasons << portDiagnosisText(diagnoseOpenFailure(
-        {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl", {}}, programDir,
-        sources));
+        {4, "/dev/null", QSerialPort::UnsupportedOperationError, "Inappropriate ioctl", {}},
+        ProgramFolders{programDir, {}}, sources));
     reasons << portDiagnosisText(
         diagnoseOpenFailure({5, root.filePath("gone"), QSerialPort::DeviceNotFoundError, "No such file", {}},
-                            programDir, sources));
-    reasons << portDiagnosisText(diagnoseOpenFailure(
-        {6, "/dev/null", QSerialPort::UnknownError, "Unknown error", {}}, programDir, sources));
+                            ProgramFolders{programDir, {}}, sources));
+    reasons << portDiagnosisText(
+        diagnoseOpenFailure({6, "/dev/null", QSerialPort::UnknownError, "Unknown error", {}},
+                            ProgramFolders{programDir, {}}, sources));
     reasons << portDiagnosisText(diagnoseNoAnswer(1, device.slavePath(), QByteArray("\x15", 1)));
     reasons << openFailureText(deviceOpenFailureReason(device.slavePath(), ConnectResult{}, sources));
     QVERIFY(QDir().mkpath(root.filePath("folder")));
     const PortOpenFailure folder{7, root.filePath("folder"), QSerialPort::UnknownError, "Is a directory", {}};
-    reasons << portDiagnosisText(diagnoseOpenFailure(folder, programDir, sources));
+    reasons << portDiagnosisText(diagnoseOpenFailure(folder, ProgramFolders{programDir, {}}, sources));
     ConnectResult search;
     search.attempts = {PortAttempt{1, std::nullopt, device.slavePath(), {}}, PortAttempt{7, folder, {}, {}}};
-    reasons << openFailureText(openFailureReason(0, programDir, search, sources));
+    reasons << openFailureText(openFailureReason(0, ProgramFolders{programDir, {}}, search, sources));
     ConnectResult chosen;
     LinkProblem logFailed(LinkFault::LogNotWritten);
     logFailed.path = root.filePath("202601010000.Log");
     logFailed.fileError = {FileFault::Directory, EISDIR};
     chosen.error = logFailed;
-    reasons << openFailureText(openFailureReason(1, programDir, chosen, sources));
+    reasons << openFailureText(openFailureReason(1, ProgramFolders{programDir, {}}, chosen, sources));
 
     for (const QString& reason : reasons)
         QVERIFY2(!hasChinese(reason), qPrintable(reason));

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     }
     const PortOpenFailure failure{static_cast<quint16>(args.at(3).toUInt()), args.at(1), port.error(),
                                   port.errorString(), QString()};
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, args.at(2));
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, ProgramFolders{args.at(2), {}});
     std::printf("%d\n%s\n", static_cast<int>(diagnosis.fault),
                 portDiagnosisText(diagnosis).toUtf8().constData());
     return 0;

@@ -124,8 +124,10 @@ void TestPortDoctor::eachCauseIsToldWithItsFix()
         QVERIFY(QFile::link(place(entryTarget), place(entryFolder) + "COM1"));
     systemPorts.replaceInStrings("%D", programDir);
 
+    ProgramFolders folders{programDir, {}};
+    folders.user.config = userDir;
     const PortDiagnosis diagnosis =
-        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts, userDir)), programDir);
+        diagnoseOpenFailure(failToOpen(1, PortMap(programDir, systemPorts, userDir)), folders);
 
     QCOMPARE(diagnosis.fault, fault);
     const QString text = portDiagnosisText(diagnosis);
@@ -150,7 +152,7 @@ void TestPortDoctor::portHeldOpenByThisTestNamesThisProcessAndItsLock()
 
     const PortOpenFailure failure = failToOpen(2, PortMap(programDir, {}));
     QCOMPARE(failure.error, QSerialPort::PermissionError); // the same code as "no permission"
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, programDir);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, ProgramFolders{programDir, {}});
 
     const qint64 pid = QCoreApplication::applicationPid();
     const QString name = processName(pid);
@@ -245,7 +247,8 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
 
     const PortOpenFailure failure{3, device.slavePath(), QSerialPort::PermissionError,
                                   "Device or resource busy", QString()};
-    const PortDiagnosis diagnosis = diagnoseOpenFailure(failure, root.path() + '/', sources);
+    const PortDiagnosis diagnosis =
+        diagnoseOpenFailure(failure, ProgramFolders{root.path() + '/', {}}, sources);
 
     QCOMPARE(diagnosis.fault, fault);
     const QString text = portDiagnosisText(diagnosis);
@@ -275,14 +278,15 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     sources.lockDirs = listing.lockDirs;
 
     const QList<PortListingEntry> ports = surveyPorts(PortMap(programDir, {}), {}, listing);
-    QVERIFY(!diagnoseListedPort(ports.at(0), programDir, sources));
-    const std::optional<PortDiagnosis> d = diagnoseListedPort(ports.at(2), programDir, sources);
+    QVERIFY(!diagnoseListedPort(ports.at(0), ProgramFolders{programDir, {}}, sources));
+    const std::optional<PortDiagnosis> d =
+        diagnoseListedPort(ports.at(2), ProgramFolders{programDir, {}}, sources);
     QVERIFY(d);
     QCOMPARE(d->fault, PortFault::HeldByProcess);
     const PortOpenFailure failure{3, held.slavePath(), QSerialPort::PermissionError,
                                   "Device or resource busy", programDir + "COM3"};
     const QString text = portDiagnosisText(*d);
-    QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, programDir, sources)));
+    QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, ProgramFolders{programDir, {}}, sources)));
     QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
 }
 
@@ -419,7 +423,7 @@ void TestPortDoctor::searchWithoutWriterNamesTheMostTellingCause()
 
     ConnectResult search;
     search.attempts = attempts;
-    const OpenFailureReason reason = openFailureReason(0, programDir, search, sources);
+    const OpenFailureReason reason = openFailureReason(0, ProgramFolders{programDir, {}}, search, sources);
 
     QCOMPARE(reason.fault, fault);
     const QString text = openFailureText(reason);
@@ -552,12 +556,13 @@ void TestPortDoctor::fifoWhereAFactIsReadIsPassedOver()
 
     QList<PortListingEntry> ports;
     std::optional<PortDiagnosis> diagnosis;
-    QVERIFY2(endsWithin(std::chrono::seconds(5), fifoPath,
-                        [&] {
-                            ports = surveyPorts(PortMap(programDir, {}), {}, listing);
-                            diagnosis = diagnoseListedPort(ports.at(0), programDir, sources);
-                        }),
-             "waited on a FIFO");
+    QVERIFY2(
+        endsWithin(std::chrono::seconds(5), fifoPath,
+                   [&] {
+                       ports = surveyPorts(PortMap(programDir, {}), {}, listing);
+                       diagnosis = diagnoseListedPort(ports.at(0), ProgramFolders{programDir, {}}, sources);
+                   }),
+        "waited on a FIFO");
 
     const PortListingEntry com1 = ports.at(0);
     QCOMPARE(com1.heldBy.size(), 1);

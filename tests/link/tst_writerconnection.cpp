@@ -197,7 +197,7 @@ void TestWriterConnection::chosenPortNamesTheErrorThatEndedIt()
     const ConnectResult& chosen = chosenAttempt.value();
     QVERIFY(!chosen.connected());
     QVERIFY(chosen.error && chosen.error->fault == LinkFault::LogNotWritten);
-    const OpenFailureReason reason = openFailureReason(1, "/nonexistent/", chosen);
+    const OpenFailureReason reason = openFailureReason(1, ProgramFolders{"/nonexistent/", {}}, chosen);
     QCOMPARE(reason.fault, PortFault::AttemptFailed);
     QCOMPARE(openFailureText(reason), "COM1：" + linkProblemText(*chosen.error));
 }

@@ -5,6 +5,7 @@
 #include "tools/words/linkwords.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace Vorquell {
 
@@ -57,6 +58,50 @@ QString remedyFor(const QList<ProcessInfo>& holders)
     return remedies.join(QString());
 }
 
+// A path as one word of the shell, quoted only where the shell would split or expand it.
+QString shellWord(const QString& path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:+@%=,-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+QString byIdLink()
+{
+    return QStringLiteral("/dev/serial/by-id/") +
+           QCoreApplication::translate("Vorquell::PortDiagnosis", "<设备名>");
+}
+
+// A new link in the entry place; its folder made first when it is missing.
+QString makeEntryCommand(const EntryPlace& place, int port)
+{
+    const QString link = QStringLiteral("ln -s %1 %2")
+                             .arg(byIdLink(), shellWord(place.folder + QStringLiteral("COM%1").arg(port)));
+    return place.missing ? QStringLiteral("mkdir -p %1 && %2").arg(shellWord(place.folder), link) : link;
+}
+
+// What mends the entry, as a command this user can run: a folder or a file in its place has to
+// go first, or the link is made inside the folder or refused.
+QString entryCommand(const PortDiagnosis& d)
+{
+    const QString entry = shellWord(d.entry);
+    switch (d.fix) {
+    case EntryFix::Make:
+        return makeEntryCommand(d.place, d.port);
+    case EntryFix::Repoint:
+        return QStringLiteral("ln -sfn %1 %2").arg(byIdLink(), entry);
+    case EntryFix::RemoveFile:
+        return QStringLiteral("rm %1 && ln -s %2 %1").arg(entry, byIdLink());
+    case EntryFix::RemoveFolder:
+        return QStringLiteral("rm -r %1 && ln -s %2 %1").arg(entry, byIdLink());
+    case EntryFix::None:
+        break;
+    }
+    return {};
+}
+
 QString kindText(NodeKind kind)
 {
     switch (kind) {
@@ -82,13 +127,28 @@ QString kindText(NodeKind kind)
 QString notADevice(const PortDiagnosis& d)
 {
     const QString label = portLabel(d.port, d.path);
-    if (d.port > 0)
+    if (d.port > 0 && d.fix == EntryFix::Repoint)
         return QCoreApplication::translate("Vorquell::PortDiagnosis",
                                            "%1是%2，不是串口设备。请把 COM%3 条目改为指向串口设备的链接："
                                            "ln -sfn /dev/serial/by-id/<设备名> %4")
             .arg(label, kindText(d.node.kind))
             .arg(d.port)
-            .arg(d.entry);
+            .arg(shellWord(d.entry));
+    if (d.port > 0 && d.fix == EntryFix::Make)
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "%1是%2，不是串口设备。请在你的配置目录 %3 下把串口设备链接为 COM%4"
+                   "（它优先于其他位置的条目）：%5")
+            .arg(label, kindText(d.node.kind), d.place.folder)
+            .arg(d.port)
+            .arg(entryCommand(d));
+    if (d.port > 0)
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "%1是%2，不是串口设备。请先删除 COM%3 条目，再把它建为指向串口设备的链接：%4")
+            .arg(label, kindText(d.node.kind))
+            .arg(d.port)
+            .arg(entryCommand(d));
     return QCoreApplication::translate("Vorquell::PortDiagnosis",
                                        "%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。")
         .arg(label, kindText(d.node.kind));
@@ -137,18 +197,31 @@ QString portDiagnosisText(const PortDiagnosis& d)
     const QString label = portLabel(d.port, d.path);
     switch (d.fault) {
     case PortFault::NoSuchPort:
-        return QCoreApplication::translate(
-                   "Vorquell::PortDiagnosis",
-                   "没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
-                   "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
+        if (d.place.programFolder)
+            return QCoreApplication::translate(
+                       "Vorquell::PortDiagnosis",
+                       "没有 COM%1：程序目录 %2 下没有 COM%1 条目，系统也没有第 %1 个串口。"
+                       "请插好串口设备，或把设备链接为该端口：ln -s /dev/serial/by-id/<设备名> %3")
+                .arg(d.port)
+                .arg(d.place.folder, shellWord(d.entry));
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "没有 COM%1：没有 COM%1 条目，系统也没有第 %1 个串口。"
+                                           "请插好串口设备，或在你的配置目录 %2 下把设备链接为该端口：%3")
             .arg(d.port)
-            .arg(d.programDir, d.entry);
+            .arg(d.place.folder, entryCommand(d));
     case PortFault::DanglingEntry:
+        if (d.fix == EntryFix::Make)
+            return QCoreApplication::translate(
+                       "Vorquell::PortDiagnosis",
+                       "COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
+                       "请插好设备，或在你的配置目录 %4 下建立自己的 COM%1 条目（它优先于 %2）：%5")
+                .arg(d.port)
+                .arg(d.entry, d.path, d.place.folder, entryCommand(d));
         return QCoreApplication::translate("Vorquell::PortDiagnosis",
                                            "COM%1 条目 %2 指向的 %3 不存在：设备没有插好，或链接指错了。"
                                            "请插好设备，或改正链接：ln -sfn /dev/serial/by-id/<设备名> %2")
             .arg(d.port)
-            .arg(d.entry, d.path);
+            .arg(shellWord(d.entry), d.path);
     case PortFault::DeviceMissing:
         return QCoreApplication::translate("Vorquell::PortDiagnosis",
                                            "%1不存在：设备已拔出或没有插好。请插好设备后重试。")
@@ -200,12 +273,17 @@ QString openFailureText(const OpenFailureReason& reason)
     QStringList lines;
     for (const PortDiagnosis& d : reason.ports)
         lines.append(portDiagnosisText(d));
-    if (lines.isEmpty())
+    if (lines.isEmpty() && reason.place.programFolder)
         lines.append(
             QCoreApplication::translate("Vorquell::PortDiagnosis",
                                         "没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："
                                         "ln -s /dev/serial/by-id/<设备名> %1COM1")
-                .arg(reason.programDir));
+                .arg(shellWord(reason.place.folder)));
+    else if (lines.isEmpty())
+        lines.append(QCoreApplication::translate(
+                         "Vorquell::PortDiagnosis",
+                         "没有可用的串口。请插好串口设备，或在你的配置目录 %1 下把设备链接为端口：%2")
+                         .arg(reason.place.folder, makeEntryCommand(reason.place, 1)));
     // One line a port, so each can be read and fixed on its own.
     return QCoreApplication::translate("Vorquell::PortDiagnosis", "自动搜索 COM1–COM12 没有找到读卡器：") +
            (lines.size() == 1 ? lines.first() : QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
