@@ -1,4 +1,5 @@
 #include "protocol/configrecord.h"
+#include "system/deviceholders.h"
 #include "system/testing/childprocess.h"
 #include "system/testing/filenodes.h"
 #include "system/testing/resourcelimits.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSysInfo>
 #include <csignal>
@@ -70,6 +72,7 @@ private slots:
     void namesTheSystemCannotReadBackSendNothing_data();
     void namesTheSystemCannotReadBackSendNothing();
     void writerLostDuringACardExitsThree();
+    void portLockOfAProgramKilledWhileOpeningIsNoObstacle();
     void promptWaitsForEnterOnlyOnATerminal();
     void enterTypedAheadIsDiscardedAndQStops();
     void portEntryAndMarkerInTheUserFolderLogToTheStateFolder();
@@ -624,6 +627,33 @@ void TestWriteCardCli::writerLostDuringACardExitsThree()
     const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
     QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
     QVERIFY(readFile(csv).contains("\r\n1,port-lost,,"));
+}
+
+// A program killed between making the port's lock file and writing its number in it leaves an
+// empty lock that QSerialPort would honour for half a minute.
+void TestWriteCardCli::portLockOfAProgramKilledWhileOpeningIsNoObstacle()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator());
+    QString folder; // QSerialPort's: the first of its folders that it may write
+    for (const QString& dir : defaultLockDirs()) {
+        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable()) {
+            folder = dir;
+            break;
+        }
+    }
+    if (folder.isEmpty())
+        QSKIP("no lock folder may be written");
+    const QString lock = folder + "/LCK.." + rig.simulatorDevice().mid(5).replace('/', '_');
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
+    QFile empty(writeFile(lock, {}));
+    QVERIFY(empty.open(QIODevice::ReadWrite));
+    QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    empty.close();
+
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", "1", "--no-prompt"}));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY(rig.simOutput.contains("frame ok") || rig.simulatorSaid("frame ok"));
 }
 
 void TestWriteCardCli::promptWaitsForEnterOnlyOnATerminal()
