@@ -201,6 +201,11 @@ QString folderOf(const QString& path)
     return QFileInfo(path).path();
 }
 
+// The fields a card's row shares with its intent, in column order: card, port, device, profile
+// and record; the time is the intent's or later.
+constexpr int SameInRowAndIntent[] = {0, 4, 5, 6, 7};
+constexpr int TimeField = 3;
+
 // The card a journal's row names, its outcome Interrupted; none when the row is not whole.
 std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 {
@@ -222,6 +227,32 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
     card.profile = fields.at(6);
     card.maskedRecord = fields.at(7);
     return card;
+}
+
+// Whether the locked record already holds the row of the card a journal began: a program killed
+// after the row and before the journal's removal leaves both. The row is the intent with its
+// outcome, result and a time no earlier; a card number comes back in each run, but not on the
+// same device after that moment, as its next start recovers the journal before its first card.
+Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry& card)
+{
+    const Result<FileStatus, FileError> now = fileStatus(record);
+    if (!now.ok())
+        return refused(Kind::File, now.fault());
+    const Result<QByteArray, FileError> bytes = readAt(record, 0, now->size);
+    if (!bytes.ok())
+        return refused(Kind::File, bytes.fault());
+    const QStringList intent = card.fieldTexts();
+    const QList<QStringList> rows = csvRows(bytes->mid(header().size()));
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->size() != intent.size())
+            continue;
+        const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
+                                      [&](int field) { return row->at(field) == intent.at(field); });
+        const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
+        if (same && time.isValid() && time >= card.time)
+            return true;
+    }
+    return false;
 }
 
 // The record now at the path, opened and locked.
@@ -491,7 +522,14 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
             return refused(Kind::File, journal.fault());
-        const std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        if (card) {
+            const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);
+            if (!kept.ok())
+                return failure(kept.fault());
+            if (*kept)
+                card.reset();
+        }
         if (card) {
             if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
                 !row.ok())
