@@ -62,6 +62,7 @@ private slots:
     void cardWhoseRowOrLogFailsIsStillReported();
     void probeFailedOnACardAfterTheWriterWasFound();
     void jsonLinesCarryTheDocumentedFields();
+    void cardOfAKilledRunComesFirstAsInterrupted();
     void signalDuringACardFinishesItThenExits128PlusItsNumber_data();
     void signalDuringACardFinishesItThenExits128PlusItsNumber();
     void signalWhileLookingForTheWriterStopsAtOnceAndSaysSo();
@@ -452,6 +453,34 @@ void TestWriteCardCli::jsonLinesCarryTheDocumentedFields()
     const QJsonObject byPath = QJsonDocument::fromJson(rig.out.toUtf8()).object();
     QVERIFY(byPath.value("port").isNull());
     QCOMPARE(byPath.value("device").toString(), device);
+}
+
+// With --json a card that a killed run left on the writer is an object too, before this run's
+// cards: a reader of the output alone learns of it.
+void TestWriteCardCli::cardOfAKilledRunComesFirstAsInterrupted()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator({"--start-delay", "300"}));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--json", "--issued", csv};
+    rig.start(args);
+    QVERIFY(rig.simulatorSaid("frame ok"));
+    QVERIFY(sendSignal(rig.process.processId(), SIGKILL));
+    QVERIFY(rig.finish());
+    QVERIFY(rig.simulatorSaid("start byte 02 sent")); // it can take a probe again
+
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 4, qPrintable(rig.err));
+    const QStringList out = lines(rig.out);
+    QCOMPARE(out.size(), 2);
+    const QJsonObject earlier = QJsonDocument::fromJson(out.at(0).toUtf8()).object();
+    QVERIFY2(out.at(0).startsWith("{\"card\":1,\"outcome\":\"interrupted\",\"result\":null,"),
+             qPrintable(out.at(0)));
+    QCOMPARE(earlier.value("device").toString(), rig.simulatorDevice());
+    QCOMPARE(earlier.value("record").toString(), MaskedDefaultRecord);
+    QVERIFY2(out.at(1).startsWith("{\"card\":1,\"outcome\":\"written\","), qPrintable(out.at(1)));
+    QVERIFY(rig.err.contains("card 1 of an earlier run"));
+    QVERIFY(readFile(csv).contains("\r\n1,interrupted,,"));
 }
 
 void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber_data()
