@@ -337,6 +337,9 @@ QString journalName(const QString& recordPath)
                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// How long an empty journal may be a live writer's that has not locked it yet.
+constexpr qint64 JournalMakingMs = 1000;
+
 // A journal holds one row; anything longer is not one.
 constexpr qint64 JournalLimit = 64 * 1024;
 
@@ -451,23 +454,39 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
             !content.ok())
             return content;
 
-        // Made and locked under the record's lock, so whoever recovers journals sees it locked.
-        Result<OpenedFile, FileError> made = failure(FileError{FileFault::Exists, EEXIST});
-        QString path;
-        for (int attempt = 0; attempt < 8 && !made.ok() && made.fault().fault == FileFault::Exists;
-             ++attempt) {
-            path = journalName(m_path);
-            made = openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+        // Made and locked under the record's lock, so whoever recovers journals sees it locked;
+        // but a recovering program that locked a file put at the path meanwhile is not kept out,
+        // and may take it between its making and its lock: it is made again then.
+        FileError lastError{FileFault::Exists, EEXIST};
+        for (int attempt = 0; attempt < 8 && !journal; ++attempt) {
+            const QString path = journalName(m_path);
+            Result<OpenedFile, FileError> made =
+                openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+            if (!made.ok()) {
+                if (made.fault().fault != FileFault::Exists)
+                    return refused(Kind::File, made.fault());
+                lastError = made.fault();
+                continue;
+            }
+            FileDescriptor file = std::move(made).value().descriptor;
+            Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
+            if (!locked.ok()) {
+                (void)removeFile(path);
+                return refused(Kind::NotLocked, locked.fault());
+            }
+            if (!locked->has_value())
+                continue; // the recovering program holds it, and removes it
+            const Result<FileStatus, FileError> status = fileStatus(file.get());
+            if (!status.ok()) {
+                (void)removeFile(path);
+                return refused(Kind::File, status.fault());
+            }
+            if (status->names == 0)
+                continue; // removed before it was locked
+            journal.reset(new Journal{path, std::move(file), std::move(*locked.value())});
         }
-        if (!made.ok())
-            return refused(Kind::File, made.fault());
-        FileDescriptor file = std::move(made).value().descriptor;
-        Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
-        if (!locked.ok() || !locked->has_value()) {
-            (void)removeFile(path);
-            return refused(Kind::NotLocked, locked.ok() ? systemFileError(EWOULDBLOCK) : locked.fault());
-        }
-        journal.reset(new Journal{path, std::move(file), std::move(*locked.value())});
+        if (!journal)
+            return refused(Kind::File, lastError);
     }
 
     const int descriptor = journal->file.get();
@@ -519,6 +538,11 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
             return refused(Kind::File, status.fault());
         if (status->names == 0)
             continue; // its row came while it was being opened
+        // Empty and unlocked is also how a live writer's journal looks for a moment after it is
+        // made; that writer locks it at once, so one that stays empty was left behind.
+        if (status->size == 0 &&
+            QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) < JournalMakingMs)
+            continue;
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
             return refused(Kind::File, journal.fault());

@@ -104,6 +104,7 @@ private slots:
     void journalCutShortIsRemovedWithoutARow_data();
     void journalCutShortIsRemovedWithoutARow();
     void journalOfALiveWriterIsLeftToIt();
+    void emptyJournalJustMadeIsLeftToItsWriter();
     void journalWhoseRowIsKeptGetsNoSecondRow_data();
     void journalWhoseRowIsKeptGetsNoSecondRow();
     void recordReplacedByAFolderRefusesTheNextCard();
@@ -490,6 +491,7 @@ void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
     QFile left(path + ".pending.1.0000abcd");
     QVERIFY(left.open(QIODevice::WriteOnly));
     QCOMPARE(left.write(journal), journal.size());
+    QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
     left.close();
 
     const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
@@ -523,6 +525,32 @@ void TestIssuanceRecord::journalOfALiveWriterIsLeftToIt()
     QVERIFY(first.append(entry(1)).ok());
     QVERIFY(issuanceJournals(path).isEmpty());
     QCOMPARE(parseCsv(readAll(path)).size(), 3);
+}
+
+// A writer's journal is empty and unlocked for a moment after it is made; a recovering program
+// that locked another file put at the record's path meanwhile is not kept out by the record's
+// lock, and must not take it for one left behind.
+void TestIssuanceRecord::emptyJournalJustMadeIsLeftToItsWriter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QVERIFY(record.open(path).ok());
+    QFile made(path + ".pending.1.0000abcd");
+    QVERIFY(made.open(QIODevice::WriteOnly));
+
+    Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
+    QCOMPARE(issuanceJournals(path), QStringList{made.fileName()});
+
+    // Still empty a while later: its writer died before it wrote a byte.
+    QVERIFY(made.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    recovered = record.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
+    QVERIFY(issuanceJournals(path).isEmpty());
+    QCOMPARE(readAll(path), QByteArray());
 }
 
 void TestIssuanceRecord::journalWhoseRowIsKeptGetsNoSecondRow_data()
