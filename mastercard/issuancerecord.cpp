@@ -312,14 +312,13 @@ Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const
     return {};
 }
 
-// Removes a journal for good.
+// Removes a journal once its card's row is on the disk. The folder is not synced: a journal that
+// comes back after a power cut finds its row already there and is removed again without another.
 Result<void, IssuanceRecordFault> removeJournal(const QString& path)
 {
     const Result<void, FileError> removed = removeFile(path);
     if (!removed.ok())
         return refused(Kind::File, removed.fault());
-    if (const Result<void, FileError> synced = syncFolder(folderOf(path)); !synced.ok())
-        return refused(Kind::File, synced.fault());
     return {};
 }
 
