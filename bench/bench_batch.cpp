@@ -1,6 +1,7 @@
 // The headless writer: time per card over a batch of 100 against a writer that answers at once,
-// as a ratio to the 60 ms floor; and its start to its first probe byte, as a ratio to the
-// window's start to first paint.
+// as a ratio to the 60 ms floor, without an issuance record and with one on a disk (each card
+// synced twice: its journal, then its row); and its start to its first probe byte, as a ratio to
+// the window's start to first paint.
 #include "bench/benchutil.h"
 #include "tests/support/ptypair.h"
 
@@ -36,7 +37,8 @@ QDateTime cardTime(const QByteArray& jsonLine)
 }
 
 // Milliseconds per card, or a negative figure when a card was not written.
-double perCard(const QString& program, const QString& simulator, const QTemporaryDir& dir)
+double perCard(const QString& program, const QString& simulator, const QTemporaryDir& dir,
+               const QStringList& options = {})
 {
     // Its lines are not read here: a full pipe would stop it.
     QProcess sim;
@@ -45,8 +47,9 @@ double perCard(const QString& program, const QString& simulator, const QTemporar
     for (int i = 0; i < 300 && !QFileInfo(dir.filePath("COM1")).isSymLink(); ++i)
         idle(10);
     QProcess batch;
-    batch.start(program, {"--profile", dir.filePath("bench.ini"), "--count", QString::number(Cards),
-                          "--no-prompt", "--json", "--port", "1"});
+    batch.start(program, QStringList{"--profile", dir.filePath("bench.ini"), "--count",
+                                     QString::number(Cards), "--no-prompt", "--json", "--port", "1"} +
+                             options);
     batch.waitForFinished(60000);
     sim.terminate();
     sim.waitForFinished(3000);
@@ -78,6 +81,23 @@ double startToProbe(const QString& program, const QTemporaryDir& dir)
     return line.received().isEmpty() ? -1 : ms;
 }
 
+// The file system a folder is on, as `stat -f` names it ("ext2/ext3", "tmpfs").
+QString fileSystemOf(const QString& folder)
+{
+    QProcess stat;
+    stat.start("stat", {"-f", "-c", "%T", folder});
+    stat.waitForFinished(5000);
+    return QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
+}
+
+// Where the record goes: VORQUELL_BENCH_RECORD_DIR, else /var/tmp, which outlives a restart and
+// so is on a disk where /tmp may be a tmpfs.
+QString recordFolder()
+{
+    const QString chosen = qEnvironmentVariable("VORQUELL_BENCH_RECORD_DIR");
+    return chosen.isEmpty() ? QStringLiteral("/var/tmp") : chosen;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,6 +116,15 @@ int main(int argc, char* argv[])
         "batch: %d cards with --no-prompt, %.2f ms a card against the 60 ms floor (ratio %.3f, goal <= "
         "1.05)\n",
         Cards, card, card / 60.0);
+
+    const QTemporaryDir recordDir(recordFolder() + "/vorquell-bench-XXXXXX");
+    const double recorded =
+        perCard(program, WRITER_SIM_PATH, dir, {"--issued", recordDir.filePath("issued.csv")});
+    if (!recordDir.isValid() || recorded < 0)
+        return 1;
+    std::printf("batch: the same with --issued in %s (%s), %.2f ms a card (ratio %.3f, goal <= 1.05)\n",
+                qPrintable(recordDir.path()), qPrintable(fileSystemOf(recordDir.path())), recorded,
+                recorded / 60.0);
 
     const QString firstPaint = QCoreApplication::applicationDirPath() + "/firstpaint";
     startToProbe(program, dir); // warm the caches

@@ -1,5 +1,6 @@
 #include "link/apdcomport.h"
 
+#include "system/deviceholders.h"
 #include "system/fileaccess.h"
 #include "system/serialline.h"
 
@@ -65,6 +66,8 @@ Result<void, LinkProblem> TApdComPort::openDevice()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_port.setReadBufferSize(InSize);
 
+    // A program killed while it opened the port may have left an empty lock behind.
+    removeAbandonedPortLock(path);
     m_opening = true;
     const bool opened = m_port.open(QIODevice::ReadWrite);
     m_opening = false;

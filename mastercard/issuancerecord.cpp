@@ -201,6 +201,11 @@ QString folderOf(const QString& path)
     return QFileInfo(path).path();
 }
 
+// The fields a card's row shares with its intent, in column order: card, port, device, profile
+// and record; the time is the intent's or later.
+constexpr int SameInRowAndIntent[] = {0, 4, 5, 6, 7};
+constexpr int TimeField = 3;
+
 // The card a journal's row names, its outcome Interrupted; none when the row is not whole.
 std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 {
@@ -222,6 +227,32 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
     card.profile = fields.at(6);
     card.maskedRecord = fields.at(7);
     return card;
+}
+
+// Whether the locked record already holds the row of the card a journal began: a program killed
+// after the row and before the journal's removal leaves both. The row is the intent with its
+// outcome, result and a time no earlier; a card number comes back in each run, but not on the
+// same device after that moment, as its next start recovers the journal before its first card.
+Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry& card)
+{
+    const Result<FileStatus, FileError> now = fileStatus(record);
+    if (!now.ok())
+        return refused(Kind::File, now.fault());
+    const Result<QByteArray, FileError> bytes = readAt(record, 0, now->size);
+    if (!bytes.ok())
+        return refused(Kind::File, bytes.fault());
+    const QStringList intent = card.fieldTexts();
+    const QList<QStringList> rows = csvRows(bytes->mid(header().size()));
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->size() != intent.size())
+            continue;
+        const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
+                                      [&](int field) { return row->at(field) == intent.at(field); });
+        const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
+        if (same && time.isValid() && time >= card.time)
+            return true;
+    }
+    return false;
 }
 
 // The record now at the path, opened and locked.
@@ -281,14 +312,13 @@ Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const
     return {};
 }
 
-// Removes a journal for good.
+// Removes a journal once its card's row is on the disk. The folder is not synced: a journal that
+// comes back after a power cut finds its row already there and is removed again without another.
 Result<void, IssuanceRecordFault> removeJournal(const QString& path)
 {
     const Result<void, FileError> removed = removeFile(path);
     if (!removed.ok())
         return refused(Kind::File, removed.fault());
-    if (const Result<void, FileError> synced = syncFolder(folderOf(path)); !synced.ok())
-        return refused(Kind::File, synced.fault());
     return {};
 }
 
@@ -305,6 +335,9 @@ QString journalName(const QString& recordPath)
                             .arg(QCoreApplication::applicationPid())
                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
+
+// How long an empty journal may be a live writer's that has not locked it yet.
+constexpr qint64 JournalMakingMs = 1000;
 
 // A journal holds one row; anything longer is not one.
 constexpr qint64 JournalLimit = 64 * 1024;
@@ -420,23 +453,39 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
             !content.ok())
             return content;
 
-        // Made and locked under the record's lock, so whoever recovers journals sees it locked.
-        Result<OpenedFile, FileError> made = failure(FileError{FileFault::Exists, EEXIST});
-        QString path;
-        for (int attempt = 0; attempt < 8 && !made.ok() && made.fault().fault == FileFault::Exists;
-             ++attempt) {
-            path = journalName(m_path);
-            made = openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+        // Made and locked under the record's lock, so whoever recovers journals sees it locked;
+        // but a recovering program that locked a file put at the path meanwhile is not kept out,
+        // and may take it between its making and its lock: it is made again then.
+        FileError lastError{FileFault::Exists, EEXIST};
+        for (int attempt = 0; attempt < 8 && !journal; ++attempt) {
+            const QString path = journalName(m_path);
+            Result<OpenedFile, FileError> made =
+                openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
+            if (!made.ok()) {
+                if (made.fault().fault != FileFault::Exists)
+                    return refused(Kind::File, made.fault());
+                lastError = made.fault();
+                continue;
+            }
+            FileDescriptor file = std::move(made).value().descriptor;
+            Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
+            if (!locked.ok()) {
+                (void)removeFile(path);
+                return refused(Kind::NotLocked, locked.fault());
+            }
+            if (!locked->has_value())
+                continue; // the recovering program holds it, and removes it
+            const Result<FileStatus, FileError> status = fileStatus(file.get());
+            if (!status.ok()) {
+                (void)removeFile(path);
+                return refused(Kind::File, status.fault());
+            }
+            if (status->names == 0)
+                continue; // removed before it was locked
+            journal.reset(new Journal{path, std::move(file), std::move(*locked.value())});
         }
-        if (!made.ok())
-            return refused(Kind::File, made.fault());
-        FileDescriptor file = std::move(made).value().descriptor;
-        Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
-        if (!locked.ok() || !locked->has_value()) {
-            (void)removeFile(path);
-            return refused(Kind::NotLocked, locked.ok() ? systemFileError(EWOULDBLOCK) : locked.fault());
-        }
-        journal.reset(new Journal{path, std::move(file), std::move(*locked.value())});
+        if (!journal)
+            return refused(Kind::File, lastError);
     }
 
     const int descriptor = journal->file.get();
@@ -488,10 +537,22 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
             return refused(Kind::File, status.fault());
         if (status->names == 0)
             continue; // its row came while it was being opened
+        // Empty and unlocked is also how a live writer's journal looks for a moment after it is
+        // made; that writer locks it at once, so one that stays empty was left behind.
+        if (status->size == 0 &&
+            QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) < JournalMakingMs)
+            continue;
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
             return refused(Kind::File, journal.fault());
-        const std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        if (card) {
+            const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);
+            if (!kept.ok())
+                return failure(kept.fault());
+            if (*kept)
+                card.reset();
+        }
         if (card) {
             if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
                 !row.ok())

@@ -121,8 +121,11 @@ public:
 
     // Every journal left behind by a program that ended before its card's outcome becomes that
     // card's row, outcome Interrupted, and is removed; gives the cards, in the order of their
-    // times. A journal cut short was left before it was synced, so before its frame went out: it
-    // is removed without a row. Journals of writers still running are left to them.
+    // times. One whose row is already there (its program was killed between the row and the
+    // journal's removal) is removed without another. A journal cut short was left before it was
+    // synced, so before its frame went out: it is removed without a row, an empty one only once
+    // it is a second old (until then it may be a live writer's, not locked yet). Journals of
+    // writers still running are left to them.
     Result<QList<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "system/fileaccess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,17 +107,27 @@ QStringList defaultLockDirs()
         QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
 }
 
-std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs,
-                                 const QString& procRoot)
+namespace {
+
+// QSerialPort names the lock after the path below /dev, slashes made underscores.
+QString lockFileName(const QString& devicePath)
 {
-    // QSerialPort names the lock after the path below /dev, slashes made underscores.
     QString name = resolved(devicePath);
     if (name.startsWith(QLatin1String("/dev/")))
         name = name.mid(5);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("/LCK..") + name;
+}
+
+} // namespace
+
+std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs,
+                                 const QString& procRoot)
+{
+    const QString name = lockFileName(devicePath);
     for (const QString& dir : lockDirs) {
         // Anyone may put a file in /tmp: only a regular one is read, and not through a link.
-        const QString file = dir + QStringLiteral("/LCK..") + name;
+        const QString file = dir + name;
         const Result<QByteArray, FileError> lock = readRegularFile(file, SmallFileLimit);
         if (!lock.ok())
             continue;
@@ -126,6 +137,29 @@ std::optional<PortLock> portLock(const QString& devicePath, const QStringList& l
             return PortLock{file, ProcessInfo{pid, processName(pid, procRoot)}};
     }
     return std::nullopt;
+}
+
+bool removeAbandonedPortLock(const QString& devicePath, const QStringList& lockDirs, qint64 age)
+{
+    const QString name = lockFileName(devicePath);
+    bool removed = false;
+    for (const QString& dir : lockDirs) {
+        const QString file = dir + name;
+        const Result<OpenedFile, FileError> lock = openRegularFile(file, {FileAccess::Read, false, -1});
+        if (!lock.ok() || lock->status.size != 0)
+            continue;
+        if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < age)
+            continue;
+        const Result<std::optional<FileLock>, FileError> held = tryLockFile(lock->descriptor.get());
+        if (!held.ok() || !held->has_value())
+            continue;
+        // Whoever else removes a stale lock locks it first: once it is ours, the name leads to it
+        // unless it was removed before, perhaps with a live lock made there since.
+        const Result<FileStatus, FileError> now = fileStatus(lock->descriptor.get());
+        if (now.ok() && now->names > 0 && now->size == 0)
+            removed |= removeFile(file).ok();
+    }
+    return removed;
 }
 
 } // namespace Vorquell

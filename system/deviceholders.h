@@ -56,4 +56,11 @@ struct PortLock
 std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs = defaultLockDirs(),
                                  const QString& procRoot = QStringLiteral("/proc"));
 
+// Removes the device's lock file left by a process that died between making it and writing its
+// number in it: empty, older than `age` milliseconds, and locked by nobody (a live maker locks it
+// before it writes). QSerialPort cannot judge such a file and refuses the port for half a
+// minute. Returns whether one was removed.
+bool removeAbandonedPortLock(const QString& devicePath, const QStringList& lockDirs = defaultLockDirs(),
+                             qint64 age = 1000);
+
 } // namespace Vorquell

@@ -283,9 +283,10 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
     return std::nullopt;
 }
 
-// Records the cards that earlier runs left on the writer and says so. Returns whether there were
-// any, none when the record failed (said).
-std::optional<bool> recoverEarlierCards(WriterSession& session)
+// Records the cards that earlier runs left on the writer and says so, with --json also as their
+// objects, before any card of this run. Returns whether there were any, none when the record
+// failed (said).
+std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& options)
 {
     const Result<QList<IssuanceEntry>, IssuanceFault> recovered = session.recoverInterrupted();
     if (!recovered.ok()) {
@@ -293,11 +294,14 @@ std::optional<bool> recoverEarlierCards(WriterSession& session)
                    issuanceRecordFaultText(recovered.fault().reason));
         return std::nullopt;
     }
-    for (const IssuanceEntry& card : *recovered)
+    for (const IssuanceEntry& card : *recovered) {
+        if (options.json)
+            printLine(stdout, QString::fromUtf8(card.toJsonLine()));
         printError(QStringLiteral("card %1 of an earlier run (begun %2, %3): %4; recorded in %5 as %6")
                        .arg(card.card)
                        .arg(card.timeText(), card.device, outcomeLine(card.outcome), session.recordPath(),
                             cardOutcomeName(card.outcome)));
+    }
     return !recovered->isEmpty();
 }
 
@@ -375,7 +379,7 @@ int run(const Options& options)
         return LineTrouble;
     }
 
-    const std::optional<bool> inDoubt = recoverEarlierCards(session);
+    const std::optional<bool> inDoubt = recoverEarlierCards(session, options);
     if (!inDoubt)
         return LineTrouble;
 

@@ -104,6 +104,9 @@ private slots:
     void journalCutShortIsRemovedWithoutARow_data();
     void journalCutShortIsRemovedWithoutARow();
     void journalOfALiveWriterIsLeftToIt();
+    void emptyJournalJustMadeIsLeftToItsWriter();
+    void journalWhoseRowIsKeptGetsNoSecondRow_data();
+    void journalWhoseRowIsKeptGetsNoSecondRow();
     void recordReplacedByAFolderRefusesTheNextCard();
     void killedWritersCardsAreRecoveredLiveOnesAreNot();
 };
@@ -488,6 +491,7 @@ void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
     QFile left(path + ".pending.1.0000abcd");
     QVERIFY(left.open(QIODevice::WriteOnly));
     QCOMPARE(left.write(journal), journal.size());
+    QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
     left.close();
 
     const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
@@ -521,6 +525,86 @@ void TestIssuanceRecord::journalOfALiveWriterIsLeftToIt()
     QVERIFY(first.append(entry(1)).ok());
     QVERIFY(issuanceJournals(path).isEmpty());
     QCOMPARE(parseCsv(readAll(path)).size(), 3);
+}
+
+// A writer's journal is empty and unlocked for a moment after it is made; a recovering program
+// that locked another file put at the record's path meanwhile is not kept out by the record's
+// lock, and must not take it for one left behind.
+void TestIssuanceRecord::emptyJournalJustMadeIsLeftToItsWriter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceRecord record;
+    QVERIFY(record.open(path).ok());
+    QFile made(path + ".pending.1.0000abcd");
+    QVERIFY(made.open(QIODevice::WriteOnly));
+
+    Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = record.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
+    QCOMPARE(issuanceJournals(path), QStringList{made.fileName()});
+
+    // Still empty a while later: its writer died before it wrote a byte.
+    QVERIFY(made.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    recovered = record.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
+    QVERIFY(issuanceJournals(path).isEmpty());
+    QCOMPARE(readAll(path), QByteArray());
+}
+
+void TestIssuanceRecord::journalWhoseRowIsKeptGetsNoSecondRow_data()
+{
+    QTest::addColumn<int>("rowCard");
+    QTest::addColumn<int>("rowSecondsAfter"); // the row's time against the intent's
+    QTest::addColumn<QString>("rowDevice");
+    QTest::addColumn<bool>("interrupted");
+
+    QTest::newRow("its own row: killed before the journal went") << 6 << 2 << "/dev/ttyUSB0" << false;
+    QTest::newRow("its own interrupted row: recovery killed before the journal went")
+        << 6 << 0 << "/dev/ttyUSB0" << false;
+    QTest::newRow("the same number of an earlier run") << 6 << -60 << "/dev/ttyUSB0" << true;
+    QTest::newRow("the same number on another writer") << 6 << 2 << "/dev/ttyUSB1" << true;
+    QTest::newRow("another card") << 5 << 2 << "/dev/ttyUSB0" << true;
+}
+
+// A writer killed between its card's row and its journal's removal leaves both: the card has its
+// row already, and an interrupted one as well would be a second.
+void TestIssuanceRecord::journalWhoseRowIsKeptGetsNoSecondRow()
+{
+    QFETCH(int, rowCard);
+    QFETCH(int, rowSecondsAfter);
+    QFETCH(QString, rowDevice);
+    QFETCH(bool, interrupted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    IssuanceEntry intent = entry(6);
+    intent.outcome = CardOutcome::Interrupted;
+    intent.result.clear();
+    IssuanceEntry row = entry(rowCard);
+    row.time = intent.time.addSecs(rowSecondsAfter);
+    row.device = rowDevice;
+    if (rowSecondsAfter == 0)
+        row = intent;
+    {
+        IssuanceRecord killed;
+        IssuanceRecord other;
+        QVERIFY(killed.open(path).ok() && other.open(path).ok());
+        QVERIFY(killed.beginCard(intent).ok());
+        QVERIFY(other.append(row).ok()); // as the killed one would have, its journal still there
+    }
+
+    IssuanceRecord next;
+    QVERIFY(next.open(path).ok());
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = next.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QCOMPARE(recovered->size(), interrupted ? 1 : 0);
+    const QList<QStringList> rows = parseCsv(readAll(path));
+    QCOMPARE(rows.size(), interrupted ? 3 : 2);
+    QCOMPARE(rows.at(1), row.fieldTexts());
+    if (interrupted)
+        QCOMPARE(rows.at(2), intent.fieldTexts());
+    QVERIFY(issuanceJournals(path).isEmpty());
 }
 
 void TestIssuanceRecord::recordReplacedByAFolderRefusesTheNextCard()

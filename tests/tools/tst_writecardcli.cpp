@@ -1,4 +1,5 @@
 #include "protocol/configrecord.h"
+#include "system/deviceholders.h"
 #include "system/testing/childprocess.h"
 #include "system/testing/filenodes.h"
 #include "system/testing/resourcelimits.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSysInfo>
 #include <csignal>
@@ -60,6 +62,7 @@ private slots:
     void cardWhoseRowOrLogFailsIsStillReported();
     void probeFailedOnACardAfterTheWriterWasFound();
     void jsonLinesCarryTheDocumentedFields();
+    void cardOfAKilledRunComesFirstAsInterrupted();
     void signalDuringACardFinishesItThenExits128PlusItsNumber_data();
     void signalDuringACardFinishesItThenExits128PlusItsNumber();
     void signalWhileLookingForTheWriterStopsAtOnceAndSaysSo();
@@ -70,6 +73,7 @@ private slots:
     void namesTheSystemCannotReadBackSendNothing_data();
     void namesTheSystemCannotReadBackSendNothing();
     void writerLostDuringACardExitsThree();
+    void portLockOfAProgramKilledWhileOpeningIsNoObstacle();
     void promptWaitsForEnterOnlyOnATerminal();
     void enterTypedAheadIsDiscardedAndQStops();
     void portEntryAndMarkerInTheUserFolderLogToTheStateFolder();
@@ -451,6 +455,34 @@ void TestWriteCardCli::jsonLinesCarryTheDocumentedFields()
     QCOMPARE(byPath.value("device").toString(), device);
 }
 
+// With --json a card that a killed run left on the writer is an object too, before this run's
+// cards: a reader of the output alone learns of it.
+void TestWriteCardCli::cardOfAKilledRunComesFirstAsInterrupted()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator({"--start-delay", "300"}));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--json", "--issued", csv};
+    rig.start(args);
+    QVERIFY(rig.simulatorSaid("frame ok"));
+    QVERIFY(sendSignal(rig.process.processId(), SIGKILL));
+    QVERIFY(rig.finish());
+    QVERIFY(rig.simulatorSaid("start byte 02 sent")); // it can take a probe again
+
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 4, qPrintable(rig.err));
+    const QStringList out = lines(rig.out);
+    QCOMPARE(out.size(), 2);
+    const QJsonObject earlier = QJsonDocument::fromJson(out.at(0).toUtf8()).object();
+    QVERIFY2(out.at(0).startsWith("{\"card\":1,\"outcome\":\"interrupted\",\"result\":null,"),
+             qPrintable(out.at(0)));
+    QCOMPARE(earlier.value("device").toString(), rig.simulatorDevice());
+    QCOMPARE(earlier.value("record").toString(), MaskedDefaultRecord);
+    QVERIFY2(out.at(1).startsWith("{\"card\":1,\"outcome\":\"written\","), qPrintable(out.at(1)));
+    QVERIFY(rig.err.contains("card 1 of an earlier run"));
+    QVERIFY(readFile(csv).contains("\r\n1,interrupted,,"));
+}
+
 void TestWriteCardCli::signalDuringACardFinishesItThenExits128PlusItsNumber_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -624,6 +656,33 @@ void TestWriteCardCli::writerLostDuringACardExitsThree()
     const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
     QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
     QVERIFY(readFile(csv).contains("\r\n1,port-lost,,"));
+}
+
+// A program killed between making the port's lock file and writing its number in it leaves an
+// empty lock that QSerialPort would honour for half a minute.
+void TestWriteCardCli::portLockOfAProgramKilledWhileOpeningIsNoObstacle()
+{
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator());
+    QString folder; // QSerialPort's: the first of its folders that it may write
+    for (const QString& dir : defaultLockDirs()) {
+        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable()) {
+            folder = dir;
+            break;
+        }
+    }
+    if (folder.isEmpty())
+        QSKIP("no lock folder may be written");
+    const QString lock = folder + "/LCK.." + rig.simulatorDevice().mid(5).replace('/', '_');
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
+    QFile empty(writeFile(lock, {}));
+    QVERIFY(empty.open(QIODevice::ReadWrite));
+    QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    empty.close();
+
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", "1", "--no-prompt"}));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY(rig.simOutput.contains("frame ok") || rig.simulatorSaid("frame ok"));
 }
 
 void TestWriteCardCli::promptWaitsForEnterOnlyOnATerminal()

@@ -1,3 +1,4 @@
+#include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
 
 #include <QMap>
@@ -22,24 +23,6 @@ QString phaseOf(const QByteArray& simulatorLines)
     if (last.startsWith("acknowledgement") || last.startsWith("reply, first piece"))
         return QStringLiteral("result wait");
     return QStringLiteral("row and next card");
-}
-
-QList<QStringList> rowsOf(const QByteArray& csv)
-{
-    QList<QStringList> rows;
-    for (const QByteArray& line : csv.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            rows.append(QString::fromUtf8(line.trimmed()).split(','));
-    }
-    return rows.mid(1); // the header
-}
-
-// Outcomes that only a card whose frame reached the writer can have.
-bool afterTheFrame(const QString& outcome)
-{
-    static const QStringList Outcomes{"written", "write-failed", "unknown-result", "no-start-byte",
-                                      "no-result"};
-    return Outcomes.contains(outcome);
 }
 
 } // namespace
@@ -102,9 +85,11 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
             rig.simOutput += rig.sim.readAllStandardOutput();
             atKill = rig.simOutput;
         }
-        QVERIFY(rig.finish(30000));
+        QVERIFY2(rig.finish(30000), qPrintable(QStringLiteral("run %1 did not end").arg(run)));
         settle();
-        const QList<QStringList> rows = rowsOf(readFile(csv));
+        // What the run said, for any check of it that fails.
+        const QString said = QStringLiteral("\nrun %1, standard error:\n%2").arg(run).arg(rig.err);
+        const QList<QStringList> rows = issuedRows(readFile(csv));
         QList<QStringList> added = rows.mid(rowsSeen);
         rowsSeen = rows.size();
 
@@ -114,27 +99,28 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
             added.removeFirst();
             ++recovered;
         }
-        QVERIFY2(recovered <= 1, qPrintable(QString::number(recovered)));
+        QVERIFY2(recovered <= 1, qPrintable(QString::number(recovered) + said));
         interrupted += recovered;
         // A run killed before it recovered anything leaves the card owed to the next.
         QVERIFY2(recovered <= owed || (owed == 0 && recovered == 1),
                  qPrintable(QStringLiteral("run %1: %2 frames without a row, %3 recovered")
                                 .arg(run)
                                 .arg(owed)
-                                .arg(recovered)));
+                                .arg(recovered) +
+                            said));
         if (owed == 0 && recovered == 1)
             ++interruptedBeforeItsFrame;
         else
             owed -= recovered;
         // Recovery comes before the run's first frame.
         QVERIFY2(owed == 0 || added.isEmpty(),
-                 qPrintable(QStringLiteral("run %1 wrote before recovering").arg(run)));
+                 qPrintable(QStringLiteral("run %1 wrote before recovering").arg(run) + said));
 
         const int runFrames = int(rig.simOutput.count("frame ok"));
         int runRows = 0;
         for (const QStringList& row : added) {
-            QVERIFY2(row.at(1) != "interrupted", qPrintable(row.join(',')));
-            if (afterTheFrame(row.at(1)))
+            QVERIFY2(row.at(1) != "interrupted", qPrintable(row.join(',') + said));
+            if (outcomeAfterTheFrame(row.at(1)))
                 ++runRows;
         }
         // No row tells of a frame the simulator never took, and a killed run owes at most the card
@@ -144,13 +130,18 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
                                 .arg(run)
                                 .arg(runFrames)
                                 .arg(runRows)
-                                .arg(QString::fromUtf8(rig.simOutput))));
+                                .arg(QString::fromUtf8(rig.simOutput)) +
+                            said));
         frames += runFrames;
         rowsAfterFrame += runRows;
         owed += runFrames - runRows;
         if (last) {
-            QCOMPARE(owed, 0);
-            QCOMPARE(rig.process.exitCode(), run > 0 && recovered > 0 ? 4 : 0);
+            QVERIFY2(owed == 0, qPrintable(QStringLiteral("%1 frames without a row").arg(owed) + said));
+            const int expected = run > 0 && recovered > 0 ? 4 : 0;
+            QVERIFY2(rig.process.exitCode() == expected,
+                     qPrintable(
+                         QStringLiteral("exit status %1, not %2").arg(rig.process.exitCode()).arg(expected) +
+                         said + QStringLiteral("\nsimulator:\n") + QString::fromUtf8(rig.simOutput)));
         } else {
             ++phases[phaseOf(atKill)];
         }

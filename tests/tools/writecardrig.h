@@ -37,12 +37,13 @@ public:
         }
     }
 
-    // Starts the simulated writer with these options and links COMn to it; false when it did not
-    // come up.
-    bool startSimulator(const QStringList& options = {}, int n = 1)
+    // Starts the simulated writer with these options and links COMn to it, in the program's
+    // folder or the one given; false when it did not come up.
+    bool startSimulator(const QStringList& options = {}, int n = 1, const QString& folder = {})
     {
-        sim.start(WRITER_SIM_PATH,
-                  QStringList{"--link", dir.filePath(QStringLiteral("COM%1").arg(n))} + options);
+        const QString link =
+            QDir(folder.isEmpty() ? dir.path() : folder).filePath(QStringLiteral("COM%1").arg(n));
+        sim.start(WRITER_SIM_PATH, QStringList{"--link", link} + options);
         if (!sim.waitForStarted())
             return false;
         return simulatorSaid("link ");
