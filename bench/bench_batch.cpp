@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless writer: time per card over a batch of 100 against a writer that answers at once,
 // as a ratio to the 60 ms floor, without an issuance record and with one on a disk (each card
 // synced twice: its journal, then its row); and its start to its first probe byte, as a ratio to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one log line with the log file on, early in a run and after 50 000 lines.
 #include "bench/benchutil.h"
 #include "link/exchangelog.h"

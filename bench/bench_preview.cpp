@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader output preview's update after a keystroke: the key that completes a card's serial
 // number, through the figures of both byte orders, the layout and the repaint.
 #include "app/readeroutputpreview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search with COM1 to COM11 missing and the writer on COM12.
 #include "bench/benchutil.h"
 #include "tests/app/formfixture.h"

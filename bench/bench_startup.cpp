@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start to first paint of the window, against a bare Qt window started the same way, and of
 // the English window (--lang en) against the default one.
 #include "bench/benchutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a wait for the card writer costs: CPU time while the line stays silent, and how
 // soon after a reply byte arrives the wait ends once the first look is due.
 #include "bench/benchutil.h"

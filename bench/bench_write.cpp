@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole master-card write through the real window, as a ratio to its floor: against a writer
 // that answers at once (three replies, each looked at only after 20 ms), and against the
 // simulated writer on a line paced as 9600 baud 8N1.

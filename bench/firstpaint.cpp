@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started by bench_startup: shows the real window ("form", or "form-en" in English as with
 // --lang en) or a bare one ("bare") and prints a line at its first paint, then ends.
 #include "app/form_com.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many writes through the real window in one process, against the simulated writer on a pty,
 // with a fault drawn at random for each write and an unplug and replug every 500 writes. Prints
 // the pace, every outcome the window showed against what was injected, and the growth of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every path is relative to the install prefix, so `cmake --install build --prefix /usr` with a
 # DESTDIR, as debhelper runs it, lays out the package's tree. The package's own files under
 # /usr/share/doc (copyright, changelog) come from debian/.

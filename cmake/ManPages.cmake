@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Manual pages made from each program's --help, with the sections --help does not hold
 # (FILES, SEE ALSO, more examples) from docs/man/PAGE.h2m, so a page cannot drift from its
 # program. Without help2man the build goes on without them.

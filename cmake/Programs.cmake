@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every command the package puts on the path, as COMMAND:TARGET, in the order they are shown.
 # The installed programs and their links, the manual pages, the bash completion's names, its
 # test, the software centre's list and the packaging script's checks are all made from this

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One set of warnings for every target of the project, chosen per compiler. -Werror only
 # where the test scripts build, so a user's newer compiler still builds the program.
 add_library(vorquell_warnings INTERFACE)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzzcheck.h"
 #include "protocol/exchangelogline.h"
 #include "protocol/writeattempts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mastercard/writetransaction.h"
 
 #include "link/apdcomport.h"

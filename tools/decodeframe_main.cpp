@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mastercard/profilerecord.h"
 #include "protocol/cardoutcome.h"
 #include "protocol/configdecoder.h"

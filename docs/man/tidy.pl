@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tidy.pl IN OUT: finishes a page help2man made from --help. The help's exit statuses (a
 # paragraph or a list) become the EXIT STATUS section, its examples join the EXAMPLES
 # section, and the examples keep their lines as the help shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faults an operator meets, played against the real window and a writer on a pty. Each
 // ends with the window usable again and nothing lost.
 #include "app/terminationsignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's controls and the card configuration they stand for, both ways.
 #include "mastercard/profile.h"
 #include "tests/app/formfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/testing/childprocess.h"
 #include "tests/support/programrun.h"
 

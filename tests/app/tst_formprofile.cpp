@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mastercard/profile.h"
 #include "system/testing/filenodes.h"
 #include "tests/app/formfixture.h"

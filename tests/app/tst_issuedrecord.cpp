@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/issuedrecorddialog.h"
 #include "link/apdcomport.h"
 #include "mastercard/usersettings.h"

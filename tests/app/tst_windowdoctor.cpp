@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/issuedrecorddialog.h"
 #include "app/portdoctor.h"
 #include "app/windowlanguage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes lines through an exchange log, as one run of the program would, for the tests that
 // need a second process or a save that might never return.
 // Usage: exchangelog_writer PROGRAM_DIR COUNT TAG [pause]

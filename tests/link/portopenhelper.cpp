@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a port as the user it runs as and prints the diagnosis of a failure, so a test can
 // see a real refusal from the kernel under another uid.
 #include "link/portdiagnosis.h"

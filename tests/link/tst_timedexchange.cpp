@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/hexcodec.h"
 #include "system/testing/resourcelimits.h"
 #include "tests/support/exchangeline.h"

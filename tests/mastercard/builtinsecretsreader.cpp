@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the start values as the window does, warnings and all, for the tests whose settings
 // file could hang or swamp the reader. Prints for each value whether it is the built-in one,
 // never the value.

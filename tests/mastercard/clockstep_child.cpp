@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one real write against the device path it is given, with the writer's limits or another
 // first look, and prints the exchange log, the outcome and how long the last wait lasted on the
 // monotonic clock. The clock-step test runs it under faketime and steps the wall clock while it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started by tst_issuancerecord: writes COUNT cards to FILE as writer NAME, as fast as it can,
 // each begun in its journal and then appended, as a writer does; with "hold", the last card is
 // begun, "holding" printed, and its row appended only once standard input ends.

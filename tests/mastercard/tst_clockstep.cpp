@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wall clock stepped an hour during each wait of a write changes neither the first look
 // nor the limit, while the log's time texts follow the wall clock. A real write runs in a child
 // process under faketime; the test plays the writer and steps the child's wall clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session both front ends drive, with no front end around it: how it finds the writer, what a
 // card's report and row hold, and what it does when the log, the record or the port fails.
 #include "link/apdcomport.h"

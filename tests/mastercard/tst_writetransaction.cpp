@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The write as a value: what the transaction reports for each way a writer can behave, with no
 // window around it.
 #include "link/linkproblem.h"

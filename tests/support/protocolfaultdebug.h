@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How the protocol's faults read when a comparison of them fails: the kind's number and the facts.

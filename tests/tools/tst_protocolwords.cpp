@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tools say when hex text, a frame or a logged configuration is refused.
 #include "tools/words/protocolwords.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tools say a reader sends, and why no output is known.
 #include "protocol/cardconfiguration.h"
 #include "protocol/configrecord.h"

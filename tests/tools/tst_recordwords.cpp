@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tools print for a record, a frame and a logged write.
 #include "protocol/configframe.h"
 #include "protocol/configrecord.h"

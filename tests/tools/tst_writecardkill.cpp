@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
 
