@@ -192,6 +192,9 @@ void TestWindowKill::everyFrameHasExactlyOneRowAcrossKills()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display.name());
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // Xlib and the xcb plugin keep memory to the end, which the leak check of a sanitizer build
+    // would turn into exit status 1; the window's own leaks are checked on the offscreen platform.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     environment.insert("XDG_CONFIG_HOME", config);
     environment.insert("XDG_STATE_HOME", rig.dir.filePath("state"));
 
