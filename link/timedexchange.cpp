@@ -144,7 +144,8 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
     }
 }
 
-Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes)
+Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes,
+                                                        const std::function<void()>& whileOut)
 {
     if (Result<void, LinkProblem> sent = send(bytes); !sent.ok())
         return failure(sent.fault());
@@ -152,6 +153,8 @@ Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes)
             m_log.WriteLogLine(BytesToHex(bytes), LogSendDirection, ExchangeLog::timeText(m_sendTime));
         !logged.ok())
         return failure(logged.fault());
+    if (whileOut)
+        whileOut();
     const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
     if (end != WaitEnd::Reply)
         return end;

@@ -71,8 +71,10 @@ public:
     QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
 
     // Send, log the send, wait for at least one byte, log the reply. A send or a log line that
-    // fails ends it there.
-    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes);
+    // fails ends it there. `whileOut`, when given, runs once the bytes are out and before the
+    // wait, within the wait's time: the reply is judged at the same moments either way.
+    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes,
+                                             const std::function<void()>& whileOut = {});
 
     bool isWaiting() const { return m_loop != nullptr; }
     // Ends the running wait at once with this reason (device lost, window closing).

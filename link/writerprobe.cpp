@@ -7,10 +7,10 @@
 
 namespace Vorquell {
 
-Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange)
+Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange, const std::function<void()>& whileOut)
 {
     const Result<WaitEnd, LinkProblem> waited =
-        exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)));
+        exchange.SendAndWait(QByteArray(1, char(Protocol::ProbeByte)), whileOut);
     if (!waited.ok())
         return failure(waited.fault());
     const WaitEnd end = waited.value();

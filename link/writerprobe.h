@@ -4,6 +4,8 @@
 #include "link/linkproblem.h"
 #include "system/result.h"
 
+#include <functional>
+
 namespace Vorquell {
 
 class TimedExchange;
@@ -17,8 +19,9 @@ enum class ProbeEnd
     Closing      // the wait was ended because the program is closing
 };
 
-// Sends the probe byte with SendAndWait and judges what the wait ended with. Fails as sending
-// or logging does.
-Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange);
+// Sends the probe byte with SendAndWait and judges what the wait ended with; `whileOut` runs as
+// there. Fails as sending or logging does.
+Result<ProbeEnd, LinkProblem> probeWriter(TimedExchange& exchange,
+                                          const std::function<void()>& whileOut = {});
 
 } // namespace Vorquell

@@ -274,14 +274,27 @@ Result<LockedRecord, IssuanceRecordFault> lockRecord(const QString& path)
     return LockedRecord{std::move(record).value(), std::move(lock).value()};
 }
 
-// Appends the entry's row to the locked record `file`, which is at `path`, and syncs it.
-Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const IssuanceEntry& entry)
+// Syncs a row written to `file`, which is at `path`; a file just made has its name on the disk
+// only once its folder is synced.
+Result<void, FileError> syncRow(int file, const QString& path, bool madeFile)
+{
+    if (const Result<void, FileError> synced = syncData(file); !synced.ok())
+        return synced;
+    if (madeFile)
+        return syncFolder(folderOf(path));
+    return {};
+}
+
+// Appends the entry's row to the locked record `file`, which is at `path`, and syncs it unless
+// told to leave that to the caller. Gives whether the row made the file.
+Result<bool, IssuanceRecordFault> appendRow(int file, const QString& path, const IssuanceEntry& entry,
+                                            RowSync sync = RowSync::Now)
 {
     const Result<FileStatus, FileError> now = fileStatus(file);
     if (!now.ok())
         return refused(Kind::File, now.fault());
     if (Result<void, IssuanceRecordFault> content = checkContent(file, now->size); !content.ok())
-        return content;
+        return failure(content.fault());
     QByteArray bytes;
     if (now->size == 0) {
         bytes = header();
@@ -294,15 +307,13 @@ Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const
             bytes = "\r\n";
     }
     bytes += csvLine(entry.fieldTexts());
+    const bool madeFile = now->size == 0;
     std::optional<FileError> error;
     if (const Result<void, ShortWrite> written = writeAll(file, bytes); !written.ok())
         error = written.fault().error;
-    else if (const Result<void, FileError> synced = syncData(file); !synced.ok())
-        error = synced.fault();
-    // A file just made has its name on the disk only once its folder is synced.
-    if (!error && now->size == 0) {
-        if (const Result<void, FileError> named = syncFolder(folderOf(path)); !named.ok())
-            error = named.fault();
+    else if (sync == RowSync::Now) {
+        if (const Result<void, FileError> synced = syncRow(file, path, madeFile); !synced.ok())
+            error = synced.fault();
     }
     if (error) {
         // Under the lock nobody else has appended since: cut off what part of the row went out.
@@ -310,7 +321,7 @@ Result<void, IssuanceRecordFault> appendRow(int file, const QString& path, const
             return refused(Kind::PartialRow, *error);
         return refused(Kind::File, *error);
     }
-    return {};
+    return madeFile;
 }
 
 // Removes a journal once its card's row is on the disk. The folder is not synced: a journal that
@@ -400,10 +411,35 @@ struct IssuanceRecord::Journal
     FileLock lock; // held until the card's row is on the disk
 };
 
+struct IssuanceRecord::UnsyncedRow
+{
+    FileDescriptor record; // the file the row went to, wherever it is by the time of the sync
+    bool madeFile;
+    std::unique_ptr<Journal> journal;
+};
+
 IssuanceRecord::IssuanceRecord() = default;
-IssuanceRecord::~IssuanceRecord() = default;
+
+// A row left unsynced still reaches the disk; its failure has nobody left to tell, and the
+// journal stays for the next start.
+IssuanceRecord::~IssuanceRecord()
+{
+    (void)settle();
+}
+
 IssuanceRecord::IssuanceRecord(IssuanceRecord&&) noexcept = default;
-IssuanceRecord& IssuanceRecord::operator=(IssuanceRecord&&) noexcept = default;
+
+IssuanceRecord& IssuanceRecord::operator=(IssuanceRecord&& other) noexcept
+{
+    if (this != &other) {
+        (void)settle();
+        m_path = std::move(other.m_path);
+        m_checked = other.m_checked;
+        m_journal = std::move(other.m_journal);
+        m_unsynced = std::move(other.m_unsynced);
+    }
+    return *this;
+}
 
 Result<void, IssuanceRecordFault> IssuanceRecord::open(const QString& path)
 {
@@ -418,15 +454,22 @@ QString IssuanceRecord::journalPath() const
     return m_journal ? m_journal->path : QString();
 }
 
-Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry)
+Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& entry, RowSync sync)
 {
     if (!m_checked)
         return refused(Kind::NotOpen);
+    if (Result<void, IssuanceRecordFault> earlier = settle(); !earlier.ok())
+        return earlier;
     Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
     if (!record.ok())
         return failure(record.fault());
-    if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry); !row.ok())
-        return row;
+    const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry, sync);
+    if (!row.ok())
+        return failure(row.fault());
+    if (sync == RowSync::WithNextCard) {
+        m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal)});
+        return {};
+    }
     if (!m_journal)
         return {};
     // Removed under the record's lock, so a program recovering journals never sees it half gone.
@@ -434,10 +477,34 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
     return removeJournal(journal->path);
 }
 
+Result<void, IssuanceRecordFault> IssuanceRecord::settle()
+{
+    if (!m_unsynced)
+        return {};
+    const std::unique_ptr<UnsyncedRow> row = std::move(m_unsynced);
+    if (const Result<void, FileError> synced = syncRow(row->record.get(), m_path, row->madeFile);
+        !synced.ok())
+        return refused(Kind::File, synced.fault());
+    if (!row->journal)
+        return {};
+    const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
+    if (!record.ok())
+        return failure(record.fault());
+    return removeJournal(row->journal->path);
+}
+
+void IssuanceRecord::abandonCard()
+{
+    if (const std::unique_ptr<Journal> journal = std::move(m_journal))
+        (void)removeFile(journal->path);
+}
+
 Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry& intent)
 {
     if (!m_checked)
         return refused(Kind::NotOpen);
+    if (Result<void, IssuanceRecordFault> earlier = settle(); !earlier.ok())
+        return earlier;
     // A card begun whose outcome never came (an error ended its write) stays a journal, free for
     // the next start to recover.
     m_journal.reset();
@@ -555,7 +622,7 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
                 card.reset();
         }
         if (card) {
-            if (Result<void, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
+            if (const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
                 !row.ok())
                 return failure(row.fault());
             cards.append(*card);

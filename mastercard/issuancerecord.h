@@ -94,6 +94,13 @@ QStringList issuanceJournals(const QString& recordPath);
 // leaves the journal unlocked, which the next program turns into the card's row
 // (recoverInterrupted()) before it writes anything else. A journal still locked is a live
 // writer's and is left alone.
+// When a row reaches the disk: at once, or when the next card begins, while its probe is out.
+enum class RowSync
+{
+    Now,
+    WithNextCard,
+};
+
 class IssuanceRecord
 {
 public:
@@ -107,18 +114,25 @@ public:
     bool isOpen() const { return m_checked; }
     QString path() const { return m_path; }
 
-    // Checks the record again as open() does, then writes the card's intent to a journal of its
-    // own, owner-only, locked, and syncs it and its folder; called before the card's frame is
-    // sent. A card begun before and never appended is left to the next start's recovery.
+    // Settles a row left to it, checks the record again as open() does, then writes the card's
+    // intent to a journal of its own, owner-only, locked, and syncs it and its folder; called
+    // before the card's frame is sent. A card begun before and never appended is left to the
+    // next start's recovery.
     Result<void, IssuanceRecordFault> beginCard(const IssuanceEntry& intent);
+    // Removes the journal of the card begun: its frame never went out.
+    void abandonCard();
     // The journal of the card begun; empty when none is.
     QString journalPath() const;
 
     // Appends the entry's row, with the header first when the file is new or empty, and on a
     // line of its own when the last row lacks its line end; syncs it and then removes the
     // journal of the card begun. A failed row leaves nothing of itself behind, and the journal
-    // stays.
-    Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry);
+    // stays. With WithNextCard the sync and the removal wait for the next beginCard() or
+    // settle(); until then the journal keeps the card safe from a power cut.
+    Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry, RowSync sync = RowSync::Now);
+    // Syncs the row whose sync was left to later and removes its card's journal; nothing to do
+    // when there is none. On failure the journal stays for the next start.
+    Result<void, IssuanceRecordFault> settle();
 
     // Every journal left behind by a program that ended before its card's outcome becomes that
     // card's row, outcome Interrupted, and is removed; gives the cards, in the order of their
@@ -131,10 +145,12 @@ public:
 
 private:
     struct Journal;
+    struct UnsyncedRow;
 
     QString m_path;
     bool m_checked = false;
-    std::unique_ptr<Journal> m_journal; // the card begun
+    std::unique_ptr<Journal> m_journal;      // the card begun
+    std::unique_ptr<UnsyncedRow> m_unsynced; // the row appended WithNextCard
 };
 
 } // namespace Vorquell

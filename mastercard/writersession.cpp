@@ -68,6 +68,8 @@ QString WriterSession::devicePath() const
 
 void WriterSession::useRecord(const QString& path)
 {
+    // A row left for the next card belongs to the record it went to.
+    (void)settleRecord();
     m_recordPath = path;
     m_record = IssuanceRecord();
     m_recordFault.reset();
@@ -119,6 +121,10 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration&
         });
     }
     Result<WriteReport, LinkProblem> written = transaction.run(configuration);
+    // The intent was written while the probe was out; a card whose frame never went out leaves
+    // nothing to recover.
+    if (transaction.stage() < WriteStage::AwaitingStartByte)
+        m_record.abandonCard();
     if (!written.ok())
         return failure(WriteFault{written.fault(), {}});
     if (intentFault)
@@ -141,7 +147,7 @@ Result<CardReport, WriteFault> WriterSession::writeCard(const CardConfiguration&
     return report;
 }
 
-Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card)
+Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card, RowSync sync)
 {
     if (m_recordPath.isEmpty() || !card.entry)
         return {};
@@ -150,8 +156,17 @@ Result<void, IssuanceFault> WriterSession::recordCard(const CardReport& card)
         if (Result<void, IssuanceFault> checked = checkRecord(); !checked.ok())
             return checked;
     }
-    if (const Result<void, IssuanceRecordFault> row = m_record.append(*card.entry); !row.ok()) {
+    if (const Result<void, IssuanceRecordFault> row = m_record.append(*card.entry, sync); !row.ok()) {
         m_recordFault = IssuanceFault{m_recordPath, row.fault()};
+        return failure(*m_recordFault);
+    }
+    return {};
+}
+
+Result<void, IssuanceFault> WriterSession::settleRecord()
+{
+    if (const Result<void, IssuanceRecordFault> settled = m_record.settle(); !settled.ok()) {
+        m_recordFault = IssuanceFault{m_recordPath, settled.fault()};
         return failure(*m_recordFault);
     }
     return {};

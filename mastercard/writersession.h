@@ -116,8 +116,11 @@ public:
     Result<CardReport, WriteFault> writeCard(const CardConfiguration& configuration, int card,
                                              const QString& profileName);
     // Appends the card's row to the record in use; nothing to do without a record or without a
-    // card attempt.
-    Result<void, IssuanceFault> recordCard(const CardReport& card);
+    // card attempt. A batch whose next card follows at once leaves the row's sync to that card's
+    // probe (WithNextCard), and settles the record when it ends.
+    Result<void, IssuanceFault> recordCard(const CardReport& card, RowSync sync = RowSync::Now);
+    // Syncs a row left for the next card; nothing to do when there is none.
+    Result<void, IssuanceFault> settleRecord();
 
     // A card is being written and its frame is out: the writer may be writing it, so whoever
     // stops the program lets the write end first.

@@ -42,9 +42,9 @@ WriteReport WriteTransaction::portLost(WriteReport report)
     return report;
 }
 
-Result<ProbeEnd, LinkProblem> WriteTransaction::probe()
+Result<ProbeEnd, LinkProblem> WriteTransaction::probe(const std::function<void()>& whileOut)
 {
-    Result<ProbeEnd, LinkProblem> end = probeWriter(m_exchange);
+    Result<ProbeEnd, LinkProblem> end = probeWriter(m_exchange, whileOut);
     if (!end.ok() && !m_exchange.port().Open())
         return ProbeEnd::PortLost;
     return end;
@@ -84,7 +84,11 @@ Result<WriteReport, LinkProblem> WriteTransaction::run(const CardConfiguration& 
     const ConfigFrame frame = BuildConfigFrame(record.value());
 
     report.stage = m_stage = WriteStage::Probing;
-    const Result<ProbeEnd, LinkProblem> probed = probe();
+    bool frameAllowed = true;
+    const Result<ProbeEnd, LinkProblem> probed = probe([&] {
+        if (m_beforeFrame)
+            frameAllowed = m_beforeFrame(report.record);
+    });
     if (!probed.ok())
         return failure(probed.fault());
     switch (*probed) {
@@ -99,7 +103,7 @@ Result<WriteReport, LinkProblem> WriteTransaction::run(const CardConfiguration& 
         return report;
     }
 
-    if (m_beforeFrame && !m_beforeFrame(report.record)) {
+    if (!frameAllowed) {
         report.heldBack = true;
         return report;
     }

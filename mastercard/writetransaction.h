@@ -60,8 +60,9 @@ public:
     // WriteReport::logError.
     Result<WriteReport, LinkProblem> run(const CardConfiguration& configuration);
 
-    // Asked with the record once the writer answered the probe, just before the frame goes
-    // out; false holds the frame back and ends the write (WriteReport::heldBack).
+    // Asked with the record while the probe is out, so that its work costs the card no time;
+    // false holds the frame back, and once the writer answered the write ends with nothing sent
+    // after the probe (WriteReport::heldBack).
     void setBeforeFrame(std::function<bool(const QByteArray& record)> beforeFrame)
     {
         m_beforeFrame = std::move(beforeFrame);
@@ -77,7 +78,7 @@ private:
     WriteReport waitFailed(WriteReport report, CardOutcome failure, WaitEnd end);
     WriteReport portLost(WriteReport report);
     // A failure into a closed port is the port's loss; any other failure passes.
-    Result<ProbeEnd, LinkProblem> probe();
+    Result<ProbeEnd, LinkProblem> probe(const std::function<void()>& whileOut);
     // False when the port went away; any other failure passes.
     Result<bool, LinkProblem> sent(const QByteArray& bytes);
     // Only once the frame is out: a failure is kept for the report, the first one.

@@ -256,7 +256,8 @@ std::optional<int> findWriter(WriterSession& session, const Options& options,
 // The card's line, then its row, then what went wrong with either: whoever reads the output
 // learns what the card carries even when its row or its log then fails. Returns the status that
 // ends the batch, none to go on.
-std::optional<int> reportCard(WriterSession& session, const Options& options, const CardReport& card)
+std::optional<int> reportCard(WriterSession& session, const Options& options, const CardReport& card,
+                              RowSync sync)
 {
     const IssuanceEntry& entry = *card.entry;
     if (options.json)
@@ -270,7 +271,7 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                 .arg(entry.card)
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
                                                                            : QStringLiteral("was attempted"));
-    if (const Result<void, IssuanceFault> recorded = session.recordCard(card); !recorded.ok()) {
+    if (const Result<void, IssuanceFault> recorded = session.recordCard(card, sync); !recorded.ok()) {
         printError(cardWas +
                    QStringLiteral(" but could not be recorded: %1: %2")
                        .arg(recorded.fault().path, issuanceRecordFaultText(recorded.fault().reason)));
@@ -341,10 +342,14 @@ int writeCards(WriterSession& session, const Options& options, const Job& job,
         // sent nothing.
         if (!written->entry)
             return BadInput;
-        if (const std::optional<int> end = reportCard(session, options, *written))
+        const CardOutcome outcome = written->entry->outcome;
+        // The next card's probe pays for this row's sync when that card follows at once.
+        const bool nextFollows = !ask && card < options.count && outcome != CardOutcome::PortLost &&
+                                 (outcome == CardOutcome::Written || options.keepGoing);
+        if (const std::optional<int> end =
+                reportCard(session, options, *written, nextFollows ? RowSync::WithNextCard : RowSync::Now))
             return *end;
 
-        const CardOutcome outcome = written->entry->outcome;
         if (outcome == CardOutcome::Written)
             ++writtenCards;
         if (outcome == CardOutcome::PortLost)
@@ -389,7 +394,14 @@ int run(const Options& options)
         qFatal("cannot make the signal pipe");
     if (const std::optional<int> end = findWriter(session, options, interrupt))
         return *end;
-    const int status = writeCards(session, options, *job, interrupt);
+    int status = writeCards(session, options, *job, interrupt);
+    // A batch stopped between cards may have left its last row for a card that never came.
+    if (const Result<void, IssuanceFault> settled = session.settleRecord(); !settled.ok()) {
+        printError(settled.fault().path + QStringLiteral(": ") +
+                   issuanceRecordFaultText(settled.fault().reason));
+        if (!interrupt.raised())
+            status = LineTrouble;
+    }
     return status == AllWritten && *inDoubt ? EarlierCardInDoubt : status;
 }
 

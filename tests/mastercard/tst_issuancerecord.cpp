@@ -101,6 +101,7 @@ private slots:
     void fileThatCannotKeepTheRecordIsRefusedAtStart();
     void statusCountsRowsAndGivesTheLast();
     void journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk();
+    void rowLeftForTheNextCardKeepsItsJournalUntilSettled();
     void journalsLeftBehindBecomeOneInterruptedRowEach();
     void journalCutShortIsRemovedWithoutARow_data();
     void journalCutShortIsRemovedWithoutARow();
@@ -418,6 +419,42 @@ void TestIssuanceRecord::journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk()
     QCOMPARE(readAll(path), Header + csvLine(entry(4).fieldTexts()));
     QVERIFY(!QFile::exists(journal));
     QVERIFY(record.journalPath().isEmpty());
+}
+
+// A batch leaves a row's sync to its next card: the row is in the file at once, the card's
+// journal stays until the sync, and whatever comes next (a card, settle, the end) settles it.
+void TestIssuanceRecord::rowLeftForTheNextCardKeepsItsJournalUntilSettled()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("issued.csv");
+    {
+        IssuanceRecord record;
+        QVERIFY(record.open(path).ok());
+        QVERIFY(record.beginCard(entry(1)).ok());
+        const QString first = record.journalPath();
+        QVERIFY(record.append(entry(1), RowSync::WithNextCard).ok());
+        QCOMPARE(readAll(path), Header + csvLine(entry(1).fieldTexts()));
+        QCOMPARE(issuanceJournals(path), QStringList{first});
+
+        QVERIFY(record.beginCard(entry(2)).ok());
+        QCOMPARE(issuanceJournals(path), QStringList{record.journalPath()});
+        QVERIFY(record.append(entry(2), RowSync::WithNextCard).ok());
+        QVERIFY(record.settle().ok());
+        QVERIFY(issuanceJournals(path).isEmpty());
+
+        QVERIFY(record.beginCard(entry(3)).ok());
+        QVERIFY(record.append(entry(3), RowSync::WithNextCard).ok());
+        QCOMPARE(issuanceJournals(path).size(), 1);
+    }
+    QVERIFY(issuanceJournals(path).isEmpty());
+    QCOMPARE(parseCsv(readAll(path)).size(), 4);
+
+    // A program killed before the sync leaves the row and the journal: one row, not two.
+    IssuanceRecord again;
+    QVERIFY(again.open(path).ok());
+    const Result<QList<IssuanceEntry>, IssuanceRecordFault> recovered = again.recoverInterrupted();
+    QVERIFY(recovered.ok());
+    QVERIFY(recovered->isEmpty());
 }
 
 void TestIssuanceRecord::journalsLeftBehindBecomeOneInterruptedRowEach()

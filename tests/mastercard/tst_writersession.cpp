@@ -68,6 +68,8 @@ private slots:
     void recordThatFailsIsNotTrustedUntilAnotherIsChosen();
     void portLostWhileTheLineQuietsIsTheCardsOutcome();
     void cardIsOnTheDiskBeforeItsFrame();
+    void cardWhoseFrameNeverWentOutLeavesNoJournal_data();
+    void cardWhoseFrameNeverWentOutLeavesNoJournal();
     void recordReplacedBetweenCardsHoldsTheNextFrameBack();
 };
 
@@ -320,6 +322,49 @@ void TestWriterSession::cardIsOnTheDiskBeforeItsFrame()
     QVERIFY(rig.session->recordCard(*card).ok());
     QVERIFY(issuanceJournals(record).isEmpty());
     QCOMPARE(readFile(record), Header + csvLine(card->entry->fieldTexts()));
+}
+
+// The intent is written while the probe is out; a card that got no further leaves nothing for
+// the next start to call interrupted.
+void TestWriterSession::cardWhoseFrameNeverWentOutLeavesNoJournal_data()
+{
+    QTest::addColumn<QByteArray>("probeAnswer");
+    QTest::addColumn<bool>("closing");
+    QTest::addColumn<bool>("row");
+    QTest::newRow("silent writer") << QByteArray() << false << true;
+    QTest::newRow("wrong answer") << QByteArray::fromHex("15") << false << true;
+    QTest::newRow("program closing") << QByteArray() << true << false;
+}
+
+void TestWriterSession::cardWhoseFrameNeverWentOutLeavesNoJournal()
+{
+    QFETCH(QByteArray, probeAnswer);
+    QFETCH(bool, closing);
+    QFETCH(bool, row);
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    writer.probeAnswer =
+        probeAnswer.isEmpty() ? QList<FakeWriter::Piece>{} : QList<FakeWriter::Piece>{{0, probeAnswer}};
+    if (closing)
+        QTimer::singleShot(50, &rig.session->exchange(),
+                           [&] { rig.session->exchange().abortWait(WaitEnd::Closing); });
+
+    const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 1, {});
+    QVERIFY(card.ok());
+    QVERIFY(writer.frames.isEmpty());
+    QVERIFY(issuanceJournals(record).isEmpty());
+    QCOMPARE(card->entry.has_value(), row);
+    if (row) {
+        QCOMPARE(card->entry->outcome, CardOutcome::ProbeFailed);
+        QVERIFY(rig.session->recordCard(*card).ok());
+        QCOMPARE(readFile(record), Header + csvLine(card->entry->fieldTexts()));
+    }
+    QVERIFY(issuanceJournals(record).isEmpty());
 }
 
 // A record that became a folder while the operator waited is refused before the next frame, with
