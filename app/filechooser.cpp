@@ -1,9 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/filechooser.h"
 
-#include <QMimeDatabase>
+#include "app/windowlanguage.h"
+
+#include <QFileSystemModel>
+#include <QLocale>
 
 namespace Vorquell {
+
+namespace {
+
+// QFileSystemModel's columns that Qt writes in the system's language.
+constexpr int SizeColumn = 1;
+constexpr int ModifiedColumn = 3;
+
+} // namespace
 
 NameOnlyIconProvider::NameOnlyIconProvider()
 {
@@ -18,10 +29,27 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
 
 QString NameOnlyIconProvider::type(const QFileInfo& info) const
 {
+    if (info.isDir())
+        return tr("文件夹");
     if (!info.isFile())
-        return QFileIconProvider::type(info);
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        return tr("特殊文件"); // a device, a pipe, a socket or a link to nothing
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? tr("文件") : tr("%1 文件").arg(suffix.toUpper());
+}
+
+QVariant ChooserListing::data(const QModelIndex& index, int role) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    const bool sized = index.column() == SizeColumn && files && !files->isDir(mapToSource(index));
+    if (role != Qt::DisplayRole || !files || !(sized || index.column() == ModifiedColumn))
+        return QIdentityProxyModel::data(index, role);
+    const QLocale locale = windowLanguage() == WindowLanguage::English
+                               ? QLocale(QLocale::English, QLocale::UnitedStates)
+                               : QLocale(QLocale::Chinese, QLocale::China);
+    const QModelIndex file = mapToSource(index);
+    if (sized)
+        return locale.formattedDataSize(files->size(file));
+    return locale.toString(files->lastModified(file), QLocale::ShortFormat);
 }
 
 FileChooser::FileChooser(QWidget* parent, const QString& caption, const QString& filter)
@@ -29,6 +57,7 @@ FileChooser::FileChooser(QWidget* parent, const QString& caption, const QString&
 {
     m_dialog.setOption(QFileDialog::DontUseNativeDialog);
     m_dialog.setIconProvider(&m_icons);
+    m_dialog.setProxyModel(new ChooserListing(&m_dialog)); // the dialog's child
 }
 
 QString FileChooser::choose()

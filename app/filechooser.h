@@ -1,19 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QIdentityProxyModel>
 
 namespace Vorquell {
 
-// Tells a file's icon and type by its name and kind alone, never by its contents.
+// Tells a file's icon and type by its name and kind alone, never by its contents, and in the
+// window's language rather than the system's.
 class NameOnlyIconProvider : public QFileIconProvider
 {
+    Q_DECLARE_TR_FUNCTIONS(Vorquell::NameOnlyIconProvider)
+
 public:
     NameOnlyIconProvider();
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
+};
+
+// The chooser's listing with its dates in the window's language; Qt writes them in the system's.
+class ChooserListing : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // Qt's own file dialog, which opens no file to show a folder: guessing a type by content opens

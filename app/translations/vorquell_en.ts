@@ -112,6 +112,25 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::NameOnlyIconProvider</name>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>特殊文件</source>
+        <translation>Special file</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 file</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::PortDiagnosis</name>
     <message>
         <source>自动搜索 COM1–COM12 没有找到读卡器：</source>
@@ -531,7 +550,7 @@
     </message>
     <message>
         <source>第一行不是发卡记录的表头；请给出新文件或本程序写的记录</source>
-        <translation>its first line is not the issuance record's header; give a new file or a record this program wrote</translation>
+        <translation>its first line is not the issuance record&apos;s header; give a new file or a record this program wrote</translation>
     </message>
     <message>
         <source>无法加锁：%1</source>
@@ -547,7 +566,7 @@
     </message>
     <message>
         <source>第一行不是发卡记录的表头</source>
-        <translation>its first line is not the issuance record's header</translation>
+        <translation>its first line is not the issuance record&apos;s header</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,8 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QXmlStreamReader>
 #include <functional>
 
@@ -525,13 +527,33 @@ void TestLanguage::qtDialogsSpeakTheWindowsLanguage()
         QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm");
     if (!QFile::exists(qtChinese))
         QSKIP("Qt's own translations (qt6-translations-l10n) are not installed");
-    const auto chooserTexts = [] {
-        FileChooser chooser(nullptr, QStringLiteral("caption"), QStringLiteral("*.csv"));
+    // A folder listing a folder and a file: their kinds, sizes and dates are words too.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("2"));
+    writeFile(folder.filePath("1.db"), "12345");
+    const auto chooserTexts = [&folder] {
+        FileChooser chooser(nullptr, QStringLiteral("caption"), QStringLiteral("*"));
+        chooser.dialog().setDirectory(folder.path());
+        chooser.dialog().show();
+        const auto* view = chooser.dialog().findChild<QTreeView*>();
+        const QAbstractItemModel* listing = view->model();
+        const auto listed = [&] {
+            return listing->rowCount(view->rootIndex()) == 2 &&
+                   !listing->index(0, 3, view->rootIndex()).data().toString().isEmpty();
+        };
+        if (!QTest::qWaitFor(listed, 5000))
+            return QStringList{QStringLiteral("the folder was never listed")};
         QStringList texts;
         for (QAbstractButton* button : chooser.dialog().findChildren<QAbstractButton*>())
             texts << button->text();
         for (QLabel* label : chooser.dialog().findChildren<QLabel*>())
             texts << label->text();
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < listing->columnCount(view->rootIndex()); ++column)
+                texts << listing->index(row, column, view->rootIndex()).data().toString();
+        }
+        for (int column = 0; column < listing->columnCount(view->rootIndex()); ++column)
+            texts << listing->headerData(column, Qt::Horizontal).toString();
         texts.removeAll(QString());
         return texts;
     };
@@ -550,7 +572,10 @@ void TestLanguage::qtDialogsSpeakTheWindowsLanguage()
     QVERIFY2(std::any_of(chinese.begin(), chinese.end(), hasChinese), qPrintable(chinese.join('|')));
 
     applyWindowLanguage(WindowLanguage::English);
-    QCOMPARE(chineseAmong(chooserTexts()), QStringList());
+    const QStringList english = chooserTexts();
+    QCOMPARE(chineseAmong(english), QStringList());
+    QVERIFY2(english.contains(QStringLiteral("Folder")) && english.contains(QStringLiteral("DB file")),
+             qPrintable(english.join('|')));
 }
 
 void TestLanguage::portToolTipFollowsTheLanguage()
