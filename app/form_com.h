@@ -5,6 +5,7 @@
 #include "app/windowlanguage.h"
 #include "link/timedexchange.h"
 #include "link/userfolders.h"
+#include "mastercard/issuancerecord.h"
 #include "protocol/cardconfiguration.h"
 
 #include <QByteArray>
@@ -190,9 +191,9 @@ public:
     // The record the window appends to, empty for none.
     QString issuedRecordPath() const;
     // The record chosen in the window, or none for an empty path, kept for later starts. A file
-    // that cannot keep rows is refused and changes nothing: the returned note says so, empty
+    // that cannot keep rows is refused and changes nothing: the fault returned says why, none
     // when the choice was taken.
-    QString useIssuedRecord(const QString& path);
+    std::optional<IssuanceRecordFault> useIssuedRecord(const QString& path);
 
     // The free area's "端口诊断…" and "发卡记录…": each opens its dialog, or raises it.
     void portDoctorCommand();

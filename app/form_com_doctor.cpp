@@ -66,7 +66,7 @@ void TForm_Com::issuedRecordCommand()
             return issuedRecordPath();
         };
         hooks.use = [this](const QString& path) {
-            QString refused;
+            std::optional<IssuanceRecordFault> refused;
             guarded([this, path, &refused] { refused = useIssuedRecord(path); });
             return refused;
         };

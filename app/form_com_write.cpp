@@ -111,18 +111,17 @@ QString TForm_Com::unusableRecordRemedy() const
     return tr("请按 Ctrl+I 打开“发卡记录…”，选择可写入的文件，或停止记录。");
 }
 
-QString TForm_Com::useIssuedRecord(const QString& path)
+std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& path)
 {
     if (IsWaiting() || m_closing)
-        return {};
+        return std::nullopt;
     // A file that cannot keep rows is refused before anything changes: the record in use and
     // the kept choice stay as they were.
     if (!path.isEmpty()) {
         if (const Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path); !checked.ok()) {
-            const QString reason = recordFaultText(checked.fault());
             showDefaultErrorReport(unusableRecordText({path, checked.fault()}) +
                                    tr("\n未采用此文件，发卡记录保持原样。"));
-            return tr("未采用“%1”：%2。发卡记录保持原样。").arg(path, reason);
+            return checked.fault();
         }
     }
     m_session->useRecord(path);
@@ -137,7 +136,7 @@ QString TForm_Com::useIssuedRecord(const QString& path)
     if (!notKept.isEmpty())
         showInformation(tr("错误提示"),
                         tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
-    return {};
+    return std::nullopt;
 }
 
 bool TForm_Com::refusedForTheRecord()

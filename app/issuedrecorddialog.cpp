@@ -100,10 +100,23 @@ void IssuedRecordDialog::chooseFile()
 
 void IssuedRecordDialog::use(const QString& path)
 {
-    const QString refused = m_hooks.use(path);
-    noteText->setText(refused);
-    noteText->setVisible(!refused.isEmpty());
+    const std::optional<IssuanceRecordFault> refused = m_hooks.use(path);
+    m_refusal.reset();
+    if (refused)
+        m_refusal = IssuanceFault{path, *refused};
+    showRefusal();
     refresh();
+}
+
+void IssuedRecordDialog::showRefusal()
+{
+    noteText->setVisible(m_refusal.has_value());
+    if (!m_refusal) {
+        noteText->clear();
+        return;
+    }
+    noteText->setText(
+        tr("未采用“%1”：%2。发卡记录保持原样。").arg(m_refusal->path, recordFaultText(m_refusal->reason)));
 }
 
 void IssuedRecordDialog::refresh()
@@ -173,6 +186,7 @@ void IssuedRecordDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        showRefusal();
         refresh();
     }
     QDialog::changeEvent(event);

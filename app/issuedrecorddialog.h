@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mastercard/writersession.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -37,8 +39,8 @@ public:
     struct Hooks
     {
         std::function<QString()> path; // the record in use, empty for none
-        // Makes a file the record, or none; a refusal's note, empty when taken.
-        std::function<QString(const QString&)> use;
+        // Makes a file the record, or none; why the file was refused, none when taken.
+        std::function<std::optional<IssuanceRecordFault>(const QString&)> use;
         std::function<QString(QWidget*)> chooseFile; // empty when cancelled
     };
 
@@ -62,10 +64,12 @@ private:
     void retranslateUi();
     void chooseFile();
     void use(const QString& path);
+    void showRefusal(); // in the window's language of the moment
     static QString lastCardDescription(const IssuanceRecordStatus& status);
     static QString outcomeWord(const QString& name); // the record's word for an outcome, said
 
     Hooks m_hooks;
+    std::optional<IssuanceFault> m_refusal; // the last file chosen and why it was not taken
     QLabel* m_pathLabel = nullptr;
     QLabel* m_rowsLabel = nullptr;
     QLabel* m_lastCardLabel = nullptr;

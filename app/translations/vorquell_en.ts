@@ -110,6 +110,10 @@
         <source>程序中断</source>
         <translation>program interrupted</translation>
     </message>
+    <message>
+        <source>未采用“%1”：%2。发卡记录保持原样。</source>
+        <translation>Not taken: “%1”: %2. The issuance record stays as it was.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::NameOnlyIconProvider</name>
@@ -947,10 +951,6 @@ Nothing was sent; </translation>
 未采用此文件，发卡记录保持原样。</source>
         <translation>
 This file was not taken; the issuance record stays as it was.</translation>
-    </message>
-    <message>
-        <source>未采用“%1”：%2。发卡记录保持原样。</source>
-        <translation>Not taken: “%1”: %2. The issuance record stays as it was.</translation>
     </message>
 </context>
 <context>

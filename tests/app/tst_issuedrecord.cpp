@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/issuedrecorddialog.h"
+#include "app/windowlanguage.h"
 #include "link/apdcomport.h"
 #include "mastercard/usersettings.h"
 #include "system/testing/resourcelimits.h"
@@ -415,6 +416,13 @@ void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
     QVERIFY(dialog->noteText->isVisible());
     QVERIFY2(dialog->noteText->text().contains(path), qPrintable(dialog->noteText->text()));
     QCOMPARE(userSetting(IssuedRecordSetting), std::optional(good));
+    // The note follows a switch of the window's language, as the rest of the dialog does.
+    applyWindowLanguage(WindowLanguage::English);
+    QTRY_VERIFY2(dialog->noteText->text().startsWith("Not taken: “" + path),
+                 qPrintable(dialog->noteText->text()));
+    applyWindowLanguage(WindowLanguage::Chinese);
+    QTRY_VERIFY2(dialog->noteText->text().startsWith(QString::fromUtf8("未采用“") + path),
+                 qPrintable(dialog->noteText->text()));
 
     // Cards go on into the working record.
     w.f.clickGenerate();
