@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless writer: time per card over a batch of 100 against a writer that answers at once,
-// as a ratio to the 60 ms floor, without an issuance record and with one on a disk (each card
-// synced twice: its journal, then its row); and its start to its first probe byte, as a ratio to
-// the window's start to first paint.
+// as a ratio to the 60 ms floor, without an issuance record and with one on a disk (three syncs a
+// card: its journal, the journal's name in its folder, and its row); and its start to its first
+// probe byte, as a ratio to the window's start to first paint.
 #include "bench/benchutil.h"
 #include "tests/support/ptypair.h"
 

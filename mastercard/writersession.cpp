@@ -68,10 +68,8 @@ QString WriterSession::devicePath() const
 
 void WriterSession::useRecord(const QString& path)
 {
-    // A row left for the next card belongs to the record it went to.
-    (void)settleRecord();
     m_recordPath = path;
-    m_record = IssuanceRecord();
+    m_record = IssuanceRecord(); // the record left settles a row it kept for the next card
     m_recordFault.reset();
 }
 

@@ -44,6 +44,14 @@ struct Rig
         session->exchange().setLimits({20ms, 300ms});
     }
 
+    // Keeps rows in `record` and connects to `writer`; false when either fails.
+    bool recordAndConnect(FakeWriter& writer, const QString& record)
+    {
+        systemPorts = {writer.slavePath()};
+        session->useRecord(record);
+        return session->checkRecord().ok() && session->connect({1, {}}, {}).ok();
+    }
+
     QStringList systemPorts;
     QTemporaryDir dir;
     TApdComPort port;
@@ -195,11 +203,8 @@ void TestWriterSession::rejectedInputIsNoAttemptAndGetsNoRow()
 {
     Rig rig;
     FakeWriter writer;
-    rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
-    rig.session->useRecord(record);
-    QVERIFY(rig.session->checkRecord().ok());
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.recordAndConnect(writer, record));
     CardConfiguration configuration = defaultConfiguration();
     configuration.password = QStringLiteral("123");
 
@@ -219,11 +224,8 @@ void TestWriterSession::logFailingOnceTheFrameIsOutStillGetsTheRow()
     Rig rig(true);
     FakeWriter writer;
     writer.startAnswer = {{50, QByteArray::fromHex("02")}};
-    rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
-    rig.session->useRecord(record);
-    QVERIFY(rig.session->checkRecord().ok());
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.recordAndConnect(writer, record));
     const QString logFile = rig.session->log().fileName();
     connect(&writer, &FakeWriter::frameTaken, &writer, [logFile] {
         QFile::remove(logFile);
@@ -303,11 +305,8 @@ void TestWriterSession::cardIsOnTheDiskBeforeItsFrame()
 {
     Rig rig;
     FakeWriter writer;
-    rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
-    rig.session->useRecord(record);
-    QVERIFY(rig.session->checkRecord().ok());
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.recordAndConnect(writer, record));
     QByteArray journalAtFrame;
     connect(&writer, &FakeWriter::frameTaken, &writer, [&] {
         const QStringList journals = issuanceJournals(record);
@@ -343,11 +342,8 @@ void TestWriterSession::cardWhoseFrameNeverWentOutLeavesNoJournal()
     QFETCH(bool, row);
     Rig rig;
     FakeWriter writer;
-    rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
-    rig.session->useRecord(record);
-    QVERIFY(rig.session->checkRecord().ok());
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.recordAndConnect(writer, record));
     writer.probeAnswer =
         probeAnswer.isEmpty() ? QList<FakeWriter::Piece>{} : QList<FakeWriter::Piece>{{0, probeAnswer}};
     if (closing)
@@ -373,11 +369,8 @@ void TestWriterSession::recordReplacedBetweenCardsHoldsTheNextFrameBack()
 {
     Rig rig;
     FakeWriter writer;
-    rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
-    rig.session->useRecord(record);
-    QVERIFY(rig.session->checkRecord().ok());
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.recordAndConnect(writer, record));
     const Result<CardReport, WriteFault> first = rig.session->writeCard(defaultConfiguration(), 1, {});
     QVERIFY(first.ok());
     QVERIFY(rig.session->recordCard(*first).ok());

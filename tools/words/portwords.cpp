@@ -4,9 +4,9 @@
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
 #include "tools/words/linkwords.h"
+#include "tools/words/shellword.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace Vorquell {
 
@@ -57,16 +57,6 @@ QString remedyFor(const QList<ProcessInfo>& holders)
         remedies.append(
             QCoreApplication::translate("Vorquell::PortDiagnosis", "请先关闭占用它的程序，再打开端口。"));
     return remedies.join(QString());
-}
-
-// A path as one word of the shell, quoted only where the shell would split or expand it.
-QString shellWord(const QString& path)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:+@%=,-]+$"));
-    if (plain.match(path).hasMatch())
-        return path;
-    QString quoted = path;
-    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 QString byIdLink()

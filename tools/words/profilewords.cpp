@@ -3,8 +3,7 @@
 
 #include "tools/words/configwords.h"
 #include "tools/words/filewords.h"
-
-#include <QRegularExpression>
+#include "tools/words/shellword.h"
 
 namespace Vorquell {
 
@@ -75,16 +74,6 @@ QString shownValue(const QString& value)
     if (value.size() > LongestShown)
         return QStringLiteral("the value given");
     return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
-// The path as a shell reads it back, for the command in a hint.
-QString shellWord(const QString& path)
-{
-    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9_./+-]+\\z"));
-    if (plain.match(path).hasMatch())
-        return path;
-    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
-           QLatin1Char('\'');
 }
 
 QString reasonText(const ProfileError& e)
