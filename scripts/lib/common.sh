@@ -62,7 +62,8 @@ build() {
     cmake --build "$dir" -j"$JOBS" ${targets[@]+--target "${targets[@]}"}
 }
 
-# Runs a command under a private Xvfb unless a display is already there.
+# Runs a command under a private Xvfb unless a display is already there. -noreset: a program
+# that connects just as the last client leaves would otherwise find no display.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
@@ -70,7 +71,7 @@ with_display() {
     fi
     local num=99
     while [ -e "/tmp/.X11-unix/X$num" ] || [ -e "/tmp/.X$num-lock" ]; do num=$((num + 1)); done
-    Xvfb ":$num" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$num" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
     local xvfb=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$num" ] && break; sleep 0.1; done
     local rc=0

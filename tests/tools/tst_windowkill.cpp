@@ -26,9 +26,11 @@ public:
 
     bool start()
     {
-        // The server picks a free display and names it on the descriptor given.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // The server picks a free display and names it on the descriptor given. Without
+        // -noreset it resets when its last client goes, and a window started right after the
+        // killed one can find no display.
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                                "-nolisten", "tcp", "-noreset"});
         if (!m_server.waitForStarted())
             return false;
         QElapsedTimer timer;
@@ -197,6 +199,8 @@ void TestWindowKill::everyFrameHasExactlyOneRowAcrossKills()
     environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     environment.insert("XDG_CONFIG_HOME", config);
     environment.insert("XDG_STATE_HOME", rig.dir.filePath("state"));
+    // A window that cannot start says why.
+    environment.remove("QT_LOGGING_RULES");
 
     const auto simulatorSays = [&rig](const QByteArray& line, qsizetype times) {
         return QTest::qWaitFor(
