@@ -5,9 +5,11 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# What scripts/run needs to build and show the window; the tests and the manual pages want more.
-RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
-    fonts-wqy-microhei xvfb xauth xdotool imagemagick)
+# What the programs need to build; what the window needs to show, with or without a display;
+# what the tests and the manual pages want besides.
+COMPILE_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools libgl-dev)
+SHOW_PACKAGES=(qt6-translations-l10n qt6-qpa-plugins fonts-wqy-microhei xvfb xauth xdotool imagemagick)
+RUN_PACKAGES=("${COMPILE_PACKAGES[@]}" "${SHOW_PACKAGES[@]}")
 BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime help2man man-db bash-completion)
 
 as_root() {
@@ -21,13 +23,18 @@ as_root() {
     fi
 }
 
-# Installs the Debian packages given that are not installed yet.
-install_packages() {
-    local missing=()
+# The Debian packages given that are not installed yet, on one line.
+missing_packages() {
     local p
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf '%s ' "$p"
     done
+}
+
+# Installs the Debian packages given that are not installed yet.
+install_packages() {
+    local missing
+    read -ra missing <<<"$(missing_packages "$@")"
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing: ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
@@ -43,9 +50,11 @@ use_runtime_dir() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Rebuilds in other work trees reuse objects when ccache is there; nothing needs it.
+# Rebuilds in other work trees reuse objects when ccache is there; nothing needs it. ccache
+# caches files compiled with a precompiled header only with this sloppiness.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$ROOT"
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 
 # build DIR [cmake options...] [--target TARGET...]: everything, or only the targets named.
@@ -58,6 +67,8 @@ build() {
     done
     [ $# -gt 0 ] && shift
     targets=("$@")
+    # A new build folder gets Ninja; one made before keeps its generator.
+    [ -f "$dir/CMakeCache.txt" ] || options=(-G Ninja "${options[@]}")
     cmake -S "$ROOT" -B "$dir" "${options[@]}" >/dev/null
     cmake --build "$dir" -j"$JOBS" ${targets[@]+--target "${targets[@]}"}
 }
