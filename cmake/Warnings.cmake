@@ -7,6 +7,11 @@ if(MSVC)
 else()
     target_compile_options(vorquell_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VORQUELL_WERROR}>:-Werror>)
 endif()
+# A unity build includes the .cpp files into one, where gcc takes a class of one file that holds
+# a type of its anonymous namespace for a header's; the file-by-file build keeps the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_UNITY_BUILD)
+    target_compile_options(vorquell_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 
 # Links the warnings into every library and program defined under DIR, so a new target
 # cannot be left without them.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/deviceholders.h"
 
+#include "system/devicenode.h"
 #include "system/fileaccess.h"
 
 #include <QDateTime>
@@ -29,13 +30,6 @@ QString ptySlaveOf(const QString& fdInfoPath)
             return QStringLiteral("/dev/pts/") + QString::fromLatin1(line.mid(10).trimmed());
     }
     return {};
-}
-
-// The device's own name when the path leads to one; the path itself otherwise.
-QString resolved(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
 }
 
 } // namespace
@@ -91,7 +85,7 @@ OpenDeviceTable OpenDeviceTable::scan(const QString& procRoot)
 
 QList<ProcessInfo> OpenDeviceTable::holders(const QString& devicePath) const
 {
-    const QString device = resolved(devicePath);
+    const QString device = resolvedDevicePath(devicePath);
     QList<ProcessInfo> result;
     for (const auto& open : m_openDevices) {
         if (open.first == device && !m_ptyMasters.contains(open))
@@ -113,7 +107,7 @@ namespace {
 // QSerialPort names the lock after the path below /dev, slashes made underscores.
 QString lockFileName(const QString& devicePath)
 {
-    QString name = resolved(devicePath);
+    QString name = resolvedDevicePath(devicePath);
     if (name.startsWith(QLatin1String("/dev/")))
         name = name.mid(5);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));

@@ -20,19 +20,18 @@ QString readAttribute(const QString& path)
     return read.ok() ? QString::fromUtf8(read.value()).trimmed() : QString();
 }
 
-// The device's own name when the path leads to one; the path itself otherwise.
-QString resolved(const QString& path)
+} // namespace
+
+QString resolvedDevicePath(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }
 
-} // namespace
-
 AdapterFacts adapterFacts(const QString& devicePath, const QString& sysRoot, const QString& byIdDir)
 {
     AdapterFacts facts;
-    const QString device = resolved(devicePath);
+    const QString device = resolvedDevicePath(devicePath);
     const QDir byId(byIdDir);
     for (const QFileInfo& link : byId.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         if (link.canonicalFilePath() == device) {

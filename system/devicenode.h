@@ -37,6 +37,10 @@ struct DeviceNode
 
 DeviceNode inspectDeviceNode(const QString& path);
 
+// The device's own name when the path leads to one (through COMn entries and by-id links); the
+// path itself otherwise.
+QString resolvedDevicePath(const QString& path);
+
 // Facts of a USB serial adapter that /sys and /dev/serial/by-id give, empty where absent.
 struct AdapterFacts
 {

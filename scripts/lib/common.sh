@@ -50,11 +50,9 @@ use_runtime_dir() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Rebuilds in other work trees reuse objects when ccache is there; nothing needs it. ccache
-# caches files compiled with a precompiled header only with this sloppiness.
+# Rebuilds in other work trees reuse objects when ccache is there; nothing needs it.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$ROOT"
-    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 
 # build DIR [cmake options...] [--target TARGET...]: everything, or only the targets named.
