@@ -78,7 +78,9 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
         rig.start(args);
         QVERIFY(rig.process.waitForStarted());
         if (!last) {
-            QTest::qWait(int(random->bounded(20, 520)));
+            // One kill in ten comes within the program's start, which an optimised build gets
+            // through before its probe in less than 20 ms.
+            QTest::qWait(run % 10 == 0 ? int(random->bounded(0, 20)) : int(random->bounded(20, 520)));
             // A run that already ended has no process to kill (and 0 would be our own group).
             if (const qint64 pid = rig.process.processId(); pid > 0)
                 ::kill(pid_t(pid), SIGKILL);
