@@ -92,6 +92,11 @@ QString heldByText(const PortListingEntry& port)
     QStringList names;
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
+    if (port.staleLock)
+        names.append(QCoreApplication::translate("Vorquell::PortDoctorDialog",
+                                                 "无（%1 是已结束的 %2(%3) 留下的锁文件）")
+                         .arg(port.staleLock->file, orDash(port.staleLock->program))
+                         .arg(port.staleLock->process.pid));
     return orDash(names.join(QLatin1Char(',')));
 }
 

@@ -67,8 +67,9 @@ Result<void, LinkProblem> TApdComPort::openDevice()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_port.setReadBufferSize(InSize);
 
-    // A program killed while it opened the port may have left an empty lock behind.
-    removeAbandonedPortLock(path);
+    // A killed program leaves its lock behind; one this user may not remove is told of by the
+    // diagnosis of the refusal that follows.
+    removeStalePortLocks(path);
     m_opening = true;
     const bool opened = m_port.open(QIODevice::ReadWrite);
     m_opening = false;

@@ -13,6 +13,7 @@ int weight(PortFault fault)
     case PortFault::DeviceMissing:
     case PortFault::NoPermission:
     case PortFault::LockedByProcess:
+    case PortFault::StaleLock:
     case PortFault::HeldByProcess:
     case PortFault::Busy:
     case PortFault::RefusesSettings:

@@ -49,9 +49,14 @@ PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSo
         return d;
     }
     if (const std::optional<PortLock> lock = portLock(failure.path, sources.lockDirs, sources.procRoot)) {
+        d.lockFile = lock->file;
+        if (lock->stale()) {
+            d.fault = PortFault::StaleLock;
+            d.staleLock = lock;
+            return d;
+        }
         d.fault = PortFault::LockedByProcess;
         d.holders = {lock->process};
-        d.lockFile = lock->file;
         return d;
     }
     d.holders = OpenDeviceTable::scan(sources.procRoot).holders(failure.path);
@@ -141,7 +146,8 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
     } else if (!port.node.terminal) {
         failure.error = QSerialPort::UnsupportedOperationError;
         failure.errorString = systemErrorText(ENOTTY);
-    } else if (port.node.accessDenied || !port.heldBy.isEmpty()) {
+    } else if (port.node.accessDenied || !port.heldBy.isEmpty() ||
+               (port.staleLock && !port.staleLock->removable)) {
         failure.error = QSerialPort::PermissionError;
         failure.errorString = systemErrorText(port.node.accessDenied ? EACCES : EBUSY);
     } else {

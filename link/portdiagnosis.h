@@ -23,6 +23,7 @@ enum class PortFault
     DeviceMissing,   // the device path is gone (unplugged)
     NoPermission,    // access(2) says EACCES
     LockedByProcess, // a serial-port lock file names a process
+    StaleLock,       // a lock file of a program that is gone, which this user may not remove
     HeldByProcess,   // a process has the device open
     Busy,            // refused as busy, but no holder is visible to this user
     RefusesSettings, // opens, but not as a serial line
@@ -63,9 +64,10 @@ struct PortDiagnosis
     EntryPlace place; // where a new entry goes (EntryFix::Make)
     DeviceNode node;
     QList<ProcessInfo> holders;
-    QString lockFile;    // LockedByProcess
-    QString errorString; // the port's own reason, where the system gave one
-    QByteArray reply;    // NoAnswer: what came instead of the acknowledgement
+    QString lockFile;                  // LockedByProcess, StaleLock
+    std::optional<PortLock> staleLock; // StaleLock
+    QString errorString;               // the port's own reason, where the system gave one
+    QByteArray reply;                  // NoAnswer: what came instead of the acknowledgement
     // AttemptFailed: the attempt's error; Other: the port component's own refusal.
     std::optional<LinkProblem> problem;
 };

@@ -12,21 +12,21 @@ namespace Vorquell {
 
 namespace {
 
-QList<ProcessInfo> heldBy(const QString& device, const OpenDeviceTable& table, const ListingSources& sources)
+void findHolders(PortListingEntry& port, const OpenDeviceTable& table, const ListingSources& sources)
 {
     // Whatever this process holds is not in another's way: the listing inherits its parent's
     // descriptors, and the window may still have its last port open after a search.
     const qint64 self = QCoreApplication::applicationPid();
-    QList<ProcessInfo> holders;
-    if (const std::optional<PortLock> lock = portLock(device, sources.lockDirs, sources.procRoot)) {
-        if (lock->process.pid != self)
-            holders.append(lock->process);
+    if (const std::optional<PortLock> lock = portLock(port.device, sources.lockDirs, sources.procRoot)) {
+        if (lock->stale())
+            port.staleLock = lock;
+        else if (lock->process.pid != self)
+            port.heldBy.append(lock->process);
     }
-    for (const ProcessInfo& p : table.holders(device)) {
-        if (p.pid != self && !holders.contains(p))
-            holders.append(p);
+    for (const ProcessInfo& p : table.holders(port.device)) {
+        if (p.pid != self && !port.heldBy.contains(p))
+            port.heldBy.append(p);
     }
-    return holders;
 }
 
 PortListingEntry describe(int number, const QString& entry, const QString& device,
@@ -45,7 +45,7 @@ PortListingEntry describe(int number, const QString& entry, const QString& devic
     if (!port.node.terminal)
         return port;
     port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
-    port.heldBy = heldBy(device, table, sources);
+    findHolders(port, table, sources);
     port.heldByKnown = !port.heldBy.isEmpty() || table.complete();
     return port;
 }

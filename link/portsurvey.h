@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace Vorquell {
 
@@ -39,8 +40,9 @@ struct PortListingEntry
     PortExclusion exclusion = PortExclusion::None; // why a system port has no number
     DeviceNode node;
     AdapterFacts adapter;
-    QList<ProcessInfo> heldBy; // lock file holder and processes with the device open
-    bool heldByKnown = true;   // false: no holder seen, but other users' processes are hidden
+    QList<ProcessInfo> heldBy;         // lock file holder and processes with the device open
+    std::optional<PortLock> staleLock; // a lock file left by a program that is gone
+    bool heldByKnown = true;           // false: no holder seen, but other users' processes are hidden
 };
 
 // Where the listing looks; tests point it elsewhere.

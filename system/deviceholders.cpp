@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace Vorquell {
 
@@ -114,47 +115,141 @@ QString lockFileName(const QString& devicePath)
     return QStringLiteral("/LCK..") + name;
 }
 
+// A process that has ended but is not yet reaped holds nothing.
+bool processRuns(qint64 pid, const QString& procRoot)
+{
+    if (!QFileInfo(QStringLiteral("%1/%2").arg(procRoot).arg(pid)).isDir())
+        return false;
+    const QByteArray stat = readSmall(QStringLiteral("%1/%2/stat").arg(procRoot).arg(pid));
+    const qsizetype afterName = stat.lastIndexOf(')');
+    return afterName < 0 || stat.mid(afterName + 1).trimmed().left(1) != "Z";
+}
+
+// Whether the process has the device open; none when this user may not look.
+std::optional<bool> processHolds(qint64 pid, const QString& device, const QString& procRoot)
+{
+    const QDir fds(QStringLiteral("%1/%2/fd").arg(procRoot).arg(pid));
+    if (!QFileInfo(fds.path()).isReadable())
+        return std::nullopt;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == device)
+            return true;
+    }
+    return false;
+}
+
+// Whether the process is the program the lock names: by its executable where this user may see
+// it, else by the kernel's name for it, cut to 15 characters.
+bool processIsProgram(qint64 pid, const QString& program, const QString& procRoot)
+{
+    if (program.isEmpty())
+        return true;
+    QString executable =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("%1/%2/exe").arg(procRoot).arg(pid))).fileName();
+    executable.remove(QLatin1String(" (deleted)"));
+    if (!executable.isEmpty())
+        return executable == QFileInfo(program).fileName();
+    const QString comm =
+        QString::fromUtf8(readSmall(QStringLiteral("%1/%2/comm").arg(procRoot).arg(pid))).trimmed();
+    return comm.isEmpty() || QFileInfo(program).fileName().left(15) == comm;
+}
+
+// A lock file's judgement from its contents: QLockFile writes the number, the program and the
+// host on lines of their own; other programs write the number alone.
+std::optional<PortLock> judgeLock(const QString& file, const QByteArray& contents, const QString& device,
+                                  const QString& procRoot, qint64 grace)
+{
+    const QList<QByteArray> lines = contents.split('\n');
+    bool isPid = false;
+    const qint64 pid = QString::fromLatin1(lines.first()).trimmed().toLongLong(&isPid);
+    if (!isPid || pid <= 0)
+        return std::nullopt;
+    PortLock lock;
+    lock.file = file;
+    lock.process = ProcessInfo{pid, processName(pid, procRoot)};
+    lock.program = QString::fromUtf8(lines.value(1)).trimmed();
+    lock.removable = inspectPath(file).removable;
+    const QString host = QString::fromUtf8(lines.value(2)).trimmed();
+    // Another machine's process cannot be looked at from here.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return lock;
+    if (!processRuns(pid, procRoot)) {
+        lock.holder = LockHolder::Gone;
+        lock.process.name.clear();
+        return lock;
+    }
+    const std::optional<bool> holds = processHolds(pid, resolvedDevicePath(device), procRoot);
+    if (holds == true)
+        return lock;
+    // A live maker locks the file and then opens the device: a young lock may be on its way.
+    const bool young = QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < grace;
+    if (!processIsProgram(pid, lock.program, procRoot) || (holds == false && !young))
+        lock.holder = LockHolder::Replaced;
+    return lock;
+}
+
+// Removes a lock file that nobody holds locked and that is still what it was judged to be.
+bool removeUnheldLock(const QString& file, int descriptor, const QByteArray& judged)
+{
+    const Result<std::optional<FileLock>, FileError> held = tryLockFile(descriptor);
+    if (!held.ok() || !held->has_value())
+        return false;
+    // Whoever else removes it locks it first: once it is ours, the name leads to it unless it was
+    // removed before, perhaps with a live lock made there since.
+    const Result<FileStatus, FileError> now = fileStatus(descriptor);
+    const Result<QByteArray, FileError> contents = readAt(descriptor, 0, SmallFileLimit);
+    if (!now.ok() || now->names == 0 || !contents.ok() || contents.value() != judged)
+        return false;
+    return removeFile(file).ok();
+}
+
 } // namespace
 
 std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs,
-                                 const QString& procRoot)
+                                 const QString& procRoot, qint64 grace)
 {
     const QString name = lockFileName(devicePath);
     for (const QString& dir : lockDirs) {
         // Anyone may put a file in /tmp: only a regular one is read, and not through a link.
         const QString file = dir + name;
-        const Result<QByteArray, FileError> lock = readRegularFile(file, SmallFileLimit);
-        if (!lock.ok())
+        const Result<QByteArray, FileError> contents = readRegularFile(file, SmallFileLimit);
+        if (!contents.ok())
             continue;
-        bool isPid = false;
-        const qint64 pid = QString::fromLatin1(lock.value().split('\n').first()).trimmed().toLongLong(&isPid);
-        if (isPid && pid > 0)
-            return PortLock{file, ProcessInfo{pid, processName(pid, procRoot)}};
+        if (std::optional<PortLock> lock = judgeLock(file, contents.value(), devicePath, procRoot, grace))
+            return lock;
     }
     return std::nullopt;
 }
 
-bool removeAbandonedPortLock(const QString& devicePath, const QStringList& lockDirs, qint64 age)
+std::optional<PortLock> removeStalePortLocks(const QString& devicePath, const QStringList& lockDirs,
+                                             const QString& procRoot, qint64 abandonedAge)
 {
     const QString name = lockFileName(devicePath);
-    bool removed = false;
+    std::optional<PortLock> staying;
     for (const QString& dir : lockDirs) {
         const QString file = dir + name;
-        const Result<OpenedFile, FileError> lock = openRegularFile(file, {FileAccess::Read, false, -1});
-        if (!lock.ok() || lock->status.size != 0)
+        const Result<OpenedFile, FileError> opened =
+            openRegularFile(file, {FileAccess::Read, false, SmallFileLimit});
+        if (!opened.ok())
             continue;
-        if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < age)
+        const int descriptor = opened->descriptor.get();
+        if (opened->status.size == 0) {
+            if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) >= abandonedAge)
+                removeUnheldLock(file, descriptor, {});
             continue;
-        const Result<std::optional<FileLock>, FileError> held = tryLockFile(lock->descriptor.get());
-        if (!held.ok() || !held->has_value())
+        }
+        const Result<QByteArray, FileError> contents = readAt(descriptor, 0, SmallFileLimit);
+        if (!contents.ok())
             continue;
-        // Whoever else removes a stale lock locks it first: once it is ours, the name leads to it
-        // unless it was removed before, perhaps with a live lock made there since.
-        const Result<FileStatus, FileError> now = fileStatus(lock->descriptor.get());
-        if (now.ok() && now->names > 0 && now->size == 0)
-            removed |= removeFile(file).ok();
+        const std::optional<PortLock> lock = judgeLock(file, contents.value(), devicePath, procRoot, 5000);
+        if (!lock || !lock->stale())
+            continue;
+        if (lock->removable)
+            removeUnheldLock(file, descriptor, contents.value());
+        else if (!staying)
+            staying = lock;
     }
-    return removed;
+    return staying;
 }
 
 } // namespace Vorquell

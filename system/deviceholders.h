@@ -47,21 +47,39 @@ private:
 // Where QSerialPort may keep its lock files, in the order it looks.
 QStringList defaultLockDirs();
 
+// What became of the process a serial-port lock file names.
+enum class LockHolder
+{
+    Running,  // alive, the program the file names, and holding the device where that can be seen
+    Gone,     // no such process any more
+    Replaced, // its number now belongs to another program, or to one without the device open
+};
+
 struct PortLock
 {
     QString file;
-    ProcessInfo process;
+    ProcessInfo process; // the number the file names, and the name of what runs under it now
+    QString program;     // the program the file names; empty when the file does not say
+    LockHolder holder = LockHolder::Running;
+    bool removable = false; // this user may remove the file
+
+    bool stale() const { return holder != LockHolder::Running; }
 };
 
-// The serial-port lock file for this device and the process it names, when one exists.
+// The serial-port lock file for this device, judged as Qt's own lock judges it: it holds the
+// device only while its process lives and is the program it names. A lock older than `grace`
+// milliseconds whose process this user can see without the device open holds it for nobody.
 std::optional<PortLock> portLock(const QString& devicePath, const QStringList& lockDirs = defaultLockDirs(),
-                                 const QString& procRoot = QStringLiteral("/proc"));
+                                 const QString& procRoot = QStringLiteral("/proc"), qint64 grace = 5000);
 
-// Removes the device's lock file left by a process that died between making it and writing its
-// number in it: empty, older than `age` milliseconds, and locked by nobody (a live maker locks it
-// before it writes). QSerialPort cannot judge such a file and refuses the port for half a
-// minute. Returns whether one was removed.
-bool removeAbandonedPortLock(const QString& devicePath, const QStringList& lockDirs = defaultLockDirs(),
-                             qint64 age = 1000);
+// Removes the device's lock files that hold it for nobody: a stale one (see portLock), and an
+// empty one older than `abandonedAge` milliseconds, left by a process that died between making
+// it and writing its number (QSerialPort cannot judge such a file and refuses the port for half
+// a minute). A file someone holds locked is left alone, as a live maker locks it. Returns the
+// stale lock that stays because this user may not remove it.
+std::optional<PortLock> removeStalePortLocks(const QString& devicePath,
+                                             const QStringList& lockDirs = defaultLockDirs(),
+                                             const QString& procRoot = QStringLiteral("/proc"),
+                                             qint64 abandonedAge = 1000);
 
 } // namespace Vorquell

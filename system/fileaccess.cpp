@@ -2,6 +2,7 @@
 #include "system/fileaccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace Vorquell {
 
@@ -299,6 +300,16 @@ PathFacts inspectPath(const QString& path)
         facts.kind = PathKind::Other;
     facts.readable = ::access(name.constData(), R_OK) == 0;
     facts.writable = ::access(name.constData(), W_OK) == 0;
+    // In a sticky folder such as /run/lock only the name's owner, the folder's and root may.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat folderStatus
+    {
+    };
+    if (::stat(folder.constData(), &folderStatus) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0) {
+        const uid_t self = ::geteuid();
+        facts.removable = (folderStatus.st_mode & S_ISVTX) == 0 || self == 0 || status.st_uid == self ||
+                          folderStatus.st_uid == self;
+    }
     struct statfs fileSystem
     {
     };

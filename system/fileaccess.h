@@ -175,6 +175,7 @@ struct PathFacts
     PathKind kind = PathKind::Missing;
     bool readable = false;           // access(2) grants reading
     bool writable = false;           // access(2) grants writing
+    bool removable = false;          // this user may remove the name from its folder
     bool onKernelFileSystem = false; // in /proc or /sys
 };
 

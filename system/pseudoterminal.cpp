@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/pseudoterminal.h"
 
+#include <QFile>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace Vorquell {
 
@@ -29,10 +34,30 @@ PseudoTerminal::PseudoTerminal()
     // program in the port's way, and would keep the line alive after this end closed it.
     ::fcntl(device, F_SETFD, FD_CLOEXEC);
     ::fcntl(serial, F_SETFD, FD_CLOEXEC);
+
+    m_closes = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (m_closes.isValid() &&
+        ::inotify_add_watch(m_closes.get(), QFile::encodeName(m_serialEnd).constData(), IN_CLOSE) >= 0) {
+        m_closeNotifier = std::make_unique<QSocketNotifier>(m_closes.get(), QSocketNotifier::Read);
+        QObject::connect(m_closeNotifier.get(), &QSocketNotifier::activated, [this] { releaseAfterClose(); });
+    }
+}
+
+PseudoTerminal::~PseudoTerminal() = default;
+
+void PseudoTerminal::releaseAfterClose()
+{
+    char events[4096];
+    while (::read(m_closes.get(), events, sizeof events) > 0) {
+    }
+    // Whoever still has the line open loses no byte, only the exclusiveness a dead program left.
+    ::ioctl(m_serial.get(), TIOCNXCL);
 }
 
 void PseudoTerminal::close()
 {
+    m_closeNotifier.reset();
+    m_closes.close();
     m_serial.close();
     m_device.close();
 }

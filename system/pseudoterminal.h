@@ -4,17 +4,28 @@
 #include "system/fileaccess.h"
 
 #include <QString>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace Vorquell {
 
 // A raw pseudo-terminal pair standing in for a serial line: a program opens serialEnd() as its
 // port, and whoever holds deviceEnd() plays the device. The serial end is held open too, so its
 // node stays while a program opens and closes it.
+//
+// A serial port opens its line exclusively and gives that up when it closes: a program killed
+// with the line open never does, and a real adapter forgets it with its last close, which a pty's
+// serial end held open here never sees. So each time a program closes the serial end, the event
+// loop of the thread that made the pair lets the line be opened again.
 class PseudoTerminal
 {
 public:
     // Opens a fresh pair; isValid() tells whether that worked.
     PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     bool isValid() const { return m_device.isValid(); }
     // The error number of a failed open.
@@ -27,7 +38,11 @@ public:
     void close();
 
 private:
+    void releaseAfterClose();
+
     FileDescriptor m_device;
+    FileDescriptor m_closes; // told of every close of the serial end
+    std::unique_ptr<QSocketNotifier> m_closeNotifier;
     FileDescriptor m_serial;
     QString m_serialEnd;
     int m_error = 0;

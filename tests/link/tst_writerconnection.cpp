@@ -236,7 +236,7 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
 {
     PseudoTerminal pty;
     QVERIFY(pty.isValid());
-    awaitNoPortLock(pty.serialEnd());
+    QVERIFY(awaitNoPortLock(pty.serialEnd()));
     ExchangeLine line;
     pointPortsAt(line, {pty.serialEnd()});
     QVERIFY(line.port.openPort().ok());

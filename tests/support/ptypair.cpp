@@ -6,16 +6,37 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 
 namespace Vorquell {
 
-void awaitNoPortLock(const QString& device)
+bool awaitNoPortLock(const QString& device)
 {
-    const QDeadlineTimer deadline(1000);
-    while (portLock(device) && !deadline.hasExpired())
+    const QDeadlineTimer deadline(2000);
+    std::optional<PortLock> lock = portLock(device);
+    while (lock && !lock->stale()) {
+        if (deadline.hasExpired()) {
+            qWarning("%s is still locked by %s (pid %lld) in %s", qPrintable(device),
+                     qPrintable(lock->process.name), lock->process.pid, qPrintable(lock->file));
+            return false;
+        }
         QThread::msleep(5);
+        lock = portLock(device);
+    }
+    return true;
+}
+
+QString serialPortLockFile(const QString& device)
+{
+    const QString name = "/LCK.." + QFileInfo(device).canonicalFilePath().mid(5).replace('/', '_');
+    for (const QString& dir : defaultLockDirs()) {
+        const QFileInfo folder(dir);
+        if (folder.isDir() && folder.isReadable() && (QFileInfo::exists(dir + name) || folder.isWritable()))
+            return dir + name;
+    }
+    return {};
 }
 
 QString missingDevice(const QString& name)
@@ -47,7 +68,7 @@ PtyPair::PtyPair(QObject* parent) : QObject(parent)
 {
     if (!m_line.isValid())
         return;
-    awaitNoPortLock(m_line.serialEnd());
+    m_free = awaitNoPortLock(m_line.serialEnd());
     m_notifier = new QSocketNotifier(m_line.deviceEnd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPair::readMaster);
 }

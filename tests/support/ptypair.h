@@ -24,7 +24,7 @@ public:
     explicit PtyPair(QObject* parent = nullptr);
     ~PtyPair() override;
 
-    bool isValid() const { return m_line.isValid(); }
+    bool isValid() const { return m_line.isValid() && m_free; }
     QString slavePath() const { return m_line.serialEnd(); }
     int deviceEnd() const { return m_line.deviceEnd(); }
 
@@ -44,6 +44,7 @@ private:
     PseudoTerminal m_line;
     QByteArray m_received;
     QSocketNotifier* m_notifier = nullptr;
+    bool m_free = false; // no live lock names the line
 };
 
 // A device that floods the line: from a thread of its own it writes `byte` to the device side
@@ -65,9 +66,14 @@ private:
 };
 
 // A new pseudo-terminal may get the number of one whose last user is still closing its port: the
-// serial-port lock of that user (LCK..pts_N) outlives the line for a moment. Waits, at most a
-// second, until no such lock names the device, so the open that follows is not refused.
-void awaitNoPortLock(const QString& device);
+// serial-port lock of that user (LCK..pts_N) outlives the line for a moment. Waits, at most two
+// seconds, until no live lock names the device, so the open that follows is not refused; false,
+// with a warning that names the lock, when one still does.
+bool awaitNoPortLock(const QString& device);
+
+// Where QSerialPort keeps the device's lock file: in the first of its folders that holds one or
+// that it may write; empty when there is none.
+QString serialPortLockFile(const QString& device);
 
 // A device path that does not exist and is this process's own: the serial port makes its lock
 // file (named after the path) before it finds the device missing, so two test processes trying

@@ -665,16 +665,9 @@ void TestWriteCardCli::portLockOfAProgramKilledWhileOpeningIsNoObstacle()
 {
     WriteCardRig rig;
     QVERIFY(rig.startSimulator());
-    QString folder; // QSerialPort's: the first of its folders that it may write
-    for (const QString& dir : defaultLockDirs()) {
-        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable()) {
-            folder = dir;
-            break;
-        }
-    }
-    if (folder.isEmpty())
+    const QString lock = serialPortLockFile(rig.simulatorDevice());
+    if (lock.isEmpty())
         QSKIP("no lock folder may be written");
-    const QString lock = folder + "/LCK.." + rig.simulatorDevice().mid(5).replace('/', '_');
     const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
     QFile empty(writeFile(lock, {}));
     QVERIFY(empty.open(QIODevice::ReadWrite));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "system/testing/unprivileged.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -38,13 +39,36 @@ public:
         }
     }
 
+    // From here on the simulator and the program run without root's powers, with copies of
+    // both, their folders and files handed to that user.
+    bool runUnprivileged()
+    {
+        simulator = dir.filePath("vorquell-writer-sim");
+        if (!QFile::copy(WRITER_SIM_PATH, simulator))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
+            const QString path = dir.filePath(QString::fromLatin1(folder).toLower());
+            if (!QDir().mkpath(path) ||
+                !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner))
+                return false;
+            environment.insert(QString::fromLatin1(folder), path);
+        }
+        process.setProcessEnvironment(environment);
+        sim.setProcessEnvironment(environment);
+        unprivileged = true;
+        return handToUnprivileged(dir.path());
+    }
+
     // Starts the simulated writer with these options and links COMn to it, in the program's
     // folder or the one given; false when it did not come up.
     bool startSimulator(const QStringList& options = {}, int n = 1, const QString& folder = {})
     {
         const QString link =
             QDir(folder.isEmpty() ? dir.path() : folder).filePath(QStringLiteral("COM%1").arg(n));
-        sim.start(WRITER_SIM_PATH, QStringList{"--link", link} + options);
+        const QStringList command = commandLine(simulator, QStringList{"--link", link} + options);
+        sim.start(command.first(), command.mid(1));
         if (!sim.waitForStarted())
             return false;
         return simulatorSaid("link ");
@@ -73,8 +97,9 @@ public:
     // devices answer.
     void start(const QStringList& args)
     {
-        process.setProgram(program);
-        process.setArguments(args);
+        const QStringList command = commandLine(program, args);
+        process.setProgram(command.first());
+        process.setArguments(command.mid(1));
         process.start();
     }
 
@@ -108,7 +133,14 @@ public:
         return lines;
     }
 
+    QStringList commandLine(const QString& path, const QStringList& args) const
+    {
+        return unprivileged ? unprivilegedCommand(path, args) : QStringList{path} + args;
+    }
+
     QTemporaryDir dir;
+    QString simulator = QStringLiteral(WRITER_SIM_PATH);
+    bool unprivileged = false;
     QString program;
     QString profile;
     QProcess sim;

@@ -75,6 +75,11 @@ QString heldByColumn(const PortListingEntry& port)
     QStringList names;
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
+    if (port.staleLock)
+        names.append(QStringLiteral("none, stale lock %1 of ended %2(%3)%4")
+                         .arg(port.staleLock->file, orDash(port.staleLock->program))
+                         .arg(port.staleLock->process.pid)
+                         .arg(port.staleLock->removable ? QString() : QStringLiteral(", sudo rm to clear")));
     return orDash(names.join(QLatin1Char(',')));
 }
 
@@ -126,6 +131,18 @@ QJsonValue textOrNull(const QString& text)
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
+// A lock file that names a program that is gone: no holder, but a file that may be in the way.
+QJsonValue staleLockJson(const PortListingEntry& port)
+{
+    if (!port.staleLock)
+        return QJsonValue();
+    const PortLock& lock = *port.staleLock;
+    return QJsonObject{{"file", lock.file},
+                       {"pid", lock.process.pid},
+                       {"program", textOrNull(lock.program)},
+                       {"removable", lock.removable}};
+}
+
 QJsonObject toJson(const PortListingEntry& port)
 {
     QJsonArray holders;
@@ -150,6 +167,7 @@ QJsonObject toJson(const PortListingEntry& port)
         {"serialPort", port.node.terminal},
         {"access", port.node.accessible && port.node.terminal},
         {"heldBy", port.heldByKnown ? QJsonValue(holders) : QJsonValue()},
+        {"staleLock", staleLockJson(port)},
     };
 }
 

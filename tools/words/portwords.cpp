@@ -161,6 +161,24 @@ QString noPermission(const PortDiagnosis& d)
         .arg(label, d.node.owner, d.node.group, d.node.mode);
 }
 
+// A lock whose program is gone holds the port for nobody; only its file is in the way.
+QString staleLock(const PortDiagnosis& d)
+{
+    const PortLock& lock = *d.staleLock;
+    const QString program = QCoreApplication::translate("Vorquell::PortDiagnosis", "%1（pid %2）")
+                                .arg(lock.program.isEmpty() ? QStringLiteral("?") : lock.program)
+                                .arg(lock.process.pid);
+    if (lock.removable)
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1的锁文件 %2 是已经结束的程序 %3 留下的，没有程序在用这个端口。"
+                                           "请执行 rm %4，然后再打开端口。")
+            .arg(portLabel(d.port, d.path), lock.file, program, shellWord(lock.file));
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1的锁文件 %2 是已经结束的程序 %3 留下的，没有程序在用这个端口，"
+                                       "但当前用户无权删除该锁文件。请执行 sudo rm %4，然后再打开端口。")
+        .arg(portLabel(d.port, d.path), lock.file, program, shellWord(lock.file));
+}
+
 QString noAnswer(const PortDiagnosis& d)
 {
     const QString probe = BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte)));
@@ -223,6 +241,8 @@ QString portDiagnosisText(const PortDiagnosis& d)
         return QCoreApplication::translate("Vorquell::PortDiagnosis",
                                            "%1已被进程 %2锁定（锁文件 %3）。请先关闭该程序，再打开端口。")
             .arg(label, processList(d.holders), d.lockFile);
+    case PortFault::StaleLock:
+        return staleLock(d);
     case PortFault::HeldByProcess:
         return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1正被进程 %2占用。")
                    .arg(label, processList(d.holders)) +
