@@ -113,8 +113,8 @@ void TForm_Com::onPortLost(const LinkProblem& loss)
     setStatusPanel(ResultPanel);
     Button_genMcard->setEnabled(false);
     // A command that waits (a probe, a write) ends at once and reports it itself: the writer
-    // session ends its wait.
-    if (IsWaiting() || m_session->cardOnTheWriter()) {
+    // session ends its wait. So does an opening whose probe was judged when the loss came.
+    if (IsWaiting() || m_session->connecting() || m_session->cardOnTheWriter()) {
         setPortToolTip(reason);
         setStatusPanel(PortPanel);
         return;

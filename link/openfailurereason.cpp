@@ -14,6 +14,7 @@ int weight(PortFault fault)
     case PortFault::NoPermission:
     case PortFault::LockedByProcess:
     case PortFault::StaleLock:
+    case PortFault::LineLost:
     case PortFault::HeldByProcess:
     case PortFault::Busy:
     case PortFault::RefusesSettings:
@@ -59,7 +60,7 @@ OpenFailureReason diagnoseSearchFailure(const ProgramFolders& folders, const QLi
     for (const PortAttempt& attempt : attempts) {
         PortDiagnosis d;
         if (!attempt.openFailure) {
-            d = diagnoseNoAnswer(attempt.port, attempt.path, attempt.probeReply);
+            d = diagnoseNoAnswer(attempt.port, attempt.path, attempt.probeReply, attempt.lineLost);
         } else {
             // Nothing has that number: not worth a line.
             if (attempt.openFailure->path.isEmpty())
@@ -83,7 +84,7 @@ OpenFailureReason openFailureReason(int choice, const ProgramFolders& folders, c
         return attemptFailed(choice, attempt.path, *result.error);
     if (attempt.openFailure)
         return oneReason(diagnoseOpenFailure(*attempt.openFailure, folders, sources));
-    return oneReason(diagnoseNoAnswer(choice, attempt.path, attempt.probeReply));
+    return oneReason(diagnoseNoAnswer(choice, attempt.path, attempt.probeReply, attempt.lineLost));
 }
 
 OpenFailureReason deviceOpenFailureReason(const QString& path, const ConnectResult& result,
@@ -93,7 +94,7 @@ OpenFailureReason deviceOpenFailureReason(const QString& path, const ConnectResu
         return attemptFailed(0, path, *result.error);
     const PortAttempt attempt = result.attempts.value(0);
     if (!attempt.openFailure)
-        return oneReason(diagnoseNoAnswer(0, path, attempt.probeReply));
+        return oneReason(diagnoseNoAnswer(0, path, attempt.probeReply, attempt.lineLost));
     PortOpenFailure failure = *attempt.openFailure;
     failure.port = 0;
     failure.path = path;

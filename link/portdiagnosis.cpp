@@ -156,10 +156,10 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
     return diagnoseOpenFailure(failure, folders, sources);
 }
 
-PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply)
+PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply, bool lineLost)
 {
     PortDiagnosis d;
-    d.fault = PortFault::NoAnswer;
+    d.fault = lineLost ? PortFault::LineLost : PortFault::NoAnswer;
     d.port = portNumber;
     d.path = path;
     d.reply = reply;

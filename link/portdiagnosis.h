@@ -29,6 +29,7 @@ enum class PortFault
     RefusesSettings, // opens, but not as a serial line
     NotADevice,      // a folder or a plain file where a device should be
     NoAnswer,        // opened, but the card writer did not answer the probe
+    LineLost,        // opened, and the line was lost while the probe waited
     AttemptFailed,   // the attempt was ended by an error of its own (the log), not by the line
     Other
 };
@@ -89,7 +90,9 @@ PortDiagnosis diagnoseOpenFailure(const PortOpenFailure& failure, const ProgramF
 std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, const ProgramFolders& folders,
                                                 const DiagnosisSources& sources = {});
 
-// The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement.
-PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply);
+// The port opened but the probe got `reply` (possibly nothing) instead of the acknowledgement, or
+// the line was lost before the reply was judged.
+PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply,
+                               bool lineLost = false);
 
 } // namespace Vorquell

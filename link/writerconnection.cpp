@@ -24,9 +24,10 @@ bool openNoting(TApdComPort& port, quint16 n, ConnectResult& result)
 }
 
 // What a probe that was not answered got instead, kept for the reason.
-void noteProbeReply(const TimedExchange& exchange, ConnectResult& result)
+void noteProbeReply(const TimedExchange& exchange, ProbeEnd end, ConnectResult& result)
 {
     result.attempts.last().probeReply = exchange.receiveBuffer();
+    result.attempts.last().lineLost = end == ProbeEnd::PortLost;
 }
 
 } // namespace
@@ -64,7 +65,7 @@ Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchang
         if (*end == ProbeEnd::Answered)
             result.port = choice;
         else
-            noteProbeReply(exchange, result);
+            noteProbeReply(exchange, *end, result);
         result.closing = *end == ProbeEnd::Closing;
         return result;
     }
@@ -87,7 +88,7 @@ Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchang
             result.closing = true;
             return result;
         }
-        noteProbeReply(exchange, result);
+        noteProbeReply(exchange, *end, result);
     }
     return result;
 }

@@ -26,6 +26,7 @@ struct PortAttempt
     std::optional<PortOpenFailure> openFailure; // set: it did not open
     QString path;                               // opened: the device it opened
     QByteArray probeReply;                      // opened: what the probe got instead of the ack
+    bool lineLost = false;                      // opened: the line was lost while the probe waited
 };
 
 struct ConnectResult

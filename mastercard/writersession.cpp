@@ -33,6 +33,8 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
     const int number = choice.path.isEmpty() ? choice.number : 1;
     m_portNumber = 0;
     m_portLost = false;
+    m_connecting = true;
+    const auto connected = qScopeGuard([this] { m_connecting = false; });
     // A port that is not the writer's is not held: its descriptor and lock would keep every
     // other program out. So whatever ends the attempt as a failure closes it.
     const Result<ConnectResult, LinkProblem> attempt = connectWriter(m_port, m_exchange, number, stop);

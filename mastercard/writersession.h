@@ -122,6 +122,9 @@ public:
     // Syncs a row left for the next card; nothing to do when there is none.
     Result<void, IssuanceFault> settleRecord();
 
+    // An opening is under way: a loss of its port is its own failure, which it reports.
+    bool connecting() const { return m_connecting; }
+
     // A card is being written and its frame is out: the writer may be writing it, so whoever
     // stops the program lets the write end first.
     bool cardOnTheWriter() const;
@@ -134,6 +137,7 @@ private:
     TimedExchange m_exchange;
     int m_portNumber = 0;
     bool m_portLost = false;
+    bool m_connecting = false;
     const WriteTransaction* m_running = nullptr;
     QString m_recordPath;
     IssuanceRecord m_record;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/pseudoterminal.h"
 
+#include "system/deviceholders.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -10,8 +12,15 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Vorquell {
+
+namespace {
+
+constexpr std::size_t MaxPassedOver = 64;
+
+} // namespace
 
 PseudoTerminal::PseudoTerminal()
 {
@@ -22,9 +31,19 @@ PseudoTerminal::PseudoTerminal()
     int device = -1;
     int serial = -1;
     char name[256] = {};
-    if (::openpty(&device, &serial, name, &raw, nullptr) != 0) {
-        m_error = errno;
-        return;
+    // A lock file a dead program left under this number, which this user may not remove, would
+    // shut the line to every program of this user: such a pair is held while another is taken,
+    // so the number is not handed out again at once.
+    std::vector<FileDescriptor> passedOver;
+    for (;;) {
+        if (::openpty(&device, &serial, name, &raw, nullptr) != 0) {
+            m_error = errno;
+            return;
+        }
+        if (passedOver.size() >= MaxPassedOver || !removeStalePortLocks(QString::fromLocal8Bit(name)))
+            break;
+        passedOver.emplace_back(device);
+        passedOver.emplace_back(serial);
     }
     m_device = FileDescriptor(device);
     m_serial = FileDescriptor(serial);

@@ -71,6 +71,35 @@ build() {
     cmake --build "$dir" -j"$JOBS" ${targets[@]+--target "${targets[@]}"}
 }
 
+# Runs a command as an ordinary user when this is root (nobody, through setpriv), with a home and
+# a runtime folder of its own, so what only root passes (a lock file root may remove, a line
+# held exclusively) fails here as it does for an operator. Folders it must write are given as
+# --writes DIR before the command.
+as_ordinary_user() {
+    local writes=()
+    while [ "${1:-}" = --writes ]; do
+        writes+=("$2")
+        shift 2
+    done
+    if [ "$(id -u)" -ne 0 ]; then
+        "$@"
+        return
+    fi
+    local home rc=0
+    home=$(mktemp -d)
+    chown -R nobody:nogroup "$home" ${writes[@]+"${writes[@]}"}
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env HOME="$home" XDG_RUNTIME_DIR="$home" "$@" || rc=$?
+    rm -rf "$home"
+    return $rc
+}
+
+# Whether an ordinary user may read the tree and run what is built in it (not so under /root).
+ordinary_user_reaches() {
+    [ "$(id -u)" -ne 0 ] && return 0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$1/CMakeLists.txt" -a -x "$1"
+}
+
 # Runs a command under a private Xvfb unless a display is already there. -noreset: a program
 # that connects just as the last client leaves would otherwise find no display.
 with_display() {

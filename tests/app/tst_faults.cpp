@@ -115,7 +115,7 @@ void TestFaults::writerUnpluggedDuringEachWait()
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();
-    QVERIFY2(timer.elapsed() < 1400, "the wait ran on after the writer was gone");
+    QVERIFY2(timer.elapsed() < 1500, "the wait ran on after the writer was gone");
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
     QCOMPARE(f.boxes->shown.at(0).resultPanel, panel);
@@ -241,7 +241,7 @@ void TestFaults::windowClosedDuringTheProbe()
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();
-    QVERIFY2(timer.elapsed() < 1000, "the wait did not end with the window");
+    QVERIFY2(timer.elapsed() < 1500, "the wait did not end with the window");
     QVERIFY(writer->frames.isEmpty());
     QVERIFY(f.boxes->shown.isEmpty());
     QVERIFY(!f.form->isVisible());

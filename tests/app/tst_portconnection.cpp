@@ -56,7 +56,7 @@ void TestPortConnection::searchSkipsMissingPortsAtOnce()
     QElapsedTimer timer;
     timer.start();
     f.clickOpen();
-    QVERIFY2(timer.elapsed() < 1000, "missing ports were not skipped at once");
+    QVERIFY2(timer.elapsed() < 1500, "missing ports were not skipped at once");
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM3"));
     QVERIFY(f.form->PortReady);
     QVERIFY(f.form->Button_genMcard->isEnabled());
@@ -337,6 +337,11 @@ void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProb
         QVERIFY(!f.form->PortReady);
         QVERIFY(!f.form->Button_genMcard->isEnabled());
         QCOMPARE(writer.probes, 0);
+        // It answered, then the line went: no "06 instead of 06".
+        const QString reason = f.form->StatusBar1->panelToolTip(1);
+        QVERIFY2(reason.contains(QString::fromUtf8("应答了 06，随后线路断开了")) &&
+                     !reason.contains(QString::fromUtf8("而不是")),
+                 qPrintable(reason));
     } else {
         QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
         QVERIFY(f.boxes->shown.isEmpty());

@@ -230,7 +230,8 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     QElapsedTimer timer;
     timer.start();
     c.f.clickGenerate();
-    QVERIFY2(timer.elapsed() < 1400, "the write waited out its limit on a lost port");
+    // Waiting out the start byte's limit would take 1.5 s after the frame; the loss came 200 ms in.
+    QVERIFY2(timer.elapsed() < 1500, "the write waited out its limit on a lost port");
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, Failed);
     QCOMPARE(shown.resultPanel, Failed);

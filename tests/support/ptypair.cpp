@@ -39,6 +39,14 @@ QString serialPortLockFile(const QString& device)
     return {};
 }
 
+void removePortLockLeftBy(const QString& device, qint64 pid)
+{
+    const QString file = serialPortLockFile(device);
+    const std::optional<PortLock> lock = portLock(device);
+    if (lock && lock->file == file && lock->process.pid == pid)
+        QFile::remove(file);
+}
+
 QString missingDevice(const QString& name)
 {
     return QStringLiteral("/nonexistent-%1/%2").arg(QCoreApplication::applicationPid()).arg(name);

@@ -75,6 +75,9 @@ bool awaitNoPortLock(const QString& device);
 // that it may write; empty when there is none.
 QString serialPortLockFile(const QString& device);
 
+// Removes the device's serial-port lock file when it names this process, killed by the test.
+void removePortLockLeftBy(const QString& device, qint64 pid);
+
 // A device path that does not exist and is this process's own: the serial port makes its lock
 // file (named after the path) before it finds the device missing, so two test processes trying
 // one made-up path at once would refuse each other.

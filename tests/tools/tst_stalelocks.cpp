@@ -103,7 +103,8 @@ void TestStaleLocks::lineOfAKilledWriterOpensAgainForAnOrdinaryUser()
     rig.start({"--profile", rig.profile, "--port", "1", "--count", "2"});
     QByteArray err;
     QTRY_VERIFY_WITH_TIMEOUT((err += rig.process.readAllStandardError()).contains("card 1 of 2"), 10000);
-    QVERIFY(sendSignal(rig.process.processId(), SIGKILL));
+    const qint64 killed = rig.process.processId();
+    QVERIFY(sendSignal(killed, SIGKILL));
     QVERIFY(rig.finish());
 
     rig.process.setStandardInputFile(QProcess::nullDevice());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/testing/childprocess.h"
 #include "tests/tools/issuedrows.h"
+#include "tests/support/ptypair.h"
 #include "tests/tools/writecardrig.h"
 
 #include <QProcessEnvironment>
@@ -135,11 +136,15 @@ public:
     void pressOpenPort() const { click(84, 63); }
     void pressGenerate() const { click(86, 311); }
 
-    void killIt()
+    // Kills the window and removes the lock it left on the line.
+    void killIt(const QString& device)
     {
-        if (const qint64 pid = m_process.processId(); pid > 0)
+        const qint64 pid = m_process.processId();
+        if (pid > 0)
             sendSignal(pid, SIGKILL);
         m_process.waitForFinished(5000);
+        if (pid > 0)
+            removePortLockLeftBy(device, pid);
     }
 
     QProcess& process() { return m_process; }
@@ -275,7 +280,7 @@ void TestWindowKill::everyFrameHasExactlyOneRowAcrossKills()
             window.pressGenerate();
             QVERIFY(simulatorSays(phase.killAt, before + 1));
         }
-        window.killIt();
+        window.killIt(rig.simulatorDevice());
         settle();
         owed = phase.rowOwed;
     }

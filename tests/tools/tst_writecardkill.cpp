@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/ptypair.h"
 #include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
 
@@ -49,7 +50,13 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
     rig.simOutput.clear();
     const QString csv = rig.dir.filePath("issued.csv");
     const QStringList args{"--profile", rig.profile, "--port", "1", "--count", "4", "--issued", csv};
-    auto* random = QRandomGenerator::global();
+    // A run is repeated with the seed it printed.
+    const quint32 seed = qEnvironmentVariableIsSet("VORQUELL_KILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("VORQUELL_KILL_SEED"))
+                             : QRandomGenerator::global()->generate();
+    qInfo().noquote() << "VORQUELL_KILL_SEED=" + QString::number(seed);
+    QRandomGenerator generator(seed);
+    auto* random = &generator;
 
     QMap<QString, int> phases;
     int frames = 0;
@@ -82,8 +89,11 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
             // through before its probe in less than 20 ms.
             QTest::qWait(run % 10 == 0 ? int(random->bounded(0, 20)) : int(random->bounded(20, 520)));
             // A run that already ended has no process to kill (and 0 would be our own group).
-            if (const qint64 pid = rig.process.processId(); pid > 0)
+            if (const qint64 pid = rig.process.processId(); pid > 0) {
                 ::kill(pid_t(pid), SIGKILL);
+                rig.process.waitForFinished(30000);
+                removePortLockLeftBy(rig.simulatorDevice(), pid);
+            }
             // The phase is what the simulator had said by then; it goes on talking to nobody.
             rig.simOutput += rig.sim.readAllStandardOutput();
             atKill = rig.simOutput;

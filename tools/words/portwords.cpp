@@ -193,6 +193,21 @@ QString noAnswer(const PortDiagnosis& d)
         .arg(portLabel(d.port, d.path), probe, answer);
 }
 
+// The writer may have answered, but the line went before the answer could be taken.
+QString lineLost(const PortDiagnosis& d)
+{
+    const QString probe = BytesToHex(QByteArray(1, static_cast<char>(Protocol::ProbeByte)));
+    if (d.reply.isEmpty())
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1已打开，但在等待读卡器对握手 %2 的应答时线路断开了"
+                                           "（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。")
+            .arg(portLabel(d.port, d.path), probe);
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1已打开，读卡器对握手 %2 应答了 %3，随后线路断开了"
+                                       "（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。")
+        .arg(portLabel(d.port, d.path), probe, BytesToHex(d.reply));
+}
+
 // What the port said, or the port component's own refusal when it never asked the system.
 QString why(const PortDiagnosis& d)
 {
@@ -264,6 +279,8 @@ QString portDiagnosisText(const PortDiagnosis& d)
         return notADevice(d);
     case PortFault::NoAnswer:
         return noAnswer(d);
+    case PortFault::LineLost:
+        return lineLost(d);
     case PortFault::AttemptFailed:
         return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1：%2")
             .arg(d.port > 0 ? QStringLiteral("COM%1").arg(d.port) : d.path, why(d));
