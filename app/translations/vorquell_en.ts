@@ -292,6 +292,22 @@
         <source>%1是%2，不是串口设备。请给出串口设备的路径，例如 /dev/ttyUSB0。</source>
         <translation>%1 is %2, not a serial device. Give the path of the serial device, for example /dev/ttyUSB0.</translation>
     </message>
+    <message>
+        <source>%1的锁文件 %2 是已经结束的程序 %3 留下的，没有程序在用这个端口。请执行 rm %4，然后再打开端口。</source>
+        <translation>The lock file %2 of %1 was left by %3, which has ended; no program is using the port. Run rm %4, then open the port.</translation>
+    </message>
+    <message>
+        <source>%1的锁文件 %2 是已经结束的程序 %3 留下的，没有程序在用这个端口，但当前用户无权删除该锁文件。请执行 sudo rm %4，然后再打开端口。</source>
+        <translation>The lock file %2 of %1 was left by %3, which has ended; no program is using the port, but this user may not remove the file. Run sudo rm %4, then open the port.</translation>
+    </message>
+    <message>
+        <source>%1已打开，但在等待读卡器对握手 %2 的应答时线路断开了（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。</source>
+        <translation>%1 opened, but the line was lost while waiting for the reader to answer the handshake %2 (the device hung up or was unplugged). Check the reader's cable and power, then try again.</translation>
+    </message>
+    <message>
+        <source>%1已打开，读卡器对握手 %2 应答了 %3，随后线路断开了（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。</source>
+        <translation>%1 opened and the reader answered the handshake %2 with %3, then the line was lost (the device hung up or was unplugged). Check the reader's cable and power, then try again.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::PortDoctorDialog</name>
@@ -398,6 +414,10 @@
     <message>
         <source>其他文件</source>
         <translation>other file</translation>
+    </message>
+    <message>
+        <source>无（%1 是已结束的 %2(%3) 留下的锁文件）</source>
+        <translation>none (%1 is a lock file left by %2(%3), which has ended)</translation>
     </message>
 </context>
 <context>
