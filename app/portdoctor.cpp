@@ -87,16 +87,18 @@ QString accessText(const PortListingEntry& port)
 
 QString heldByText(const PortListingEntry& port)
 {
-    if (!port.heldByKnown)
-        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "未知（看不到其他用户的进程）");
     QStringList names;
+    if (!port.heldByKnown)
+        names.append(
+            QCoreApplication::translate("Vorquell::PortDoctorDialog", "未知（看不到其他用户的进程）"));
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
+    // Not a holder: a file its program, now ended, left behind.
     if (port.staleLock)
-        names.append(QCoreApplication::translate("Vorquell::PortDoctorDialog",
-                                                 "无（%1 是已结束的 %2(%3) 留下的锁文件）")
-                         .arg(port.staleLock->file, orDash(port.staleLock->program))
-                         .arg(port.staleLock->process.pid));
+        names.append(
+            QCoreApplication::translate("Vorquell::PortDoctorDialog", "残留锁文件 %1（%2(%3) 已结束）")
+                .arg(port.staleLock->file, orDash(port.staleLock->program))
+                .arg(port.staleLock->process.pid));
     return orDash(names.join(QLatin1Char(',')));
 }
 

@@ -146,8 +146,15 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
     } else if (!port.node.terminal) {
         failure.error = QSerialPort::UnsupportedOperationError;
         failure.errorString = systemErrorText(ENOTTY);
-    } else if (port.node.accessDenied || !port.heldBy.isEmpty() ||
-               (port.staleLock && !port.staleLock->removable)) {
+    } else if (port.heldBy.isEmpty() && !port.node.accessDenied && port.staleLock &&
+               !port.staleLock->removable) {
+        // The opening would refuse the port for the lock the listing found, as it found it.
+        PortDiagnosis d = diagnosisOf(PortFault::StaleLock, failure);
+        d.node = port.node;
+        d.lockFile = port.staleLock->file;
+        d.staleLock = port.staleLock;
+        return d;
+    } else if (port.node.accessDenied || !port.heldBy.isEmpty()) {
         failure.error = QSerialPort::PermissionError;
         failure.errorString = systemErrorText(port.node.accessDenied ? EACCES : EBUSY);
     } else {

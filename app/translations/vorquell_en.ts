@@ -302,11 +302,11 @@
     </message>
     <message>
         <source>%1已打开，但在等待读卡器对握手 %2 的应答时线路断开了（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。</source>
-        <translation>%1 opened, but the line was lost while waiting for the reader to answer the handshake %2 (the device hung up or was unplugged). Check the reader's cable and power, then try again.</translation>
+        <translation>%1 opened, but the line was lost while waiting for the reader to answer the handshake %2 (the device hung up or was unplugged). Check the reader&apos;s cable and power, then try again.</translation>
     </message>
     <message>
         <source>%1已打开，读卡器对握手 %2 应答了 %3，随后线路断开了（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。</source>
-        <translation>%1 opened and the reader answered the handshake %2 with %3, then the line was lost (the device hung up or was unplugged). Check the reader's cable and power, then try again.</translation>
+        <translation>%1 opened and the reader answered the handshake %2 with %3, then the line was lost (the device hung up or was unplugged). Check the reader&apos;s cable and power, then try again.</translation>
     </message>
 </context>
 <context>
@@ -416,8 +416,8 @@
         <translation>other file</translation>
     </message>
     <message>
-        <source>无（%1 是已结束的 %2(%3) 留下的锁文件）</source>
-        <translation>none (%1 is a lock file left by %2(%3), which has ended)</translation>
+        <source>残留锁文件 %1（%2(%3) 已结束）</source>
+        <translation>stale lock file %1 (%2(%3) has ended)</translation>
     </message>
 </context>
 <context>

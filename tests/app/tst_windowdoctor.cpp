@@ -3,7 +3,9 @@
 #include "app/portdoctor.h"
 #include "app/windowlanguage.h"
 #include "tests/app/formfixture.h"
+#include "tests/support/fakewriter.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/testfiles.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 using namespace Vorquell;
@@ -88,6 +91,7 @@ private slots:
     void doctorGivesTheOpenFailuresOwnReason_data();
     void doctorGivesTheOpenFailuresOwnReason();
     void doctorTableIsCopiedAsTheListingText();
+    void lockOfAnEndedProgramIsNoHolderAndThePortOpens();
     void dialogsOpenAndCloseByKeyboard();
     void tabLeavesTheDoctorsTable();
     void dialogsFollowTheWindowsLanguage();
@@ -144,6 +148,33 @@ void TestWindowDoctor::doctorGivesTheOpenFailuresOwnReason()
     QCOMPARE(cell(doctor, 0, 6), QString("-"));
     QVERIFY2(cell(doctor, 0, 1).contains(w.device.slavePath()), qPrintable(cell(doctor, 0, 1)));
     QCOMPARE(cell(doctor, 0, 4), QString::fromUtf8("是"));
+}
+
+// The doctor names the lock file of an ended program as no holder, and the port opens over it.
+void TestWindowDoctor::lockOfAnEndedProgramIsNoHolderAndThePortOpens()
+{
+    FakeWriter writer;
+    FormFixture f;
+    f.attach(1, writer.slavePath());
+    const QString lock = serialPortLockFile(writer.slavePath());
+    QVERIFY(!lock.isEmpty());
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
+    writeFile(lock, "999999999\nvorquell-write-card\n");
+
+    PortDoctorDialog* doctor = openDoctor(f);
+    QVERIFY(doctor);
+    // Where other users' processes are hidden, whether anyone holds it is not known.
+    const QString holder = cell(doctor, 0, 5);
+    QVERIFY2(holder.endsWith(
+                 QString::fromUtf8("残留锁文件 %1（vorquell-write-card(999999999) 已结束）").arg(lock)),
+             qPrintable(holder));
+    QCOMPARE(cell(doctor, 0, 6), QString("-"));
+    doctor->close();
+
+    f.choosePort(1);
+    f.clickOpen();
+    QVERIFY(f.form->PortReady);
+    QVERIFY(!readFile(lock).contains("999999999"));
 }
 
 void TestWindowDoctor::doctorTableIsCopiedAsTheListingText()

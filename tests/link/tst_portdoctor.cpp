@@ -68,6 +68,8 @@ private slots:
     void holdersFoundUnderProcGetTheirOwnRemedy_data();
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void listedPortHeldElsewhereIsToldAsItsOpeningWouldBe();
+    void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data();
+    void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin();
     void searchWithoutWriterNamesTheMostTellingCause_data();
@@ -289,6 +291,53 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     const QString text = portDiagnosisText(*d);
     QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, ProgramFolders{programDir, {}}, sources)));
     QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
+}
+
+void TestPortDoctor::listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data()
+{
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("this user may remove it: the opening does") << true;
+    QTest::newRow("it stays: its file and the command that removes it") << false;
+}
+
+// A lock whose program has ended is no holder; it is a reason only where this user cannot
+// remove it.
+void TestPortDoctor::listedPortWithAStaleLockIsToldOnlyWhereTheLockStays()
+{
+    QFETCH(bool, removable);
+    if (!removable && isRoot())
+        QSKIP("root may remove any lock file; an ordinary user's run shows the lock that stays");
+    PtyPair device;
+    QVERIFY(device.isValid());
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    QVERIFY(QFile::link(device.slavePath(), programDir + "COM1"));
+    const QString locks = root.filePath("lock");
+    const QString lock = writeFile(locks + "/LCK.." + device.slavePath().mid(5).replace('/', '_'),
+                                   "999999999\nForm_Com_Prg\n");
+    if (!removable)
+        QVERIFY(QFile::setPermissions(locks, QFile::ReadOwner | QFile::ExeOwner));
+    const auto writable = qScopeGuard(
+        [&locks] { QFile::setPermissions(locks, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    ListingSources listing;
+    listing.lockDirs = {locks};
+    DiagnosisSources sources;
+    sources.lockDirs = listing.lockDirs;
+
+    const PortListingEntry port = surveyPorts(PortMap(programDir, {}), {}, listing).at(0);
+    QVERIFY(port.heldBy.isEmpty());
+    QVERIFY(port.staleLock);
+    QCOMPARE(port.staleLock->file, lock);
+    QCOMPARE(port.staleLock->holder, LockHolder::Gone);
+    const std::optional<PortDiagnosis> d = diagnoseListedPort(port, ProgramFolders{programDir, {}}, sources);
+    QCOMPARE(d.has_value(), !removable);
+    if (d) {
+        QCOMPARE(d->fault, PortFault::StaleLock);
+        const QString text = portDiagnosisText(*d);
+        QVERIFY2(text.contains(lock + " 是已经结束的程序 Form_Com_Prg（pid 999999999）") &&
+                     text.contains("sudo rm " + lock),
+                 qPrintable(text));
+    }
 }
 
 void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()

@@ -70,13 +70,13 @@ QString accessColumn(const PortListingEntry& port)
 
 QString heldByColumn(const PortListingEntry& port)
 {
-    if (!port.heldByKnown)
-        return QStringLiteral("unknown (other users' processes are not visible)");
     QStringList names;
+    if (!port.heldByKnown)
+        names.append(QStringLiteral("unknown (other users' processes are not visible)"));
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
     if (port.staleLock)
-        names.append(QStringLiteral("none, stale lock %1 of ended %2(%3)%4")
+        names.append(QStringLiteral("stale lock %1 of ended %2(%3)%4")
                          .arg(port.staleLock->file, orDash(port.staleLock->program))
                          .arg(port.staleLock->process.pid)
                          .arg(port.staleLock->removable ? QString() : QStringLiteral(", sudo rm to clear")));
