@@ -121,7 +121,8 @@ void TestListPorts::jsonNamesEachEntryItsDeviceAccessAndHolder()
     QCOMPARE(com1.value("device").toString(), m_free->slavePath());
     QCOMPARE(com1.value("present").toBool(), true);
     QCOMPARE(com1.value("access").toBool(), true);
-    QCOMPARE(com1.value("mode").toString(), QString("crw-------"));
+    // Its owner reads and writes it; the rest is the mount's own choice (0600 here, 0620 with systemd).
+    QVERIFY2(com1.value("mode").toString().startsWith("crw-"), qPrintable(com1.value("mode").toString()));
     QVERIFY(com1.value("group").isString());
     QCOMPARE(com1.value("serialPort").toBool(), true);
     // This test holds the pty's master side: it is the device on the line, not in its way.
