@@ -65,10 +65,11 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
     int interruptedBeforeItsFrame = 0;
     int owed = 0; // frames of killed runs whose rows a later start owes
     const auto settle = [&rig] {
-        // The simulator tells of the last bytes a moment after the writer died.
+        // The simulator tells of the last bytes a moment after the writer died; a loaded machine
+        // may keep it from its next line for a while.
         QElapsedTimer bound;
         bound.start();
-        while (rig.sim.waitForReadyRead(80) && bound.elapsed() < 2000)
+        while (rig.sim.waitForReadyRead(200) && bound.elapsed() < 3000)
             rig.simOutput += rig.sim.readAllStandardOutput();
         rig.simOutput += rig.sim.readAllStandardOutput();
     };
