@@ -70,7 +70,12 @@ void PseudoTerminal::releaseAfterClose()
     while (::read(m_closes.get(), events, sizeof events) > 0) {
     }
     // Whoever still has the line open loses no byte, only the exclusiveness a dead program left.
+    int exclusive = 0;
+    if (::ioctl(m_serial.get(), TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return;
     ::ioctl(m_serial.get(), TIOCNXCL);
+    if (m_released)
+        m_released();
 }
 
 void PseudoTerminal::close()

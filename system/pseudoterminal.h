@@ -4,6 +4,7 @@
 #include "system/fileaccess.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -33,6 +34,9 @@ public:
     // Non-blocking, so a reader driven by the event loop never stalls it.
     int deviceEnd() const { return m_device.get(); }
     QString serialEnd() const { return m_serialEnd; }
+    // Called when a program closed the line still holding it exclusively, as one that died does,
+    // and the hold has been let go.
+    void onHoldReleased(std::function<void()> released) { m_released = std::move(released); }
 
     // Closes both ends: the serial end's node goes away as an unplugged adapter's does.
     void close();
@@ -43,6 +47,7 @@ private:
     FileDescriptor m_device;
     FileDescriptor m_closes; // told of every close of the serial end
     std::unique_ptr<QSocketNotifier> m_closeNotifier;
+    std::function<void()> m_released;
     FileDescriptor m_serial;
     QString m_serialEnd;
     int m_error = 0;

@@ -23,7 +23,9 @@ const char* const HelpText = R"(Usage: vorquell-writer-sim [options]
 Stands in for the card writer on a pseudo-terminal, so that the master-card program can be
 tried out, and operators trained, without the device. The first line printed is the path of
 the serial end to open; after it comes one line for each thing that happens on the line.
-The card key and the password are never printed.
+The card key and the password are never printed. A program that ends with the line open
+without closing it (killed, say) leaves it shut to others; the simulator opens it again for
+the next program and says so ("line released").
 
 The simulated writer answers the probe 02 with 06. After a configuration frame it prints the
 configuration, sends its start byte 02, waits up to %1 ms for the program's 06 and replies
@@ -265,6 +267,7 @@ int run(QCoreApplication& app, const SimOptions& options)
     }
     const QString slavePath = line.serialEnd();
     printLine(slavePath);
+    line.onHoldReleased([] { printLine(QStringLiteral("line released: its program ended holding it")); });
 
     // Before the link exists, so that no signal can leave it behind.
     if (const Checked<void> listening = stopOnSignals(app); !listening.ok()) {

@@ -106,6 +106,8 @@ void TestStaleLocks::lineOfAKilledWriterOpensAgainForAnOrdinaryUser()
     const qint64 killed = rig.process.processId();
     QVERIFY(sendSignal(killed, SIGKILL));
     QVERIFY(rig.finish());
+    // As soon as the simulator has run, the line is free again: as an operator starts it again.
+    QVERIFY(rig.simulatorSaid("line released"));
 
     rig.process.setStandardInputFile(QProcess::nullDevice());
     QVERIFY(rig.run({"--profile", rig.profile, "--port", "1", "--no-prompt"}));
