@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/fakewriter.h"
+#include "tests/tools/issuedrows.h"
+#include "tests/tools/slowdisk.h"
+#include "tests/tools/writecardrig.h"
+
+#include <QProcessEnvironment>
+#include <QTime>
+
+using namespace Vorquell;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the writer took, and when, by this process's clock.
+struct Arrival
+{
+    QTime at;
+    QByteArray bytes;
+};
+
+// The headless writer under a disk whose syncs take `delay`, talking to a writer played here.
+struct SlowRig
+{
+    explicit SlowRig(std::chrono::milliseconds delay)
+    {
+        rig.wrapper = slowSyncPrefix(delay);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // LeakSanitizer cannot stop the threads of a traced process.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        environment.insert("XDG_CONFIG_HOME", rig.dir.filePath("config"));
+        rig.process.setProcessEnvironment(environment);
+        QFile::link(writer.slavePath(), rig.dir.filePath("COM1"));
+        QObject::connect(&writer.pty(), &PtyPair::bytesReceived, &writer, [this](const QByteArray& chunk) {
+            arrivals.append({QTime::currentTime(), chunk});
+        });
+    }
+
+    bool traced() const { return !rig.wrapper.isEmpty(); }
+
+    WriteCardRig rig;
+    FakeWriter writer;
+    QList<Arrival> arrivals;
+};
+
+QTime lineTime(const QString& line)
+{
+    return QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss zzz"));
+}
+
+} // namespace
+
+class TestSlowSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowSyncsAddTheirTimeAndFailNoCard();
+    void aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync();
+};
+
+// Syncs of 600 ms (a USB stick, a network folder) make the record's work outlast the probe's
+// wait: every card is still written, and every send the log tells of reached the writer then.
+void TestSlowSync::slowSyncsAddTheirTimeAndFailNoCard()
+{
+    SlowRig slow(600ms);
+    if (!slow.traced())
+        QSKIP("needs strace, allowed to trace its child");
+    const QString record = slow.rig.dir.filePath("rec.csv");
+    QVERIFY(slow.rig.run(
+        {"--profile", slow.rig.profile, "--port", "1", "--count", "3", "--no-prompt", "--issued", record},
+        60000));
+    QVERIFY2(slow.rig.process.exitCode() == 0, qPrintable(slow.rig.out + slow.rig.err));
+    QCOMPARE(slow.writer.frames.size(), 3);
+    const QList<QStringList> rows = issuedRows(readFile(record));
+    QCOMPARE(rows.size(), 3);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.at(1), QStringLiteral("written"));
+
+    const QStringList sends = slow.rig.logLines().filter(";Sendhex ; ");
+    QCOMPARE(sends.size(), slow.arrivals.size());
+    for (qsizetype i = 0; i < sends.size(); ++i) {
+        const QByteArray& bytes = slow.arrivals.at(i).bytes;
+        const QString facts = sends.at(i) + " / " + slow.arrivals.at(i).at.toString("hh:mm:ss zzz") + " " +
+                              QString::fromLatin1(bytes.toHex(' '));
+        QVERIFY2(bytes.size() == 26 ? sends.at(i).contains(";Sendhex ; AA2015")
+                                    : sends.at(i).endsWith(";Sendhex ; " + bytes.toHex(' ').toUpper() + ";"),
+                 qPrintable(facts));
+        // A send stamped before a sync held it back would be 600 ms early.
+        QVERIFY2(std::abs(lineTime(sends.at(i)).msecsTo(slow.arrivals.at(i).at)) < 300, qPrintable(facts));
+    }
+    // Every frame followed the answer to its own probe, judged after the first look.
+    for (qsizetype i = 1; i < slow.arrivals.size(); ++i) {
+        if (slow.arrivals.at(i).bytes.size() == 26)
+            QVERIFY(slow.arrivals.at(i - 1).at.msecsTo(slow.arrivals.at(i).at) >= 20);
+    }
+}
+
+// The writer answers the card's probe twice, 8 ms apart, while the record's syncs run: the look
+// 20 ms after the real send sees both, so the probe fails and no frame goes out.
+void TestSlowSync::aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync()
+{
+    SlowRig slow(100ms);
+    if (!slow.traced())
+        QSKIP("needs strace, allowed to trace its child");
+    // The opening's probe is answered once; the card's twice.
+    QObject::connect(&slow.writer.pty(), &PtyPair::bytesReceived, &slow.writer, [&slow] {
+        if (slow.writer.probes == 1)
+            slow.writer.probeAnswer = {{0, QByteArray::fromHex("06")}, {8, QByteArray::fromHex("06")}};
+    });
+    const QString record = slow.rig.dir.filePath("rec.csv");
+    QVERIFY(slow.rig.run({"--profile", slow.rig.profile, "--port", "1", "--no-prompt", "--issued", record},
+                         30000));
+    QVERIFY2(slow.rig.process.exitCode() == 1, qPrintable(slow.rig.out + slow.rig.err));
+    QCOMPARE(slow.writer.probes, 2);
+    QVERIFY(slow.writer.frames.isEmpty());
+    const QList<QStringList> rows = issuedRows(readFile(record));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(1), QStringLiteral("probe-failed"));
+    QVERIFY(slow.rig.logLines().last().endsWith(";Recevhex ; 06 06;"));
+}
+
+QTEST_GUILESS_MAIN(TestSlowSync)
+#include "tst_slowsync.moc"
