@@ -2,6 +2,7 @@
 #include "tests/support/fakewriter.h"
 #include "tests/tools/issuedrows.h"
 #include "tests/tools/slowdisk.h"
+#include "tests/tools/windowrig.h"
 #include "tests/tools/writecardrig.h"
 
 #include <QProcessEnvironment>
@@ -57,6 +58,7 @@ class TestSlowSync : public QObject
 private slots:
     void slowSyncsAddTheirTimeAndFailNoCard();
     void aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync();
+    void theWindowJudgesTheProbeFromItsRealSend();
 };
 
 // Syncs of 600 ms (a USB stick, a network folder) make the record's work outlast the probe's
@@ -118,6 +120,58 @@ void TestSlowSync::aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().at(1), QStringLiteral("probe-failed"));
     QVERIFY(slow.rig.logLines().last().endsWith(";Recevhex ; 06 06;"));
+}
+
+// The same in the window, run as an operator runs it: its card's probe, answered twice 8 ms apart
+// while the record's syncs run, fails, and no frame goes out.
+void TestSlowSync::theWindowJudgesTheProbeFromItsRealSend()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs Xvfb and xdotool");
+    const QStringList slowSyncs = slowSyncPrefix(100ms);
+    if (slowSyncs.isEmpty())
+        QSKIP("needs strace, allowed to trace its child");
+    Display display;
+    QVERIFY(display.start());
+    QTemporaryDir dir;
+    FakeWriter writer;
+    const QString config = dir.filePath("config");
+    const QString record = dir.filePath("issued.csv");
+    writeFile(config + "/Vorquell/MasterCardWriter.conf", "[record]\nissued=" + record.toUtf8() + "\n");
+    QVERIFY(QFile::link(writer.slavePath(), config + "/Vorquell/COM1"));
+    QObject::connect(&writer.pty(), &PtyPair::bytesReceived, &writer, [&writer] {
+        if (writer.probes == 1)
+            writer.probeAnswer = {{0, QByteArray::fromHex("06")}, {8, QByteArray::fromHex("06")}};
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display.name());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    // Neither a traced process nor Xlib's memory kept to the end suits the leak check.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("XDG_STATE_HOME", dir.filePath("state"));
+    Window window(display, environment);
+    window.wrapper = slowSyncs;
+    QVERIFY2(window.start(), qPrintable(QString::fromUtf8(window.process().readAllStandardError())));
+
+    window.pressOpenPort();
+    QTRY_COMPARE_WITH_TIMEOUT(writer.probes, 1, 10000);
+    QTest::qWait(300); // the answer taken, the generate button enabled
+    window.pressGenerate();
+    // The answers go out on time only while this loop runs, not while xdotool is asked.
+    QTRY_COMPARE_WITH_TIMEOUT(writer.probes, 2, 10000);
+    QTest::qWait(500);
+    const QString box = window.closeNextBox(15000);
+    QCOMPARE(box, QStringLiteral("信息提示"));
+    QCOMPARE(writer.probes, 2);
+    QVERIFY(writer.frames.isEmpty());
+    const QList<QStringList> rows = issuedRows(readFile(record));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(1), QStringLiteral("probe-failed"));
+    // The tracer ends with the window.
+    QVERIFY(sendSignal(window.windowPid(), SIGTERM));
+    QVERIFY(window.process().waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestSlowSync)
