@@ -2,9 +2,11 @@
 // The headless writer: time per card over a batch of 100 against a writer that answers at once,
 // as a ratio to the 60 ms floor, without an issuance record and with one on a disk (three syncs a
 // card: its journal, the journal's name in its folder, and its row); and its start to its first
-// probe byte, as a ratio to the window's start to first paint.
+// probe byte, as a ratio to the window's start to first paint; and a batch on a disk whose every
+// sync takes 500 ms (strace holds each back), against the floor plus the syncs' time.
 #include "bench/benchutil.h"
 #include "tests/support/ptypair.h"
+#include "tests/tools/slowdisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,7 +41,7 @@ QDateTime cardTime(const QByteArray& jsonLine)
 
 // Milliseconds per card, or a negative figure when a card was not written.
 double perCard(const QString& program, const QString& simulator, const QTemporaryDir& dir,
-               const QStringList& options = {})
+               const QStringList& options = {}, int cards = Cards, const QStringList& wrapper = {})
 {
     // Its lines are not read here: a full pipe would stop it.
     QProcess sim;
@@ -48,19 +50,25 @@ double perCard(const QString& program, const QString& simulator, const QTemporar
     for (int i = 0; i < 300 && !QFileInfo(dir.filePath("COM1")).isSymLink(); ++i)
         idle(10);
     QProcess batch;
-    batch.start(program, QStringList{"--profile", dir.filePath("bench.ini"), "--count",
-                                     QString::number(Cards), "--no-prompt", "--json", "--port", "1"} +
-                             options);
-    batch.waitForFinished(60000);
+    const QStringList arguments = QStringList{"--profile",   dir.filePath("bench.ini"),
+                                              "--count",     QString::number(cards),
+                                              "--no-prompt", "--json",
+                                              "--port",      "1"} +
+                                  options;
+    if (wrapper.isEmpty())
+        batch.start(program, arguments);
+    else
+        batch.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
+    batch.waitForFinished(180000);
     sim.terminate();
     sim.waitForFinished(3000);
     const QList<QByteArray> lines = batch.readAllStandardOutput().trimmed().split('\n');
-    if (batch.exitCode() != 0 || lines.size() != Cards) {
+    if (batch.exitCode() != 0 || lines.size() != cards) {
         std::fprintf(stderr, "batch: exit %d after %lld cards: %s\n", batch.exitCode(),
                      static_cast<long long>(lines.size()), lines.last().constData());
         return -1;
     }
-    return cardTime(lines.first()).msecsTo(cardTime(lines.last())) / double(Cards - 1);
+    return cardTime(lines.first()).msecsTo(cardTime(lines.last())) / double(cards - 1);
 }
 
 // From the start of the process to the probe byte on the line.
@@ -126,6 +134,22 @@ int main(int argc, char* argv[])
     std::printf("batch: the same with --issued in %s (%s), %.2f ms a card (ratio %.3f, goal <= 1.05)\n",
                 qPrintable(recordDir.path()), qPrintable(fileSystemOf(recordDir.path())), recorded,
                 recorded / 60.0);
+
+    // Three syncs a card, each held back 500 ms: the card's time is the floor and the syncs'.
+    constexpr int SlowCards = 10;
+    constexpr double SyncMs = 500;
+    const QStringList slowSyncs = slowSyncPrefix(std::chrono::milliseconds(int(SyncMs)));
+    if (slowSyncs.isEmpty()) {
+        std::fprintf(stderr, "batch: strace cannot trace here\n");
+        return 1;
+    }
+    const double slow = perCard(program, WRITER_SIM_PATH, dir, {"--issued", recordDir.filePath("slow.csv")},
+                                SlowCards, slowSyncs);
+    if (slow < 0)
+        return 1;
+    std::printf("batch: %d cards with every sync taking %.0f ms, %.1f ms a card against the floor and "
+                "three syncs, %.0f ms (ratio %.3f, no card failed)\n",
+                SlowCards, SyncMs, slow, 60 + 3 * SyncMs, slow / (60 + 3 * SyncMs));
 
     const QString firstPaint = QCoreApplication::applicationDirPath() + "/firstpaint";
     startToProbe(program, dir); // warm the caches

@@ -125,7 +125,7 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
     }
 }
 
-QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
+WaitEnd TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
 {
     WaitScope wait(*this);
     m_recvBuffer.clear();
@@ -139,9 +139,13 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
             seen = m_recvBuffer.size() + m_leftOut;
             lastByte = now;
         }
+        if (m_abort)
+            return *m_abort;
+        if (now >= lastByte + quiet)
+            return WaitEnd::Reply;
+        if (now >= start + cap)
+            return WaitEnd::Timeout;
         const auto end = std::min(lastByte + quiet, start + cap);
-        if (now >= end || m_abort)
-            return m_recvBuffer;
         wait.sleep(std::max(ceil<milliseconds>(end - now), milliseconds(1)));
     }
 }

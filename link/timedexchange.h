@@ -67,9 +67,10 @@ public:
     // or an abort.
     WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
 
-    // Waits until nothing has arrived for `quiet`, or `cap` has passed, or an abort; returns the
-    // bytes that arrived meanwhile, as far as kept. Clears the buffer first.
-    QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
+    // Waits until nothing has arrived for `quiet` (Reply), or `cap` has passed (Timeout), or an
+    // abort; the bytes that arrived meanwhile are in the buffer, as far as kept. Clears the
+    // buffer first.
+    WaitEnd waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
 
     // Send, log the send, wait for at least one byte, log the reply. A send or a log line that
     // fails ends it there. `whileOut`, when given, runs once the bytes are out and before the

@@ -332,7 +332,8 @@ void TestTimedExchange::floodingDeviceKeepsEveryWaitBoundedAndOnTime()
             line.exchange.waitFor([](const QByteArray& b) { return b == QByteArray(1, 0x02); });
         QCOMPARE(end, WaitEnd::Timeout);
     } else {
-        QVERIFY(!line.exchange.waitQuiet(100ms, milliseconds(limitMs)).isEmpty());
+        line.exchange.waitQuiet(100ms, milliseconds(limitMs));
+        QVERIFY(!line.exchange.receiveBuffer().isEmpty());
     }
     const auto waited = TimedExchange::Clock::now() - start;
 
