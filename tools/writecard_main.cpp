@@ -176,13 +176,21 @@ Parsed<Options> parseArguments(const QStringList& arguments)
         return badArguments<Options>(QStringLiteral("--port wants AUTO, a port number or a device path"));
     }
     bool ok = false;
-    options.count = parser.value(count).toInt(&ok);
+    const QString countText = parser.value(count);
+    // toInt() would take blanks around the digits.
+    options.count = std::all_of(countText.begin(), countText.end(), [](QChar c) { return c.isDigit(); })
+                        ? countText.toInt(&ok)
+                        : 0;
     if (!ok || options.count < 1)
         return badArguments<Options>(
             QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count)));
     options.prompt = !parser.isSet(noPrompt);
     options.keepGoing = parser.isSet(keepGoing);
     options.issued = parser.value(issued);
+    // An unset variable in a script would otherwise write every card and record none.
+    if (parser.isSet(issued) && options.issued.isEmpty())
+        return badArguments<Options>(
+            QStringLiteral("--issued wants a file; an empty path would keep no record"));
     return options;
 }
 

@@ -274,6 +274,8 @@ void TestWriteCardCli::badArgumentsSendNothing_data()
     QTest::newRow("no profile") << QStringList{} << "--profile FILE is required";
     QTest::newRow("no cards") << QStringList{"--count", "0"} << "--count 0";
     QTest::newRow("count not a number") << QStringList{"--count", "3x"} << "--count 3x";
+    QTest::newRow("count with a blank") << QStringList{"--count", " 3"} << "--count  3";
+    QTest::newRow("empty record path") << QStringList{"--issued", ""} << "--issued wants a file";
     QTest::newRow("port beyond the window's") << QStringList{"--port", "13"} << "--port 13";
     QTest::newRow("unknown option") << QStringList{"--force"} << "Unknown option 'force'";
     QTest::newRow("stray argument") << QStringList{"site.ini"} << "unexpected argument 'site.ini'";
