@@ -138,6 +138,9 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
     QTest::newRow("secrets file readable by the group")
         << QByteArray() << QByteArray("[secrets]\npassword=13572468\n") << 0640
         << QStringList{"%1", "chmod 600"};
+    QTest::newRow("a card key where a key's name goes")
+        << QByteArray("[data]\nA1B2C3D4E5F6=\n") << QByteArray() << 0644
+        << QStringList{"%1: [data] line 2: unknown key"};
     QTest::newRow("range the window rejects")
         << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=9\n[secrets]\nkey=A1B2C3D4E5F6\n")
         << QByteArray() << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
@@ -580,6 +583,7 @@ void TestWriteCardCli::badSettingsFileSendsNothing_data()
     QTest::newRow("misspelt key") << QByteArray("[builtin]\ncardkey=0123456789AB\n") << 0600;
     QTest::newRow("key outside a group") << QByteArray("cardKey=0123456789AB\n") << 0600;
     QTest::newRow("symbolic link to nothing") << QByteArray() << -1;
+    QTest::newRow("a card key as a group's name") << QByteArray("[A1B2C3D4E5F6]\nx=1\n") << 0600;
 }
 
 void TestWriteCardCli::badSettingsFileSendsNothing()
@@ -607,6 +611,8 @@ void TestWriteCardCli::badSettingsFileSendsNothing()
     QVERIFY2(rig.err.contains(file) && rig.err.contains("; nothing sent"), qPrintable(rig.err));
     // It stops: a built-in value stands in for nothing.
     QVERIFY2(!rig.err.contains("built-in"), qPrintable(rig.err));
+    // A secret in the wrong place is not repeated.
+    QVERIFY2(!rig.err.contains("A1B2C3D4E5F6"), qPrintable(rig.err));
     QCOMPARE(writer.probes, 0);
 }
 
