@@ -117,7 +117,7 @@ Failure<IssuanceRecordFault> refused(Kind kind, const FileError& file = {})
 bool pathOnKernelFileSystem(const QString& path)
 {
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
-    return file.ok() && onKernelFileSystem(file->descriptor.get());
+    return !file.ok() && file.fault().fault == FileFault::KernelFile;
 }
 
 // Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
@@ -126,12 +126,11 @@ Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
     Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
     if (!file.ok()) {
         // Most of /proc and /sys refuse the open already; say what they are, not just "denied".
-        if (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path))
+        if (file.fault().fault == FileFault::KernelFile ||
+            (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path)))
             return refused(Kind::KernelFile);
         return refused(Kind::File, file.fault());
     }
-    if (onKernelFileSystem(file->descriptor.get()))
-        return refused(Kind::KernelFile);
     return std::move(file).value().descriptor;
 }
 

@@ -46,6 +46,7 @@ Result<UserSettings, SettingsFault> readUserSettings()
         switch (error.fault) {
         case FileFault::Directory:
         case FileFault::NotRegular:
+        case FileFault::KernelFile:
             return refuse(SettingsFaultKind::NotRegular);
         case FileFault::TooLarge:
             return refuse(SettingsFaultKind::TooLarge);

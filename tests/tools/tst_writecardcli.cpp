@@ -55,6 +55,8 @@ private slots:
     void batchOfThreeIsWrittenLoggedAndRecordedMasked();
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
+    void kernelFilesAreRefusedUnread_data();
+    void kernelFilesAreRefusedUnread();
     void badArgumentsSendNothing_data();
     void badArgumentsSendNothing();
     void noWriterExitsThree_data();
@@ -268,6 +270,40 @@ void TestWriteCardCli::exitStatusFollowsTheCards()
             }
         }
     }
+}
+
+void TestWriteCardCli::kernelFilesAreRefusedUnread_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    // A read of /proc/kmsg waits for the kernel's next message: for ever, as root.
+    QTest::newRow("profile that never ends") << "--profile"
+                                             << "/proc/kmsg";
+    QTest::newRow("secrets that never end") << "--secrets"
+                                            << "/proc/kmsg";
+    QTest::newRow("profile that calls itself regular") << "--profile"
+                                                       << "/proc/self/status";
+    QTest::newRow("secrets in /sys") << "--secrets"
+                                     << "/sys/kernel/uevent_seqnum";
+}
+
+void TestWriteCardCli::kernelFilesAreRefusedUnread()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QStringList args = option == "--profile"
+                                 ? QStringList{"--profile", file, "--port", "1"}
+                                 : QStringList{"--profile", rig.profile, "--secrets", file, "--port", "1"};
+    QVERIFY2(rig.run(args, 10000), "the read did not return");
+    QCOMPARE(rig.process.exitCode(), 2);
+    // Only root may open /proc/kmsg; anyone else is refused by the system first.
+    const QString why =
+        file == "/proc/kmsg" && !isRoot() ? "Permission denied" : "a file of the kernel's /proc or /sys";
+    QVERIFY2(rig.err.contains(file + ": ") && rig.err.contains(why), qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
 }
 
 void TestWriteCardCli::badArgumentsSendNothing_data()
