@@ -233,24 +233,48 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 // after the row and before the journal's removal leaves both. The row is the intent with its
 // outcome, result and a time no earlier; a card number comes back in each run, but not on the
 // same device after that moment, as its next start recovers the journal before its first card.
+// Rows are appended in the order they end, so the search reads back from the end a window at a
+// time and stops at the first row older than the intent: it costs the rows written since the card
+// began, not the record's length, and a line too long for a window is no row and is passed over.
 Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry& card)
 {
+    constexpr qint64 Window = 64 * 1024;
     const Result<FileStatus, FileError> now = fileStatus(record);
     if (!now.ok())
         return refused(Kind::File, now.fault());
-    const Result<QByteArray, FileError> bytes = readAt(record, 0, now->size);
-    if (!bytes.ok())
-        return refused(Kind::File, bytes.fault());
     const QStringList intent = card.fieldTexts();
-    const QList<QStringList> rows = csvRows(bytes->mid(header().size()));
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        if (row->size() != intent.size())
+    const qint64 start = header().size();
+    qint64 end = now->size; // the lines before it are still to be looked at
+    bool cut = false;       // the line running into `end` is too long to be a row
+    while (end > start) {
+        const qint64 from = std::max(start, end - Window);
+        const Result<QByteArray, FileError> bytes = readAt(record, from, end - from);
+        if (!bytes.ok())
+            return refused(Kind::File, bytes.fault());
+        // A window that starts mid-line leaves that line to the next one.
+        const qsizetype lineEnd = from > start ? bytes->indexOf('\n') : -1;
+        if (from > start && (lineEnd < 0 || lineEnd + 1 == bytes->size())) {
+            end = from;
+            cut = true;
             continue;
-        const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
-                                      [&](int field) { return row->at(field) == intent.at(field); });
-        const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
-        if (same && time.isValid() && time >= card.time)
-            return true;
+        }
+        QByteArray lines = bytes->mid(lineEnd + 1);
+        if (cut)
+            lines.truncate(lines.lastIndexOf('\n') + 1);
+        cut = false;
+        const QList<QStringList> rows = csvRows(lines);
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (row->size() != intent.size())
+                continue;
+            const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
+            const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
+                                          [&](int field) { return row->at(field) == intent.at(field); });
+            if (same && time.isValid() && time >= card.time)
+                return true;
+            if (time.isValid() && time < card.time)
+                return false;
+        }
+        end = from + lineEnd + 1;
     }
     return false;
 }

@@ -55,6 +55,7 @@ private slots:
     void batchOfThreeIsWrittenLoggedAndRecordedMasked();
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
+    void recoveryReadsOnlyTheRecordsEnd();
     void kernelFilesAreRefusedUnread_data();
     void kernelFilesAreRefusedUnread();
     void badArgumentsSendNothing_data();
@@ -270,6 +271,46 @@ void TestWriteCardCli::exitStatusFollowsTheCards()
             }
         }
     }
+}
+
+// A start that recovers a card reads the record from its end back to the card's intent, not the
+// whole record: a record larger than the memory the program may have is recovered all the same.
+void TestWriteCardCli::recoveryReadsOnlyTheRecordsEnd()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space: no memory limit fits it");
+#endif
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 0);
+    const QList<QByteArray> lines = readFile(csv).split('\n');
+    // The card a killed run left on the writer: its intent in a journal, begun after the row.
+    QByteArray intent = lines.at(1);
+    intent.replace(",written,00,", ",interrupted,,");
+    const QByteArray time = QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs).toLatin1();
+    intent.replace(intent.indexOf("2"), time.size(), time); // the card number is 1: the time is the first 2
+    writeFile(csv + ".pending.1.test", lines.at(0) + "\n" + intent + "\n");
+    {
+        // Rows of 300 MB, a hole in the file: they cost no disk, only the reading.
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() + 300'000'000));
+        QVERIFY(file.seek(file.size()));
+        QVERIFY(file.write("\r\n") == 2);
+    }
+    rig.process.setChildProcessModifier([] { limitAddressSpaceForGood(200'000'000); });
+    QVERIFY(rig.run(args, 30000));
+    QVERIFY2(rig.process.exitStatus() == QProcess::NormalExit && rig.process.exitCode() == 4,
+             qPrintable(rig.err));
+    QCOMPARE(writer.frames.size(), 2);
+    QFile record(csv);
+    QVERIFY(record.open(QIODevice::ReadOnly) && record.seek(record.size() - 1000));
+    const QByteArray end = record.readAll();
+    QVERIFY2(end.contains(",interrupted,,") && end.contains(",written,00,"), end.constData());
 }
 
 void TestWriteCardCli::kernelFilesAreRefusedUnread_data()
