@@ -3,10 +3,12 @@
 // as a ratio to the 60 ms floor, without an issuance record and with one on a disk (three syncs a
 // card: its journal, the journal's name in its folder, and its row); and its start to its first
 // probe byte, as a ratio to the window's start to first paint; and a batch on a disk whose every
-// sync takes 500 ms (strace holds each back), against the floor plus the syncs' time.
+// sync takes 500 ms (strace holds each back), against the floor plus the syncs' time; and a start
+// that recovers an interrupted card from a record of 1,000,000 rows, its peak memory and its time
+// to the first probe byte, against a plain start with the same record.
 #include "bench/benchutil.h"
 #include "tests/support/ptypair.h"
-#include "tests/tools/slowdisk.h"
+#include "tests/tools/faultydisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -90,6 +92,88 @@ double startToProbe(const QString& program, const QTemporaryDir& dir)
     return line.received().isEmpty() ? -1 : ms;
 }
 
+struct StartFigures
+{
+    double toProbe = -1;  // ms from the start to the probe byte on the line
+    double toReport = -1; // ms to its report of a recovered card, when it made one
+    qint64 peakKb = -1;   // the most memory it held by then (VmHWM)
+};
+
+// The program's peak memory so far, from /proc.
+qint64 peakMemoryKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// A start with this record, up to its first probe byte.
+StartFigures startWithRecord(const QString& program, const QTemporaryDir& dir, const QString& record)
+{
+    PtyPair line;
+    QFile::remove(dir.filePath("COM1"));
+    QFile::link(line.slavePath(), dir.filePath("COM1"));
+    QProcess process;
+    QEventLoop loop;
+    StartFigures figures;
+    const auto start = Clock::now();
+    QObject::connect(&line, &PtyPair::bytesReceived, &loop, [&] {
+        figures.toProbe = msSince(start);
+        figures.peakKb = peakMemoryKb(process.processId());
+        loop.quit();
+    });
+    QByteArray said;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        said += process.readAllStandardError();
+        if (figures.toReport < 0 && said.contains("of an earlier run"))
+            figures.toReport = msSince(start);
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    process.start(program,
+                  {"--profile", dir.filePath("bench.ini"), "--no-prompt", "--port", "1", "--issued", record});
+    loop.exec();
+    process.kill();
+    process.waitForFinished(3000);
+    return figures;
+}
+
+// A record of `rows` rows like the two a batch left in `record`, and a journal of a card begun
+// after them that a killed run left behind.
+bool growRecord(const QString& record, int rows)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2)
+        return false;
+    const QByteArray row = lines.at(1) + '\n';
+    const QByteArray rest = row.mid(row.indexOf(','));
+    QByteArray block;
+    for (int card = 3; card <= rows; ++card) {
+        block += QByteArray::number(card) + rest;
+        if (block.size() > (1 << 20) || card == rows) {
+            if (file.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    QByteArray intent = row;
+    intent.replace(",written,00,", ",interrupted,,");
+    const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1();
+    intent.replace(intent.indexOf(",2") + 1, time.size(), time);
+    // Written to the disk now, or the recovery's first sync would pay for it.
+    if (!syncData(int(file.handle())).ok())
+        return false;
+    QFile journal(record + ".pending.1.bench");
+    return journal.open(QIODevice::WriteOnly) && journal.write(lines.at(0) + '\n' + intent) > 0;
+}
+
 // The file system a folder is on, as `stat -f` names it ("ext2/ext3", "tmpfs").
 QString fileSystemOf(const QString& folder)
 {
@@ -150,6 +234,24 @@ int main(int argc, char* argv[])
     std::printf("batch: %d cards with every sync taking %.0f ms, %.1f ms a card against the floor and "
                 "three syncs, %.0f ms (ratio %.3f, no card failed)\n",
                 SlowCards, SyncMs, slow, 60 + 3 * SyncMs, slow / (60 + 3 * SyncMs));
+
+    // One card makes the record's first row; the rest are copies of it.
+    constexpr int Rows = 1'000'000;
+    const QString large = recordDir.filePath("large.csv");
+    if (perCard(program, WRITER_SIM_PATH, dir, {"--issued", large}, 2) < 0 || !growRecord(large, Rows))
+        return 1;
+    const StartFigures recovering = startWithRecord(program, dir, large);
+    const StartFigures plain = startWithRecord(program, dir, large);
+    if (recovering.toProbe < 0 || recovering.toReport < 0 || plain.toProbe < 0) {
+        std::fprintf(stderr, "batch: no probe byte came after the start with a large record\n");
+        return 1;
+    }
+    std::printf(
+        "batch: a start with a record of %d rows (%.0f MB) that recovers a card: peak %.1f MB, %.1f ms "
+        "to its report, %.1f ms to the first probe byte ; a plain "
+        "start with it: peak %.1f MB, %.1f ms to the first probe byte\n",
+        Rows, QFileInfo(large).size() / 1e6, recovering.peakKb / 1024.0, recovering.toReport,
+        recovering.toProbe, plain.peakKb / 1024.0, plain.toProbe);
 
     const QString firstPaint = QCoreApplication::applicationDirPath() + "/firstpaint";
     startToProbe(program, dir); // warm the caches

@@ -111,7 +111,20 @@ using Kind = IssuanceRecordFaultKind;
 
 Failure<IssuanceRecordFault> refused(Kind kind, const FileError& file = {})
 {
-    return failure(IssuanceRecordFault{kind, file});
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    return failure(fault);
+}
+
+// A journal of the record that could not be made, read, locked or removed.
+Failure<IssuanceRecordFault> journalRefused(const QString& journal, Kind kind, const FileError& file)
+{
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    fault.journal = journal;
+    return failure(fault);
 }
 
 bool pathOnKernelFileSystem(const QString& path)
@@ -353,7 +366,7 @@ Result<void, IssuanceRecordFault> removeJournal(const QString& path)
 {
     const Result<void, FileError> removed = removeFile(path);
     if (!removed.ok())
-        return refused(Kind::File, removed.fault());
+        return journalRefused(path, Kind::File, removed.fault());
     return {};
 }
 
@@ -439,6 +452,8 @@ struct IssuanceRecord::UnsyncedRow
     FileDescriptor record; // the file the row went to, wherever it is by the time of the sync
     bool madeFile;
     std::unique_ptr<Journal> journal;
+    int card;
+    CardOutcome outcome;
 };
 
 IssuanceRecord::IssuanceRecord() = default;
@@ -490,7 +505,8 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
     if (!row.ok())
         return failure(row.fault());
     if (sync == RowSync::WithNextCard) {
-        m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal)});
+        m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal),
+                                         entry.card, entry.outcome});
         return {};
     }
     if (!m_journal)
@@ -506,8 +522,13 @@ Result<void, IssuanceRecordFault> IssuanceRecord::settle()
         return {};
     const std::unique_ptr<UnsyncedRow> row = std::move(m_unsynced);
     if (const Result<void, FileError> synced = syncRow(row->record.get(), m_path, row->madeFile);
-        !synced.ok())
-        return refused(Kind::File, synced.fault());
+        !synced.ok()) {
+        IssuanceRecordFault fault;
+        fault.file = synced.fault();
+        fault.unsyncedCard = row->card;
+        fault.unsyncedOutcome = row->outcome;
+        return failure(fault);
+    }
     if (!row->journal)
         return {};
     const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
@@ -554,7 +575,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
                 openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
             if (!made.ok()) {
                 if (made.fault().fault != FileFault::Exists)
-                    return refused(Kind::File, made.fault());
+                    return journalRefused(path, Kind::File, made.fault());
                 lastError = made.fault();
                 continue;
             }
@@ -562,7 +583,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
             Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
             if (!locked.ok()) {
                 (void)removeFile(path);
-                return refused(Kind::NotLocked, locked.fault());
+                return journalRefused(path, Kind::NotLocked, locked.fault());
             }
             if (!locked->has_value())
                 continue; // the recovering program holds it, and removes it
@@ -615,17 +636,17 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
         if (!opened.ok()) {
             if (opened.fault().fault == FileFault::System && opened.fault().code == ENOENT)
                 continue;
-            return refused(Kind::File, opened.fault());
+            return journalRefused(path, Kind::File, opened.fault());
         }
         const int file = opened->descriptor.get();
         const Result<std::optional<FileLock>, FileError> lock = tryLockFile(file);
         if (!lock.ok())
-            return refused(Kind::NotLocked, lock.fault());
+            return journalRefused(path, Kind::NotLocked, lock.fault());
         if (!lock->has_value())
             continue; // a writer that is still running holds its card
         const Result<FileStatus, FileError> status = fileStatus(file);
         if (!status.ok())
-            return refused(Kind::File, status.fault());
+            return journalRefused(path, Kind::File, status.fault());
         if (status->names == 0)
             continue; // its row came while it was being opened
         // Empty and unlocked is also how a live writer's journal looks for a moment after it is
@@ -635,7 +656,7 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
             continue;
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
-            return refused(Kind::File, journal.fault());
+            return journalRefused(path, Kind::File, journal.fault());
         std::optional<IssuanceEntry> card = interruptedCard(*journal);
         if (card) {
             const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);

@@ -61,7 +61,11 @@ enum class IssuanceRecordFaultKind
 struct IssuanceRecordFault
 {
     IssuanceRecordFaultKind kind = IssuanceRecordFaultKind::File;
-    FileError file; // File, NotLocked, PartialRow
+    FileError file;  // File, NotLocked, PartialRow
+    QString journal; // the journal at fault, when it is one of the record's journals, not the record
+    // A row left to sync with the next card that could not be synced: its card and outcome.
+    int unsyncedCard = 0;
+    CardOutcome unsyncedOutcome = CardOutcome::Interrupted;
 };
 
 // Whether `path` can keep the issuance record, asked before any card is written: a regular file

@@ -280,9 +280,12 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
                                                                            : QStringLiteral("was attempted"));
     if (const Result<void, IssuanceFault> recorded = session.recordCard(card, sync); !recorded.ok()) {
-        printError(cardWas +
-                   QStringLiteral(" but could not be recorded: %1: %2")
-                       .arg(recorded.fault().path, issuanceRecordFaultText(recorded.fault().reason)));
+        // A fault of the row before this card's names that card itself.
+        const IssuanceFault& fault = recorded.fault();
+        const QString line = issuanceFaultLine(fault.path, fault.reason);
+        printError(fault.reason.unsyncedCard > 0
+                       ? line
+                       : cardWas + QStringLiteral(" but could not be recorded: ") + line);
         return LineTrouble;
     }
     if (card.write.logError) {
@@ -300,8 +303,7 @@ std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& o
 {
     const Result<QList<IssuanceEntry>, IssuanceFault> recovered = session.recoverInterrupted();
     if (!recovered.ok()) {
-        printError(recovered.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(recovered.fault().reason));
+        printError(issuanceFaultLine(recovered.fault().path, recovered.fault().reason));
         return std::nullopt;
     }
     for (const IssuanceEntry& card : *recovered) {
@@ -341,7 +343,7 @@ int writeCards(WriterSession& session, const Options& options, const Job& job,
             session.writeCard(job.configuration, card, job.profileName);
         if (!written.ok()) {
             if (const std::optional<IssuanceFault>& record = written.fault().record)
-                printError(record->path + QStringLiteral(": ") + issuanceRecordFaultText(record->reason));
+                printError(issuanceFaultLine(record->path, record->reason));
             else
                 printError(linkProblemText(*written.fault().error));
             return LineTrouble;
@@ -388,8 +390,7 @@ int run(const Options& options)
     WriterSession session(port, folders.program, folders.user);
     session.useRecord(options.issued);
     if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
-        printError(checked.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(checked.fault().reason));
+        printError(issuanceFaultLine(checked.fault().path, checked.fault().reason));
         return LineTrouble;
     }
 
@@ -405,8 +406,7 @@ int run(const Options& options)
     int status = writeCards(session, options, *job, interrupt);
     // A batch stopped between cards may have left its last row for a card that never came.
     if (const Result<void, IssuanceFault> settled = session.settleRecord(); !settled.ok()) {
-        printError(settled.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(settled.fault().reason));
+        printError(issuanceFaultLine(settled.fault().path, settled.fault().reason));
         if (!interrupt.raised())
             status = LineTrouble;
     }

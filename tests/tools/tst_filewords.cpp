@@ -14,7 +14,10 @@ namespace {
 
 IssuanceRecordFault recordFault(IssuanceRecordFaultKind kind, FileError file = {})
 {
-    return {kind, file};
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    return fault;
 }
 
 } // namespace

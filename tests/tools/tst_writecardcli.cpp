@@ -56,6 +56,8 @@ private slots:
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
     void recoveryReadsOnlyTheRecordsEnd();
+    void aJournalThatIsNoFileIsNamed_data();
+    void aJournalThatIsNoFileIsNamed();
     void kernelFilesAreRefusedUnread_data();
     void kernelFilesAreRefusedUnread();
     void badArgumentsSendNothing_data();
@@ -311,6 +313,33 @@ void TestWriteCardCli::recoveryReadsOnlyTheRecordsEnd()
     QVERIFY(record.open(QIODevice::ReadOnly) && record.seek(record.size() - 1000));
     const QByteArray end = record.readAll();
     QVERIFY2(end.contains(",interrupted,,") && end.contains(",written,00,"), end.constData());
+}
+
+void TestWriteCardCli::aJournalThatIsNoFileIsNamed_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("symbolic link") << false << "is a symbolic link, not a journal this program made";
+    QTest::newRow("FIFO") << true << "not a regular file, not a journal this program made";
+}
+
+// Something other than a journal at a journal's name stops the start, and the message names it,
+// not the record.
+void TestWriteCardCli::aJournalThatIsNoFileIsNamed()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, why);
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QString journal = csv + ".pending.1.test";
+    QVERIFY(fifo ? makeFifo(journal) : QFile::link(rig.dir.filePath("elsewhere"), journal));
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv}));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.contains(journal + " (a journal of the issuance record " + csv + "): " + why),
+             qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
 }
 
 void TestWriteCardCli::kernelFilesAreRefusedUnread_data()

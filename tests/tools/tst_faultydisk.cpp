@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/fakewriter.h"
+#include "tests/tools/faultydisk.h"
 #include "tests/tools/issuedrows.h"
-#include "tests/tools/slowdisk.h"
 #include "tests/tools/windowrig.h"
 #include "tests/tools/writecardrig.h"
 
@@ -20,12 +20,12 @@ struct Arrival
     QByteArray bytes;
 };
 
-// The headless writer under a disk whose syncs take `delay`, talking to a writer played here.
+// The headless writer under a disk made faulty by `wrapper`, talking to a writer played here.
 struct SlowRig
 {
-    explicit SlowRig(std::chrono::milliseconds delay)
+    explicit SlowRig(const QStringList& wrapper)
     {
-        rig.wrapper = slowSyncPrefix(delay);
+        rig.wrapper = wrapper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // LeakSanitizer cannot stop the threads of a traced process.
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
@@ -51,7 +51,7 @@ QTime lineTime(const QString& line)
 
 } // namespace
 
-class TestSlowSync : public QObject
+class TestFaultyDisk : public QObject
 {
     Q_OBJECT
 
@@ -59,13 +59,14 @@ private slots:
     void slowSyncsAddTheirTimeAndFailNoCard();
     void aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync();
     void theWindowJudgesTheProbeFromItsRealSend();
+    void aRowWhoseSyncFailsIsToldByItsCard();
 };
 
 // Syncs of 600 ms (a USB stick, a network folder) make the record's work outlast the probe's
 // wait: every card is still written, and every send the log tells of reached the writer then.
-void TestSlowSync::slowSyncsAddTheirTimeAndFailNoCard()
+void TestFaultyDisk::slowSyncsAddTheirTimeAndFailNoCard()
 {
-    SlowRig slow(600ms);
+    SlowRig slow(slowSyncPrefix(600ms));
     if (!slow.traced())
         QSKIP("needs strace, allowed to trace its child");
     const QString record = slow.rig.dir.filePath("rec.csv");
@@ -100,9 +101,9 @@ void TestSlowSync::slowSyncsAddTheirTimeAndFailNoCard()
 
 // The writer answers the card's probe twice, 8 ms apart, while the record's syncs run: the look
 // 20 ms after the real send sees both, so the probe fails and no frame goes out.
-void TestSlowSync::aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync()
+void TestFaultyDisk::aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync()
 {
-    SlowRig slow(100ms);
+    SlowRig slow(slowSyncPrefix(100ms));
     if (!slow.traced())
         QSKIP("needs strace, allowed to trace its child");
     // The opening's probe is answered once; the card's twice.
@@ -124,7 +125,7 @@ void TestSlowSync::aSecondAnswerWithinTheFirstLookIsSeenAfterASlowSync()
 
 // The same in the window, run as an operator runs it: its card's probe, answered twice 8 ms apart
 // while the record's syncs run, fails, and no frame goes out.
-void TestSlowSync::theWindowJudgesTheProbeFromItsRealSend()
+void TestFaultyDisk::theWindowJudgesTheProbeFromItsRealSend()
 {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
         QStandardPaths::findExecutable("xdotool").isEmpty())
@@ -174,5 +175,23 @@ void TestSlowSync::theWindowJudgesTheProbeFromItsRealSend()
     QVERIFY(window.process().waitForFinished(10000));
 }
 
-QTEST_GUILESS_MAIN(TestSlowSync)
-#include "tst_slowsync.moc"
+// A batch leaves each row's sync to the next card's probe: when that sync fails with EIO, the
+// message names the card that was written and is not recorded, and no further frame goes out.
+void TestFaultyDisk::aRowWhoseSyncFailsIsToldByItsCard()
+{
+    // The record's header, card 1's journal, then card 1's row.
+    SlowRig failing(failingDataSyncPrefix(3));
+    if (!failing.traced())
+        QSKIP("needs strace, allowed to trace its child");
+    const QString record = failing.rig.dir.filePath("rec.csv");
+    QVERIFY(failing.rig.run({"--profile", failing.rig.profile, "--port", "1", "--count", "2", "--no-prompt",
+                             "--issued", record}));
+    QCOMPARE(failing.rig.process.exitCode(), 3);
+    QCOMPARE(failing.writer.frames.size(), 1);
+    QVERIFY2(failing.rig.err.contains("card 1 was written but could not be recorded: " + record +
+                                      ": Input/output error"),
+             qPrintable(failing.rig.err));
+}
+
+QTEST_GUILESS_MAIN(TestFaultyDisk)
+#include "tst_faultydisk.moc"
