@@ -219,12 +219,33 @@ QString folderOf(const QString& path)
 constexpr int SameInRowAndIntent[] = {0, 4, 5, 6, 7};
 constexpr int TimeField = 3;
 
-// The card a journal's row names, its outcome Interrupted; none when the row is not whole.
+// The outcome a journal's second row gives its card, once known and its row could not be kept;
+// none when there is no such row or it is not whole.
+std::optional<CardOutcome> keptOutcome(const QByteArray& line, int card)
+{
+    if (!line.endsWith("\r\n"))
+        return std::nullopt;
+    const QList<QStringList> rows = csvRows(line);
+    if (rows.size() != 1 || rows.constFirst().size() != IssuanceEntry::fieldNames().size() ||
+        rows.constFirst().at(0) != QString::number(card))
+        return std::nullopt;
+    for (const CardOutcomeRow& row : cardOutcomes()) {
+        if (row.nameText() == rows.constFirst().at(1) && row.outcome != CardOutcome::Interrupted)
+            return row.outcome;
+    }
+    return std::nullopt;
+}
+
+// The card a journal's row names, its outcome Interrupted unless a second row gives the outcome
+// that came; none when the first row is not whole.
 std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 {
-    if (!journal.startsWith(header()) || !journal.endsWith("\r\n"))
+    if (!journal.startsWith(header()))
         return std::nullopt;
-    const QList<QStringList> rows = csvRows(journal.mid(header().size()));
+    const qsizetype intentEnd = journal.indexOf("\r\n", header().size());
+    if (intentEnd < 0)
+        return std::nullopt;
+    const QList<QStringList> rows = csvRows(journal.mid(header().size(), intentEnd + 2 - header().size()));
     if (rows.size() != 1 || rows.constFirst().size() != IssuanceEntry::fieldNames().size())
         return std::nullopt;
     const QStringList& fields = rows.constFirst();
@@ -239,6 +260,17 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
     card.device = fields.at(5);
     card.profile = fields.at(6);
     card.maskedRecord = fields.at(7);
+    const QByteArray outcomeLine = journal.mid(intentEnd + 2);
+    if (outcomeLine.isEmpty())
+        return card;
+    if (const std::optional<CardOutcome> known = keptOutcome(outcomeLine, card.card)) {
+        const QStringList outcome = csvRows(outcomeLine).constFirst();
+        const QDateTime time = QDateTime::fromString(outcome.at(3), Qt::ISODateWithMs);
+        card.outcome = *known;
+        card.result = outcome.at(2);
+        if (time.isValid())
+            card.time = time;
+    }
     return card;
 }
 
@@ -502,8 +534,17 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
     if (!record.ok())
         return failure(record.fault());
     const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry, sync);
-    if (!row.ok())
+    if (!row.ok()) {
+        // The outcome is known: the journal keeps it for the next start, below the intent, so a
+        // kill meanwhile leaves the intent whole. A full disk has room for it more often than for
+        // the row, as the journal's last block has some; if not, the card stays interrupted.
+        if (m_journal) {
+            const int journal = m_journal->file.get();
+            if (writeAll(journal, csvLine(entry.fieldTexts())).ok())
+                (void)syncData(journal);
+        }
         return failure(row.fault());
+    }
     if (sync == RowSync::WithNextCard) {
         m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal),
                                          entry.card, entry.outcome});

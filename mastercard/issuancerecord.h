@@ -131,8 +131,8 @@ public:
     // Appends the entry's row, with the header first when the file is new or empty, and on a
     // line of its own when the last row lacks its line end; syncs it and then removes the
     // journal of the card begun. A failed row leaves nothing of itself behind, and the journal
-    // stays. With WithNextCard the sync and the removal wait for the next beginCard() or
-    // settle(); until then the journal keeps the card safe from a power cut.
+    // stays, with the entry below the intent when it can take it. With WithNextCard the sync and the removal
+    // wait for the next beginCard() or settle(); until then the journal keeps the card safe from a power cut.
     Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry, RowSync sync = RowSync::Now);
     // Syncs the row whose sync was left to later and removes its card's journal; nothing to do
     // when there is none. On failure the journal stays for the next start.
@@ -140,7 +140,8 @@ public:
 
     // Every journal left behind by a program that ended before its card's outcome becomes that
     // card's row, outcome Interrupted, and is removed; gives the cards, in the order of their
-    // times. One whose row is already there (its program was killed between the row and the
+    // times. A journal that also holds the card's outcome (its row could not be kept) gives the
+    // row that outcome. One whose row is already there (its program was killed between the row and the
     // journal's removal) is removed without another. A journal cut short was left before it was
     // synced, so before its frame went out: it is removed without a row, an empty one only once
     // it is a second old (until then it may be a live writer's, not locked yet). Journals of

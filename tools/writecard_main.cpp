@@ -297,8 +297,8 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // Records the cards that earlier runs left on the writer and says so, with --json also as their
-// objects, before any card of this run. Returns whether there were any, none when the record
-// failed (said).
+// objects, before any card of this run. Returns whether any of them is in doubt (interrupted),
+// none when the record failed (said).
 std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& options)
 {
     const Result<QList<IssuanceEntry>, IssuanceFault> recovered = session.recoverInterrupted();
@@ -306,15 +306,22 @@ std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& o
         printError(issuanceFaultLine(recovered.fault().path, recovered.fault().reason));
         return std::nullopt;
     }
+    bool inDoubt = false;
     for (const IssuanceEntry& card : *recovered) {
         if (options.json)
             printLine(stdout, QString::fromUtf8(card.toJsonLine()));
-        printError(QStringLiteral("card %1 of an earlier run (begun %2, %3): %4; recorded in %5 as %6")
+        // Its outcome came, but its row could not be kept then.
+        const bool known = card.outcome != CardOutcome::Interrupted;
+        inDoubt = inDoubt || !known;
+        printError(QStringLiteral("card %1 of an earlier run (%2 %3, %4): %5; %6 in %7 as %8")
                        .arg(card.card)
-                       .arg(card.timeText(), card.device, outcomeLine(card.outcome), session.recordPath(),
-                            cardOutcomeName(card.outcome)));
+                       .arg(known ? QStringLiteral("ended") : QStringLiteral("begun"), card.timeText(),
+                            card.device, outcomeLine(card.outcome),
+                            known ? QStringLiteral("its row could not be kept then, recorded now")
+                                  : QStringLiteral("recorded"),
+                            session.recordPath(), cardOutcomeName(card.outcome)));
     }
-    return !recovered->isEmpty();
+    return inDoubt;
 }
 
 // The batch, card after card, asking before each when asked to.

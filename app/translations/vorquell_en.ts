@@ -887,6 +887,10 @@
         <translation>The last run was interrupted while writing card %1 (begun %2, %3): %4. The card is in the issuance record &quot;%5&quot;.</translation>
     </message>
     <message>
+        <source>上次运行的第 %1 张卡（结束于 %2，%3）：%4，但当时未能写入发卡记录；现已记入发卡记录 &quot;%5&quot;。</source>
+        <translation>Card %1 of the last run (ended %2, %3): %4, but its row could not be kept in the issuance record then; it is now in the issuance record &quot;%5&quot;.</translation>
+    </message>
+    <message>
         <source>信息提示</source>
         <translation>Information</translation>
     </message>

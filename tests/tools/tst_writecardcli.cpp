@@ -7,6 +7,7 @@
 #include "tests/support/fakewriter.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/ptypair.h"
+#include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
 
 #include <QJsonDocument>
@@ -56,6 +57,7 @@ private slots:
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
     void recoveryReadsOnlyTheRecordsEnd();
+    void aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextStart();
     void aJournalThatIsNoFileIsNamed_data();
     void aJournalThatIsNoFileIsNamed();
     void kernelFilesAreRefusedUnread_data();
@@ -313,6 +315,34 @@ void TestWriteCardCli::recoveryReadsOnlyTheRecordsEnd()
     QVERIFY(record.open(QIODevice::ReadOnly) && record.seek(record.size() - 1000));
     const QByteArray end = record.readAll();
     QVERIFY2(end.contains(",interrupted,,") && end.contains(",written,00,"), end.constData());
+}
+
+// The disk took the card's journal but not its row: the next start records the card as written,
+// as the writer answered, not as interrupted, and says its row could not be kept then.
+void TestWriteCardCli::aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextStart()
+{
+    WriteCardRig rig(false);
+    QVERIFY(rig.startSimulator());
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args + QStringList{"--count", "5"}));
+    QCOMPARE(rig.process.exitCode(), 0);
+    // Room for a journal, whose two rows are shorter than the record's five, but not for a row.
+    const qint64 full = QFileInfo(csv).size() + 10;
+    rig.process.setChildProcessModifier([full] { limitFileSizeForGood(full); });
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.contains("card 1 was written but could not be recorded"), qPrintable(rig.err));
+
+    rig.process.setChildProcessModifier({});
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY2(rig.err.contains("its row could not be kept then, recorded now in " + csv + " as written"),
+             qPrintable(rig.err));
+    const QList<QStringList> rows = issuedRows(readFile(csv));
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.at(5).mid(0, 3), (QStringList{"1", "written", "00"}));
+    QCOMPARE(rows.at(6).mid(0, 3), (QStringList{"1", "written", "00"}));
 }
 
 void TestWriteCardCli::aJournalThatIsNoFileIsNamed_data()
