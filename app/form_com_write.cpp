@@ -98,6 +98,11 @@ void TForm_Com::recoverEarlierCards()
                                unusableRecordRemedy());
         return;
     }
+    for (const SetAsideJournal& journal : m_session->setAsideJournals())
+        showInformation(tr("信息提示"),
+                        tr("发卡记录旁的日志文件 \"%1\" 不含完整的卡记录（不完整或过大），已改名为 \"%2\" "
+                           "保留；它所记的卡未曾发出写卡帧。")
+                            .arg(journal.journal, journal.keptAs));
     for (const IssuanceEntry& card : *recovered) {
         // Its outcome came, but its row could not be kept then.
         const QString told =

@@ -407,6 +407,15 @@ QString journalPrefix(const QString& recordName)
     return recordName + QStringLiteral(".pending.");
 }
 
+// "<record>.unusable.<process>.<tag>" for the journal "<record>.pending.<process>.<tag>".
+QString asideName(const QString& record, const QString& journal)
+{
+    const QString recordName = QFileInfo(record).fileName();
+    const QFileInfo file(journal);
+    return file.dir().filePath(recordName + QStringLiteral(".unusable.") +
+                               file.fileName().mid(journalPrefix(recordName).size()));
+}
+
 // A fresh journal name: the process names its owner for a person; the tag keeps two records of
 // one process, or a process that took a dead one's number, apart.
 QString journalName(const QString& recordPath)
@@ -672,6 +681,7 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
     if (!record.ok())
         return failure(record.fault());
     QList<IssuanceEntry> cards;
+    m_setAside.clear();
     for (const QString& path : issuanceJournals(m_path)) {
         Result<OpenedFile, FileError> opened = openRegularFile(path, {FileAccess::Read, false, -1});
         if (!opened.ok()) {
@@ -698,7 +708,15 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
             return journalRefused(path, Kind::File, journal.fault());
-        std::optional<IssuanceEntry> card = interruptedCard(*journal);
+        std::optional<IssuanceEntry> card =
+            status->size <= JournalLimit ? interruptedCard(*journal) : std::nullopt;
+        if (!card && status->size > 0) {
+            const QString keptAs = asideName(m_path, path);
+            if (const Result<void, FileError> renamed = renameFile(path, keptAs); !renamed.ok())
+                return journalRefused(path, Kind::File, renamed.fault());
+            m_setAside.append({path, keptAs});
+            continue;
+        }
         if (card) {
             const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);
             if (!kept.ok())

@@ -98,6 +98,14 @@ QStringList issuanceJournals(const QString& recordPath);
 // leaves the journal unlocked, which the next program turns into the card's row
 // (recoverInterrupted()) before it writes anything else. A journal still locked is a live
 // writer's and is left alone.
+// A file at a journal's name that holds no whole card (cut short, only the header, too large),
+// renamed out of the way rather than removed: what it holds is for a person to judge.
+struct SetAsideJournal
+{
+    QString journal;
+    QString keptAs;
+};
+
 // When a row reaches the disk: at once, or when the next card begins, while its probe is out.
 enum class RowSync
 {
@@ -147,6 +155,9 @@ public:
     // it is a second old (until then it may be a live writer's, not locked yet). Journals of
     // writers still running are left to them.
     Result<QList<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
+    // The journals the last recovery found holding no whole card, kept aside under another name.
+    // Such a journal was never synced whole, so its card's frame never went out.
+    const QList<SetAsideJournal>& setAside() const { return m_setAside; }
 
 private:
     struct Journal;
@@ -156,6 +167,7 @@ private:
     bool m_checked = false;
     std::unique_ptr<Journal> m_journal;      // the card begun
     std::unique_ptr<UnsyncedRow> m_unsynced; // the row appended WithNextCard
+    QList<SetAsideJournal> m_setAside;
 };
 
 } // namespace Vorquell

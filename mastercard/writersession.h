@@ -111,6 +111,8 @@ public:
     // for the writer's longest wait, so that the writer's late answers to that card are not taken
     // for answers to this run; what came meanwhile is logged as received.
     Result<QList<IssuanceEntry>, IssuanceFault> recoverInterrupted();
+    // The journals the last recovery kept aside, holding no whole card.
+    const QList<SetAsideJournal>& setAsideJournals() const { return m_record.setAside(); }
 
     // One write of the card, numbered `card` in its row and outputs. With a record in use, the
     // card's intent is on the disk before its frame goes out, and a record that cannot take it

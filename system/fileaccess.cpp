@@ -272,6 +272,14 @@ Result<void, FileError> removeFile(const QString& path)
     return {};
 }
 
+Result<void, FileError> renameFile(const QString& from, const QString& to)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0)
+        return failure(errno == EEXIST ? FileError{FileFault::Exists, EEXIST} : systemFileError(errno));
+    return {};
+}
+
 Result<void, FileError> makeOwnerOnly(int descriptor)
 {
     if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)

@@ -157,6 +157,9 @@ Result<void, FileError> syncFolder(const QString& folder);
 // Removes the name; a link is removed, never followed.
 Result<void, FileError> removeFile(const QString& path);
 
+// Gives the file `from` the name `to`, which must be free: nothing there is ever replaced.
+Result<void, FileError> renameFile(const QString& from, const QString& to);
+
 // Narrows the file to its owner (0600).
 Result<void, FileError> makeOwnerOnly(int descriptor);
 

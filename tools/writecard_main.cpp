@@ -306,6 +306,11 @@ std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& o
         printError(issuanceFaultLine(recovered.fault().path, recovered.fault().reason));
         return std::nullopt;
     }
+    for (const SetAsideJournal& journal : session.setAsideJournals())
+        printError(
+            QStringLiteral("%1: a journal that holds no whole card (cut short, or too large), kept aside as "
+                           "%2; no card's frame went out with it")
+                .arg(journal.journal, journal.keptAs));
     bool inDoubt = false;
     for (const IssuanceEntry& card : *recovered) {
         if (options.json)

@@ -58,6 +58,7 @@ private slots:
     void exitStatusFollowsTheCards();
     void recoveryReadsOnlyTheRecordsEnd();
     void aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextStart();
+    void aJournalHoldingNoWholeCardIsKeptAsideAndTold();
     void aJournalThatIsNoFileIsNamed_data();
     void aJournalThatIsNoFileIsNamed();
     void kernelFilesAreRefusedUnread_data();
@@ -343,6 +344,28 @@ void TestWriteCardCli::aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextSt
     QCOMPARE(rows.size(), 7);
     QCOMPARE(rows.at(5).mid(0, 3), (QStringList{"1", "written", "00"}));
     QCOMPARE(rows.at(6).mid(0, 3), (QStringList{"1", "written", "00"}));
+}
+
+void TestWriteCardCli::aJournalHoldingNoWholeCardIsKeptAsideAndTold()
+{
+    WriteCardRig rig(false);
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args));
+    const QString journal = csv + ".pending.1.test";
+    writeFile(journal, readFile(csv).split('\n').first() + "\n1,interr");
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY2(rig.err.contains(journal +
+                              ": a journal that holds no whole card (cut short, or too large), kept aside "
+                              "as " +
+                              csv + ".unusable.1.test"),
+             qPrintable(rig.err));
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(readFile(csv + ".unusable.1.test").endsWith("\n1,interr"));
+    QCOMPARE(issuedRows(readFile(csv)).size(), 2);
 }
 
 void TestWriteCardCli::aJournalThatIsNoFileIsNamed_data()
