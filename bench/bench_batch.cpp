@@ -248,7 +248,8 @@ int main(int argc, char* argv[])
     }
     std::printf(
         "batch: a start with a record of %d rows (%.0f MB) that recovers a card: peak %.1f MB, %.1f ms "
-        "to its report, %.1f ms to the first probe byte ; a plain "
+        "to its report, %.1f ms to the first probe byte (on the recovered card's device only once the line "
+        "has been quiet for 1.75 s); a plain "
         "start with it: peak %.1f MB, %.1f ms to the first probe byte\n",
         Rows, QFileInfo(large).size() / 1e6, recovering.peakKb / 1024.0, recovering.toReport,
         recovering.toProbe, plain.peakKb / 1024.0, plain.toProbe);
