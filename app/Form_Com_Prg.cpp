@@ -122,6 +122,9 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(options.secrets) && !parser.isSet(options.profile))
         return fail(QStringLiteral("--secrets goes with --profile."));
+    // An unset variable in a script would otherwise drop the kept record for the run.
+    if (parser.isSet(options.issued) && parser.value(options.issued).isEmpty())
+        return fail(QStringLiteral("--issued wants a file; an empty path would keep no record."));
 
     // The same look on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

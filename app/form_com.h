@@ -142,6 +142,7 @@ public:
     QDateTime LastRecvTime() const;
     QString LogFileName() const;
     bool LogEnabled() const;
+    // The newest lines of the run's log; its file, when on, holds them all.
     const QStringList& LogLines() const;
 
     // Hex text codec, shared with the libraries.

@@ -98,12 +98,22 @@ void TForm_Com::recoverEarlierCards()
                                unusableRecordRemedy());
         return;
     }
-    for (const IssuanceEntry& card : *recovered)
-        showInformation(
-            tr("信息提示"),
-            tr("上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 \"%5\"。")
-                .arg(card.card)
-                .arg(card.timeText(), card.device, outcomeMessage(card.outcome), m_session->recordPath()));
+    for (const SetAsideJournal& journal : m_session->setAsideJournals())
+        showInformation(tr("信息提示"),
+                        tr("发卡记录旁的日志文件 \"%1\" 不含完整的卡记录（不完整或过大），已改名为 \"%2\" "
+                           "保留；它所记的卡未曾发出写卡帧。")
+                            .arg(journal.journal, journal.keptAs));
+    for (const IssuanceEntry& card : *recovered) {
+        // Its outcome came, but its row could not be kept then.
+        const QString told =
+            card.outcome == CardOutcome::Interrupted
+                ? tr("上次运行在写第 %1 张卡时中断（开始于 %2，%3）：%4。这张卡已记入发卡记录 \"%5\"。")
+                : tr("上次运行的第 %1 张卡（结束于 %2，%3）：%4，但当时未能写入发卡记录；现已记入发卡记录 "
+                     "\"%5\"。");
+        showInformation(tr("信息提示"),
+                        told.arg(card.card).arg(card.timeText(), card.device, outcomeMessage(card.outcome),
+                                                m_session->recordPath()));
+    }
 }
 
 QString TForm_Com::unusableRecordRemedy() const

@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     log.setUp(dir.path() + '/', QDateTime::currentDateTime());
 
     const double early = lineCost(log, 20);
-    while (log.lines().size() < 50000)
+    for (int line = 20; line < 50000; ++line)
         writeLine(log, "06", "Recevhex ");
     const double late = lineCost(log, 20);
     std::printf("log: one line at the start %.4f ms, after 50 000 lines %.4f ms (ratio %.2f, goal <= 2)\n",

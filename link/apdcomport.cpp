@@ -147,7 +147,16 @@ Result<void, LinkProblem> TApdComPort::PutString(const QByteArray& bytes)
         failed.portError = m_port.errorString();
         return failure(failed);
     }
+    // Left queued, the bytes would go out only when the event loop next runs, after whatever
+    // the caller does first, which may block on a disk.
+    m_port.flush();
     return {};
+}
+
+void TApdComPort::discardInput()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Input);
 }
 
 Result<QByteArray, LinkProblem> TApdComPort::GetBlock(quint16 count)

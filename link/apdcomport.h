@@ -65,8 +65,11 @@ public:
     // Why the last opening failed; empty after a successful one.
     std::optional<PortOpenFailure> lastOpenFailure() const { return m_openFailure; }
 
-    // Queues the bytes and returns at once.
+    // Hands the bytes to the line before it returns, as far as the driver takes them without
+    // blocking: a wait that follows counts from bytes that are really out.
     Result<void, LinkProblem> PutString(const QByteArray& bytes);
+    // Throws away what has arrived and not been taken.
+    void discardInput();
     // The next `count` received bytes, taken in one read; fails when fewer are waiting, and
     // the bytes taken are gone.
     Result<QByteArray, LinkProblem> GetBlock(quint16 count);

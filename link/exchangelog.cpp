@@ -116,6 +116,8 @@ Result<void, LinkProblem> ExchangeLog::WriteLogLine(const QString& data, const Q
     const QString line =
         timeText + QLatin1Char(';') + direction + QStringLiteral("; ") + data + QLatin1Char(';');
     m_lines.append(line);
+    if (m_lines.size() > KeptLines)
+        m_lines.removeFirst();
     if (!m_enabled)
         return {};
     m_pending += line.toLatin1() + "\r\n";

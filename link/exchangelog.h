@@ -13,8 +13,8 @@
 
 namespace Vorquell {
 
-// The exchange log of one run: every line kept in memory and, when the marker file was there
-// at start, saved to a file of the run's own. The run's first save makes that file new under
+// The exchange log of one run: its newest lines kept in memory and, when the marker file was
+// there at start, every line saved to a file of the run's own. The run's first save makes that file new under
 // the name of its minute, or, when a file or anything else already has that name, under the
 // next free "_2", "_3", ...; every later save appends to the same file, kept open, wherever it
 // is moved or renamed (a log rotation). Only a file removed is made anew, under its name and
@@ -32,6 +32,10 @@ public:
     Result<void, LinkProblem> WriteLogLine(const QString& data, const QString& direction,
                                            const QString& timeText);
 
+    // Lines kept in memory: a batch of thousands of cards would otherwise grow without bound.
+    static constexpr qsizetype KeptLines = 1000;
+
+    // The newest KeptLines lines, oldest first.
     const QStringList& lines() const { return m_lines; }
     // The run's file once its first save made it; before, the minute's first name.
     QString fileName() const { return m_fileName; }

@@ -92,9 +92,11 @@ Result<void, LinkProblem> TimedExchange::send(const QByteArray& bytes)
 {
     m_recvBuffer.clear();
     m_leftOut = 0;
-    m_sendTime = QDateTime::currentDateTime();
+    const Result<void, LinkProblem> sent = m_port.PutString(bytes);
+    // Both limits count from the moment the bytes are on the line, with nothing in between.
     m_sentAt = Clock::now();
-    return m_port.PutString(bytes);
+    m_sendTime = QDateTime::currentDateTime();
+    return sent;
 }
 
 WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& complete)
@@ -123,7 +125,7 @@ WaitEnd TimedExchange::waitFor(const std::function<bool(const QByteArray&)>& com
     }
 }
 
-QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
+WaitEnd TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
 {
     WaitScope wait(*this);
     m_recvBuffer.clear();
@@ -137,9 +139,13 @@ QByteArray TimedExchange::waitQuiet(milliseconds quiet, milliseconds cap)
             seen = m_recvBuffer.size() + m_leftOut;
             lastByte = now;
         }
+        if (m_abort)
+            return *m_abort;
+        if (now >= lastByte + quiet)
+            return WaitEnd::Reply;
+        if (now >= start + cap)
+            return WaitEnd::Timeout;
         const auto end = std::min(lastByte + quiet, start + cap);
-        if (now >= end || m_abort)
-            return m_recvBuffer;
         wait.sleep(std::max(ceil<milliseconds>(end - now), milliseconds(1)));
     }
 }
@@ -153,8 +159,15 @@ Result<WaitEnd, LinkProblem> TimedExchange::SendAndWait(const QByteArray& bytes,
             m_log.WriteLogLine(BytesToHex(bytes), LogSendDirection, ExchangeLog::timeText(m_sendTime));
         !logged.ok())
         return failure(logged.fault());
-    if (whileOut)
+    if (whileOut) {
         whileOut();
+        // Work that outlasted the wait leaves an answer that can no longer be told in time from
+        // one too late: the bytes are asked again, on a line cleared of what came meanwhile.
+        if (Clock::now() - m_sentAt >= m_limits.limit) {
+            m_port.discardInput();
+            return SendAndWait(bytes);
+        }
+    }
     const WaitEnd end = waitFor([](const QByteArray& buffer) { return !buffer.isEmpty(); });
     if (end != WaitEnd::Reply)
         return end;

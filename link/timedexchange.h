@@ -59,20 +59,23 @@ public:
     // wait runs only the newest IdleKeep bytes stay; while one runs, only the first WaitKeep.
     void Trigger(quint16 msg, quint16 data);
 
-    // Empties the buffer, stamps the send and queues the bytes; fails as the port does.
+    // Empties the buffer, hands the bytes to the line and stamps that moment; fails as the port
+    // does.
     Result<void, LinkProblem> send(const QByteArray& bytes);
 
     // Waits, pass after pass, until `complete` accepts the buffer at a look, or the limit,
     // or an abort.
     WaitEnd waitFor(const std::function<bool(const QByteArray&)>& complete);
 
-    // Waits until nothing has arrived for `quiet`, or `cap` has passed, or an abort; returns the
-    // bytes that arrived meanwhile, as far as kept. Clears the buffer first.
-    QByteArray waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
+    // Waits until nothing has arrived for `quiet` (Reply), or `cap` has passed (Timeout), or an
+    // abort; the bytes that arrived meanwhile are in the buffer, as far as kept. Clears the
+    // buffer first.
+    WaitEnd waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds cap);
 
     // Send, log the send, wait for at least one byte, log the reply. A send or a log line that
     // fails ends it there. `whileOut`, when given, runs once the bytes are out and before the
-    // wait, within the wait's time: the reply is judged at the same moments either way.
+    // wait, within the wait's time: the reply is judged at the same moments either way. When it
+    // runs past the limit the bytes are sent once more, and that send is judged without it.
     Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes,
                                              const std::function<void()>& whileOut = {});
 

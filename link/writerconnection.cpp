@@ -49,11 +49,18 @@ bool tryOpenPort(TApdComPort& port, quint16 n)
 }
 
 Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
-                                                 const std::function<bool()>& closing)
+                                                 const std::function<bool()>& closing,
+                                                 const std::function<bool()>& beforeProbe)
 {
     ConnectResult result;
+    const auto readyToProbe = [&] {
+        if (!beforeProbe || beforeProbe())
+            return true;
+        result.closing = true;
+        return false;
+    };
     if (choice != AutoPortChoice) {
-        if (!openNoting(port, static_cast<quint16>(choice), result))
+        if (!openNoting(port, static_cast<quint16>(choice), result) || !readyToProbe())
             return result;
         const Result<ProbeEnd, LinkProblem> end = probeWriter(exchange);
         if (!end.ok()) {
@@ -77,6 +84,8 @@ Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchang
         }
         if (!openNoting(port, static_cast<quint16>(n), result))
             continue;
+        if (!readyToProbe())
+            return result;
         const Result<ProbeEnd, LinkProblem> end = probeWriter(exchange);
         if (!end.ok())
             return failure(end.fault());

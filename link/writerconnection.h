@@ -50,8 +50,11 @@ bool tryOpenPort(TApdComPort& port, quint16 n);
 // Connects to the card writer: on the chosen port, or on the first of COM1 to COM12 that
 // opens and answers the probe. A chosen port's error is noted in ConnectResult::error; a
 // search notes only the openings, so an error while probing an opened port ends it as the
-// failure, with that port left open. `closing` is asked before each port of a search.
+// failure, with that port left open. `closing` is asked before each port of a search;
+// `beforeProbe`, when given, once a port has opened and before its probe, and false from it ends
+// the attempt as closing.
 Result<ConnectResult, LinkProblem> connectWriter(TApdComPort& port, TimedExchange& exchange, int choice,
-                                                 const std::function<bool()>& closing);
+                                                 const std::function<bool()>& closing,
+                                                 const std::function<bool()>& beforeProbe = {});
 
 } // namespace Vorquell

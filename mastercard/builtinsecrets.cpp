@@ -37,7 +37,8 @@ BuiltinSecrets readBuiltinSecrets()
     }
     unknown.sort();
     for (const QString& key : std::as_const(unknown))
-        secrets.faults.append({SettingsFaultKind::UnknownKey, settings->fileName, 0, key, 0});
+        secrets.faults.append(
+            {SettingsFaultKind::UnknownKey, settings->fileName, 0, key, 0, settings->lines.value(key)});
     return secrets;
 }
 

@@ -111,13 +111,26 @@ using Kind = IssuanceRecordFaultKind;
 
 Failure<IssuanceRecordFault> refused(Kind kind, const FileError& file = {})
 {
-    return failure(IssuanceRecordFault{kind, file});
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    return failure(fault);
+}
+
+// A journal of the record that could not be made, read, locked or removed.
+Failure<IssuanceRecordFault> journalRefused(const QString& journal, Kind kind, const FileError& file)
+{
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    fault.journal = journal;
+    return failure(fault);
 }
 
 bool pathOnKernelFileSystem(const QString& path)
 {
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
-    return file.ok() && onKernelFileSystem(file->descriptor.get());
+    return !file.ok() && file.fault().fault == FileFault::KernelFile;
 }
 
 // Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
@@ -126,12 +139,11 @@ Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
     Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
     if (!file.ok()) {
         // Most of /proc and /sys refuse the open already; say what they are, not just "denied".
-        if (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path))
+        if (file.fault().fault == FileFault::KernelFile ||
+            (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path)))
             return refused(Kind::KernelFile);
         return refused(Kind::File, file.fault());
     }
-    if (onKernelFileSystem(file->descriptor.get()))
-        return refused(Kind::KernelFile);
     return std::move(file).value().descriptor;
 }
 
@@ -207,12 +219,33 @@ QString folderOf(const QString& path)
 constexpr int SameInRowAndIntent[] = {0, 4, 5, 6, 7};
 constexpr int TimeField = 3;
 
-// The card a journal's row names, its outcome Interrupted; none when the row is not whole.
+// The outcome a journal's second row gives its card, once known and its row could not be kept;
+// none when there is no such row or it is not whole.
+std::optional<CardOutcome> keptOutcome(const QByteArray& line, int card)
+{
+    if (!line.endsWith("\r\n"))
+        return std::nullopt;
+    const QList<QStringList> rows = csvRows(line);
+    if (rows.size() != 1 || rows.constFirst().size() != IssuanceEntry::fieldNames().size() ||
+        rows.constFirst().at(0) != QString::number(card))
+        return std::nullopt;
+    for (const CardOutcomeRow& row : cardOutcomes()) {
+        if (row.nameText() == rows.constFirst().at(1) && row.outcome != CardOutcome::Interrupted)
+            return row.outcome;
+    }
+    return std::nullopt;
+}
+
+// The card a journal's row names, its outcome Interrupted unless a second row gives the outcome
+// that came; none when the first row is not whole.
 std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 {
-    if (!journal.startsWith(header()) || !journal.endsWith("\r\n"))
+    if (!journal.startsWith(header()))
         return std::nullopt;
-    const QList<QStringList> rows = csvRows(journal.mid(header().size()));
+    const qsizetype intentEnd = journal.indexOf("\r\n", header().size());
+    if (intentEnd < 0)
+        return std::nullopt;
+    const QList<QStringList> rows = csvRows(journal.mid(header().size(), intentEnd + 2 - header().size()));
     if (rows.size() != 1 || rows.constFirst().size() != IssuanceEntry::fieldNames().size())
         return std::nullopt;
     const QStringList& fields = rows.constFirst();
@@ -227,6 +260,17 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
     card.device = fields.at(5);
     card.profile = fields.at(6);
     card.maskedRecord = fields.at(7);
+    const QByteArray outcomeLine = journal.mid(intentEnd + 2);
+    if (outcomeLine.isEmpty())
+        return card;
+    if (const std::optional<CardOutcome> known = keptOutcome(outcomeLine, card.card)) {
+        const QStringList outcome = csvRows(outcomeLine).constFirst();
+        const QDateTime time = QDateTime::fromString(outcome.at(3), Qt::ISODateWithMs);
+        card.outcome = *known;
+        card.result = outcome.at(2);
+        if (time.isValid())
+            card.time = time;
+    }
     return card;
 }
 
@@ -234,24 +278,48 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 // after the row and before the journal's removal leaves both. The row is the intent with its
 // outcome, result and a time no earlier; a card number comes back in each run, but not on the
 // same device after that moment, as its next start recovers the journal before its first card.
+// Rows are appended in the order they end, so the search reads back from the end a window at a
+// time and stops at the first row older than the intent: it costs the rows written since the card
+// began, not the record's length, and a line too long for a window is no row and is passed over.
 Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry& card)
 {
+    constexpr qint64 Window = 64 * 1024;
     const Result<FileStatus, FileError> now = fileStatus(record);
     if (!now.ok())
         return refused(Kind::File, now.fault());
-    const Result<QByteArray, FileError> bytes = readAt(record, 0, now->size);
-    if (!bytes.ok())
-        return refused(Kind::File, bytes.fault());
     const QStringList intent = card.fieldTexts();
-    const QList<QStringList> rows = csvRows(bytes->mid(header().size()));
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        if (row->size() != intent.size())
+    const qint64 start = header().size();
+    qint64 end = now->size; // the lines before it are still to be looked at
+    bool cut = false;       // the line running into `end` is too long to be a row
+    while (end > start) {
+        const qint64 from = std::max(start, end - Window);
+        const Result<QByteArray, FileError> bytes = readAt(record, from, end - from);
+        if (!bytes.ok())
+            return refused(Kind::File, bytes.fault());
+        // A window that starts mid-line leaves that line to the next one.
+        const qsizetype lineEnd = from > start ? bytes->indexOf('\n') : -1;
+        if (from > start && (lineEnd < 0 || lineEnd + 1 == bytes->size())) {
+            end = from;
+            cut = true;
             continue;
-        const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
-                                      [&](int field) { return row->at(field) == intent.at(field); });
-        const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
-        if (same && time.isValid() && time >= card.time)
-            return true;
+        }
+        QByteArray lines = bytes->mid(lineEnd + 1);
+        if (cut)
+            lines.truncate(lines.lastIndexOf('\n') + 1);
+        cut = false;
+        const QList<QStringList> rows = csvRows(lines);
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (row->size() != intent.size())
+                continue;
+            const QDateTime time = QDateTime::fromString(row->at(TimeField), Qt::ISODateWithMs);
+            const bool same = std::all_of(std::begin(SameInRowAndIntent), std::end(SameInRowAndIntent),
+                                          [&](int field) { return row->at(field) == intent.at(field); });
+            if (same && time.isValid() && time >= card.time)
+                return true;
+            if (time.isValid() && time < card.time)
+                return false;
+        }
+        end = from + lineEnd + 1;
     }
     return false;
 }
@@ -330,13 +398,22 @@ Result<void, IssuanceRecordFault> removeJournal(const QString& path)
 {
     const Result<void, FileError> removed = removeFile(path);
     if (!removed.ok())
-        return refused(Kind::File, removed.fault());
+        return journalRefused(path, Kind::File, removed.fault());
     return {};
 }
 
 QString journalPrefix(const QString& recordName)
 {
     return recordName + QStringLiteral(".pending.");
+}
+
+// "<record>.unusable.<process>.<tag>" for the journal "<record>.pending.<process>.<tag>".
+QString asideName(const QString& record, const QString& journal)
+{
+    const QString recordName = QFileInfo(record).fileName();
+    const QFileInfo file(journal);
+    return file.dir().filePath(recordName + QStringLiteral(".unusable.") +
+                               file.fileName().mid(journalPrefix(recordName).size()));
 }
 
 // A fresh journal name: the process names its owner for a person; the tag keeps two records of
@@ -416,6 +493,8 @@ struct IssuanceRecord::UnsyncedRow
     FileDescriptor record; // the file the row went to, wherever it is by the time of the sync
     bool madeFile;
     std::unique_ptr<Journal> journal;
+    int card;
+    CardOutcome outcome;
 };
 
 IssuanceRecord::IssuanceRecord() = default;
@@ -464,10 +543,20 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
     if (!record.ok())
         return failure(record.fault());
     const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry, sync);
-    if (!row.ok())
+    if (!row.ok()) {
+        // The outcome is known: the journal keeps it for the next start, below the intent, so a
+        // kill meanwhile leaves the intent whole. A full disk has room for it more often than for
+        // the row, as the journal's last block has some; if not, the card stays interrupted.
+        if (m_journal) {
+            const int journal = m_journal->file.get();
+            if (writeAll(journal, csvLine(entry.fieldTexts())).ok())
+                (void)syncData(journal);
+        }
         return failure(row.fault());
+    }
     if (sync == RowSync::WithNextCard) {
-        m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal)});
+        m_unsynced.reset(new UnsyncedRow{std::move(record.value().file), *row, std::move(m_journal),
+                                         entry.card, entry.outcome});
         return {};
     }
     if (!m_journal)
@@ -483,8 +572,13 @@ Result<void, IssuanceRecordFault> IssuanceRecord::settle()
         return {};
     const std::unique_ptr<UnsyncedRow> row = std::move(m_unsynced);
     if (const Result<void, FileError> synced = syncRow(row->record.get(), m_path, row->madeFile);
-        !synced.ok())
-        return refused(Kind::File, synced.fault());
+        !synced.ok()) {
+        IssuanceRecordFault fault;
+        fault.file = synced.fault();
+        fault.unsyncedCard = row->card;
+        fault.unsyncedOutcome = row->outcome;
+        return failure(fault);
+    }
     if (!row->journal)
         return {};
     const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
@@ -531,7 +625,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
                 openRegularFile(path, {FileAccess::CreateExclusive, false, -1});
             if (!made.ok()) {
                 if (made.fault().fault != FileFault::Exists)
-                    return refused(Kind::File, made.fault());
+                    return journalRefused(path, Kind::File, made.fault());
                 lastError = made.fault();
                 continue;
             }
@@ -539,7 +633,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
             Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
             if (!locked.ok()) {
                 (void)removeFile(path);
-                return refused(Kind::NotLocked, locked.fault());
+                return journalRefused(path, Kind::NotLocked, locked.fault());
             }
             if (!locked->has_value())
                 continue; // the recovering program holds it, and removes it
@@ -587,22 +681,23 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
     if (!record.ok())
         return failure(record.fault());
     QList<IssuanceEntry> cards;
+    m_setAside.clear();
     for (const QString& path : issuanceJournals(m_path)) {
         Result<OpenedFile, FileError> opened = openRegularFile(path, {FileAccess::Read, false, -1});
         if (!opened.ok()) {
             if (opened.fault().fault == FileFault::System && opened.fault().code == ENOENT)
                 continue;
-            return refused(Kind::File, opened.fault());
+            return journalRefused(path, Kind::File, opened.fault());
         }
         const int file = opened->descriptor.get();
         const Result<std::optional<FileLock>, FileError> lock = tryLockFile(file);
         if (!lock.ok())
-            return refused(Kind::NotLocked, lock.fault());
+            return journalRefused(path, Kind::NotLocked, lock.fault());
         if (!lock->has_value())
             continue; // a writer that is still running holds its card
         const Result<FileStatus, FileError> status = fileStatus(file);
         if (!status.ok())
-            return refused(Kind::File, status.fault());
+            return journalRefused(path, Kind::File, status.fault());
         if (status->names == 0)
             continue; // its row came while it was being opened
         // Empty and unlocked is also how a live writer's journal looks for a moment after it is
@@ -612,8 +707,16 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
             continue;
         const Result<QByteArray, FileError> journal = readAtMost(file, JournalLimit);
         if (!journal.ok())
-            return refused(Kind::File, journal.fault());
-        std::optional<IssuanceEntry> card = interruptedCard(*journal);
+            return journalRefused(path, Kind::File, journal.fault());
+        std::optional<IssuanceEntry> card =
+            status->size <= JournalLimit ? interruptedCard(*journal) : std::nullopt;
+        if (!card && status->size > 0) {
+            const QString keptAs = asideName(m_path, path);
+            if (const Result<void, FileError> renamed = renameFile(path, keptAs); !renamed.ok())
+                return journalRefused(path, Kind::File, renamed.fault());
+            m_setAside.append({path, keptAs});
+            continue;
+        }
         if (card) {
             const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);
             if (!kept.ok())

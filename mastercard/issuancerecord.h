@@ -61,7 +61,11 @@ enum class IssuanceRecordFaultKind
 struct IssuanceRecordFault
 {
     IssuanceRecordFaultKind kind = IssuanceRecordFaultKind::File;
-    FileError file; // File, NotLocked, PartialRow
+    FileError file;  // File, NotLocked, PartialRow
+    QString journal; // the journal at fault, when it is one of the record's journals, not the record
+    // A row left to sync with the next card that could not be synced: its card and outcome.
+    int unsyncedCard = 0;
+    CardOutcome unsyncedOutcome = CardOutcome::Interrupted;
 };
 
 // Whether `path` can keep the issuance record, asked before any card is written: a regular file
@@ -94,6 +98,14 @@ QStringList issuanceJournals(const QString& recordPath);
 // leaves the journal unlocked, which the next program turns into the card's row
 // (recoverInterrupted()) before it writes anything else. A journal still locked is a live
 // writer's and is left alone.
+// A file at a journal's name that holds no whole card (cut short, only the header, too large),
+// renamed out of the way rather than removed: what it holds is for a person to judge.
+struct SetAsideJournal
+{
+    QString journal;
+    QString keptAs;
+};
+
 // When a row reaches the disk: at once, or when the next card begins, while its probe is out.
 enum class RowSync
 {
@@ -127,8 +139,8 @@ public:
     // Appends the entry's row, with the header first when the file is new or empty, and on a
     // line of its own when the last row lacks its line end; syncs it and then removes the
     // journal of the card begun. A failed row leaves nothing of itself behind, and the journal
-    // stays. With WithNextCard the sync and the removal wait for the next beginCard() or
-    // settle(); until then the journal keeps the card safe from a power cut.
+    // stays, with the entry below the intent when it can take it. With WithNextCard the sync and the removal
+    // wait for the next beginCard() or settle(); until then the journal keeps the card safe from a power cut.
     Result<void, IssuanceRecordFault> append(const IssuanceEntry& entry, RowSync sync = RowSync::Now);
     // Syncs the row whose sync was left to later and removes its card's journal; nothing to do
     // when there is none. On failure the journal stays for the next start.
@@ -136,12 +148,16 @@ public:
 
     // Every journal left behind by a program that ended before its card's outcome becomes that
     // card's row, outcome Interrupted, and is removed; gives the cards, in the order of their
-    // times. One whose row is already there (its program was killed between the row and the
+    // times. A journal that also holds the card's outcome (its row could not be kept) gives the
+    // row that outcome. One whose row is already there (its program was killed between the row and the
     // journal's removal) is removed without another. A journal cut short was left before it was
     // synced, so before its frame went out: it is removed without a row, an empty one only once
     // it is a second old (until then it may be a live writer's, not locked yet). Journals of
     // writers still running are left to them.
     Result<QList<IssuanceEntry>, IssuanceRecordFault> recoverInterrupted();
+    // The journals the last recovery found holding no whole card, kept aside under another name.
+    // Such a journal was never synced whole, so its card's frame never went out.
+    const QList<SetAsideJournal>& setAside() const { return m_setAside; }
 
 private:
     struct Journal;
@@ -151,6 +167,7 @@ private:
     bool m_checked = false;
     std::unique_ptr<Journal> m_journal;      // the card begun
     std::unique_ptr<UnsyncedRow> m_unsynced; // the row appended WithNextCard
+    QList<SetAsideJournal> m_setAside;
 };
 
 } // namespace Vorquell

@@ -19,16 +19,16 @@ enum class ProfileFaultKind
     SecretsNotOwned,     // holds [secrets] but belongs to another user (owner)
     SecretsOpenToOthers, // holds [secrets] but group or others may read or change it (mode)
                          // Its text.
-    NotIni,          // a line that is no INI (ini, line)
-    BadValue,        // a value that cannot be read (ini, line, group, key)
-    UnknownGroup,    // line; the group is not named, it may hold a secret
-    NotSecretsGroup, // a group other than [secrets] in a secrets file (group)
-    UnknownKey,      // group, key, line, choices: the keys the group knows
-    GivenTwice,      // group, key, firstLine, line
-    NotAChoice,      // group, key, value, choices
-    OutOfRange,      // group, key, value, number, low, high
-    NotHexDigits,    // a secret of the wrong form (group, key, digits, secretRejection)
-    OnlyWith,        // group, key, condition: the setting it applies with
+    NotIni,              // a line that is no INI (ini, line)
+    BadValue,            // a value that cannot be read (ini, line, group, key)
+    UnknownGroup,        // line; the group is not named, it may hold a secret
+    NotSecretsGroup,     // a group other than [secrets] in a secrets file (group)
+    UnknownKey,          // group, key, line, choices: the keys the group knows
+    GivenTwice,          // group, key, firstLine, line
+    NotAChoice,          // group, key, value, choices
+    OutOfRange,          // group, key, value, number, low, high
+    NotHexDigits,        // a secret of the wrong form (group, key, digits, secretRejection)
+    OnlyWith,            // group, key, condition: the setting it applies with
     ControlCharacter,
     SectorNotOnCard,  // given (the sector), card, high (its last sector)
     BlockNotInSector, // given (the block), sector, high (its last block)

@@ -28,6 +28,7 @@ struct SettingsFault
     int error = 0;  // Unreadable: the system's error number
     QString key;    // BadValue, UnknownKey: "group/key"
     int digits = 0; // BadValue: the hex digits the value must have
+    int line = 0;   // UnknownKey: its line in the file; 0 in the registry
 };
 
 } // namespace Vorquell

@@ -46,6 +46,7 @@ Result<UserSettings, SettingsFault> readUserSettings()
         switch (error.fault) {
         case FileFault::Directory:
         case FileFault::NotRegular:
+        case FileFault::KernelFile:
             return refuse(SettingsFaultKind::NotRegular);
         case FileFault::TooLarge:
             return refuse(SettingsFaultKind::TooLarge);
@@ -66,8 +67,9 @@ Result<UserSettings, SettingsFault> readUserSettings()
         return refuse(SettingsFaultKind::TooLarge);
     // QSettings reads only a file it opens itself; this text comes from the descriptor that was checked.
     for (const IniEntry& entry : parseIni(*read, IniReading::AsQSettings).entries) {
-        settings.values.insert(entry.group.isEmpty() ? entry.key : entry.group + QLatin1Char('/') + entry.key,
-                               entry.value);
+        const QString key = entry.group.isEmpty() ? entry.key : entry.group + QLatin1Char('/') + entry.key;
+        settings.values.insert(key, entry.value);
+        settings.lines.insert(key, entry.line);
     }
     return settings;
 }

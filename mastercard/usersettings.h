@@ -26,6 +26,7 @@ struct UserSettings
 {
     QString fileName;
     QHash<QString, QString> values; // "group/key" to value, as QSettings reads them
+    QHash<QString, int> lines;      // "group/key" to its line in the file; none from the registry
 
     std::optional<QString> value(const QString& key) const;
 };

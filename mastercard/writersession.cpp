@@ -4,11 +4,21 @@
 #include "link/apdcomport.h"
 #include "link/openfailurereason.h"
 #include "protocol/configrecord.h"
+#include "protocol/exchangelogline.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
 
 namespace Vorquell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A writer's own timer for its longest wait runs a little late.
+constexpr auto WriterTimerSlack = 250ms;
+
+} // namespace
 
 WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders)
     : m_port(port), m_folders{programDir, userFolders}, m_exchange(port, m_log)
@@ -37,7 +47,8 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
     const auto connected = qScopeGuard([this] { m_connecting = false; });
     // A port that is not the writer's is not held: its descriptor and lock would keep every
     // other program out. So whatever ends the attempt as a failure closes it.
-    const Result<ConnectResult, LinkProblem> attempt = connectWriter(m_port, m_exchange, number, stop);
+    const Result<ConnectResult, LinkProblem> attempt =
+        connectWriter(m_port, m_exchange, number, stop, [this] { return quietAfterLateCards(); });
     if (!attempt.ok()) {
         m_port.closePort();
         return failure(ConnectFault{ConnectEnd::Failed, {}, attempt.fault()});
@@ -172,6 +183,22 @@ Result<void, IssuanceFault> WriterSession::settleRecord()
     return {};
 }
 
+bool WriterSession::quietAfterLateCards()
+{
+    const QString device = m_port.devicePath();
+    if (!m_lateTalkers.contains(device) && !m_lateTalkers.contains(QString()))
+        return true;
+    m_lateTalkers.removeAll(device);
+    m_lateTalkers.removeAll(QString());
+    const WaitLimits limits = m_exchange.limits();
+    const WaitEnd end = m_exchange.waitQuiet(limits.limit + WriterTimerSlack, 4 * limits.limit);
+    // A log that fails here fails again at the probe's send line, which ends the attempt.
+    if (!m_exchange.receiveBuffer().isEmpty() || m_exchange.leftOut() > 0)
+        (void)m_log.WriteLogLine(m_exchange.receivedLogData(), LogReceiveDirection,
+                                 ExchangeLog::timeText(m_exchange.lastReceiveTime()));
+    return end != WaitEnd::Closing;
+}
+
 Result<QList<IssuanceEntry>, IssuanceFault> WriterSession::recoverInterrupted()
 {
     if (m_recordPath.isEmpty() || !m_record.isOpen())
@@ -181,6 +208,8 @@ Result<QList<IssuanceEntry>, IssuanceFault> WriterSession::recoverInterrupted()
         m_recordFault = IssuanceFault{m_recordPath, recovered.fault()};
         return failure(*m_recordFault);
     }
+    for (const IssuanceEntry& card : recovered.value())
+        m_lateTalkers.append(card.device);
     return std::move(recovered).value();
 }
 

@@ -106,8 +106,13 @@ public:
     // card written then would go unrecorded.
     const std::optional<IssuanceFault>& recordFault() const { return m_recordFault; }
     // Turns the cards left on a writer by programs that ended mid-card into rows of the record in
-    // use, outcome Interrupted; asked once the record is checked, before any card is written.
+    // use, outcome Interrupted; asked once the record is checked, before any card is written. The
+    // next opening of such a card's device waits, before its probe, until the line has been quiet
+    // for the writer's longest wait, so that the writer's late answers to that card are not taken
+    // for answers to this run; what came meanwhile is logged as received.
     Result<QList<IssuanceEntry>, IssuanceFault> recoverInterrupted();
+    // The journals the last recovery kept aside, holding no whole card.
+    const QList<SetAsideJournal>& setAsideJournals() const { return m_record.setAside(); }
 
     // One write of the card, numbered `card` in its row and outputs. With a record in use, the
     // card's intent is on the disk before its frame goes out, and a record that cannot take it
@@ -130,6 +135,9 @@ public:
     bool cardOnTheWriter() const;
 
 private:
+    // False when the program is closing.
+    bool quietAfterLateCards();
+
     TApdComPort& m_port;
     ProgramFolders m_folders; // where the remedies put a port's entry
     std::function<PortMap()> m_portMap;
@@ -142,6 +150,8 @@ private:
     QString m_recordPath;
     IssuanceRecord m_record;
     std::optional<IssuanceFault> m_recordFault;
+    // The devices of cards that runs ended mid-card: their writer may still be answering them.
+    QStringList m_lateTalkers;
 };
 
 } // namespace Vorquell

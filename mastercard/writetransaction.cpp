@@ -28,7 +28,8 @@ WriteReport WriteTransaction::waitFailed(WriteReport report, CardOutcome failure
         return portLost(report);
     if (end != WaitEnd::Closing) {
         report.outcome = failure;
-        if (!m_exchange.waitQuiet(QuietLine, QuietLineCap).isEmpty())
+        m_exchange.waitQuiet(QuietLine, QuietLineCap);
+        if (!m_exchange.receiveBuffer().isEmpty())
             logLine(m_exchange.receivedLogData(), LogReceiveDirection, m_exchange.lastReceiveTime());
     }
     report.logError = m_logError;

@@ -48,7 +48,7 @@ FileError systemFileError(int code)
 
 Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit)
 {
-    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
+    const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1, true});
     if (!file.ok())
         return failure(file.fault());
     return readAtMost(file->descriptor.get(), limit);
@@ -70,9 +70,17 @@ namespace Vorquell {
 
 namespace {
 
-// Linux names its file systems by these numbers (linux/magic.h).
-constexpr decltype(statfs::f_type) ProcFileSystem = 0x9fa0;
-constexpr decltype(statfs::f_type) SysFileSystem = 0x62656572;
+// The kernel's own file systems, by the numbers Linux names them with (linux/magic.h): /proc,
+// /sys, and those mounted below /sys (debugfs, tracefs, securityfs, cgroup and cgroup2, configfs,
+// efivarfs, pstore, bpf).
+bool isKernelFileSystem(decltype(statfs::f_type) type)
+{
+    static constexpr decltype(statfs::f_type) Kernel[] = {
+        0x9fa0,     0x62656572, 0x64626720, 0x74726163, 0x73636673, 0x27e0eb,
+        0x63677270, 0x62656570, 0xde5e81e4, 0x6165676c, 0xcafe4a11,
+    };
+    return std::find(std::begin(Kernel), std::end(Kernel), type) != std::end(Kernel);
+}
 
 } // namespace
 
@@ -147,6 +155,8 @@ Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRul
         return failure(FileError{FileFault::Directory, EISDIR});
     if (!S_ISREG(status.st_mode))
         return failure(FileError{FileFault::NotRegular, 0});
+    if (!rules.kernelFiles && onKernelFileSystem(descriptor.get()))
+        return failure(FileError{FileFault::KernelFile, 0});
     const FileStatus facts{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid),
                            qint64(status.st_nlink)};
     if (rules.maxSize >= 0 && facts.size > rules.maxSize)
@@ -262,6 +272,14 @@ Result<void, FileError> removeFile(const QString& path)
     return {};
 }
 
+Result<void, FileError> renameFile(const QString& from, const QString& to)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0)
+        return failure(errno == EEXIST ? FileError{FileFault::Exists, EEXIST} : systemFileError(errno));
+    return {};
+}
+
 Result<void, FileError> makeOwnerOnly(int descriptor)
 {
     if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)
@@ -276,7 +294,7 @@ bool onKernelFileSystem(int descriptor)
     };
     if (::fstatfs(descriptor, &fileSystem) != 0)
         return false;
-    return fileSystem.f_type == ProcFileSystem || fileSystem.f_type == SysFileSystem;
+    return isKernelFileSystem(fileSystem.f_type);
 }
 
 PathFacts inspectPath(const QString& path)
@@ -313,8 +331,8 @@ PathFacts inspectPath(const QString& path)
     struct statfs fileSystem
     {
     };
-    facts.onKernelFileSystem = ::statfs(name.constData(), &fileSystem) == 0 &&
-                               (fileSystem.f_type == ProcFileSystem || fileSystem.f_type == SysFileSystem);
+    facts.onKernelFileSystem =
+        ::statfs(name.constData(), &fileSystem) == 0 && isKernelFileSystem(fileSystem.f_type);
     return facts;
 }
 

@@ -50,6 +50,8 @@ enum class FileFault
     SymbolicLink, // the name is a symbolic link and links were not to be followed
     Directory,    // a folder
     NotRegular,   // a FIFO, a device, a socket: nothing that holds a file's bytes
+    KernelFile,   // a file of /proc, /sys or another of the kernel's file systems: no data, and
+                  // a read may wait for ever (/proc/kmsg)
     TooLarge,     // larger than the caller's bound
     Exists,       // a file that was to be made new: the name is taken, by anything at all
     System,       // anything else; the error number says what
@@ -93,6 +95,8 @@ struct FileRules
     FileAccess access = FileAccess::Read;
     bool followLinks = false;
     qint64 maxSize = -1; // no bound when negative
+    // The kernel's own files are refused unless asked for, by the code that reads its attributes.
+    bool kernelFiles = false;
 };
 
 struct OpenedFile
@@ -109,7 +113,8 @@ Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRul
 Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit);
 
 // A regular file's first `limit` bytes, opened as openRegularFile opens it for reading: no link
-// followed, and a FIFO or a device refused rather than waited on.
+// followed, and a FIFO or a device refused rather than waited on. The kernel's files in /proc
+// and /sys are read too: this is how their attributes are read.
 Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit);
 
 // Reads on this descriptor no longer wait: a read finds what is there or nothing.
@@ -152,10 +157,14 @@ Result<void, FileError> syncFolder(const QString& folder);
 // Removes the name; a link is removed, never followed.
 Result<void, FileError> removeFile(const QString& path);
 
+// Gives the file `from` the name `to`, which must be free: nothing there is ever replaced.
+Result<void, FileError> renameFile(const QString& from, const QString& to);
+
 // Narrows the file to its owner (0600).
 Result<void, FileError> makeOwnerOnly(int descriptor);
 
-// Whether the file lives in /proc or /sys, whose files call themselves regular but are not data.
+// Whether the file lives in /proc, /sys or another of the kernel's file systems, whose files call
+// themselves regular but are not data.
 bool onKernelFileSystem(int descriptor);
 
 // What stands at a path, looked at without opening it or following a final link: for telling

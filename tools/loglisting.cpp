@@ -85,6 +85,7 @@ QString logFileErrorText(const FileError& error)
     FileFaultWords words;
     words.directory = QStringLiteral("file to open is a directory");
     words.notRegular = QStringLiteral("not a regular file");
+    words.kernelFile = QStringLiteral("not a regular file (a file of the kernel's /proc or /sys)");
     return fileErrorText(error, words);
 }
 
@@ -99,8 +100,6 @@ bool listLog(const QString& program, const QString& path)
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, true, -1});
     if (!file.ok())
         return fail(logFileErrorText(file.fault()));
-    if (onKernelFileSystem(file->descriptor.get()))
-        return fail(QStringLiteral("not a regular file (a file of the kernel's /proc or /sys)"));
 
     LineReader reader(file->descriptor.get());
     WriteAttemptFinder finder;

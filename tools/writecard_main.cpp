@@ -176,13 +176,21 @@ Parsed<Options> parseArguments(const QStringList& arguments)
         return badArguments<Options>(QStringLiteral("--port wants AUTO, a port number or a device path"));
     }
     bool ok = false;
-    options.count = parser.value(count).toInt(&ok);
+    const QString countText = parser.value(count);
+    // toInt() would take blanks around the digits.
+    options.count = std::all_of(countText.begin(), countText.end(), [](QChar c) { return c.isDigit(); })
+                        ? countText.toInt(&ok)
+                        : 0;
     if (!ok || options.count < 1)
         return badArguments<Options>(
             QStringLiteral("--count %1: give a whole number of cards, 1 or more").arg(parser.value(count)));
     options.prompt = !parser.isSet(noPrompt);
     options.keepGoing = parser.isSet(keepGoing);
     options.issued = parser.value(issued);
+    // An unset variable in a script would otherwise write every card and record none.
+    if (parser.isSet(issued) && options.issued.isEmpty())
+        return badArguments<Options>(
+            QStringLiteral("--issued wants a file; an empty path would keep no record"));
     return options;
 }
 
@@ -272,9 +280,12 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")
                                                                            : QStringLiteral("was attempted"));
     if (const Result<void, IssuanceFault> recorded = session.recordCard(card, sync); !recorded.ok()) {
-        printError(cardWas +
-                   QStringLiteral(" but could not be recorded: %1: %2")
-                       .arg(recorded.fault().path, issuanceRecordFaultText(recorded.fault().reason)));
+        // A fault of the row before this card's names that card itself.
+        const IssuanceFault& fault = recorded.fault();
+        const QString line = issuanceFaultLine(fault.path, fault.reason);
+        printError(fault.reason.unsyncedCard > 0
+                       ? line
+                       : cardWas + QStringLiteral(" but could not be recorded: ") + line);
         return LineTrouble;
     }
     if (card.write.logError) {
@@ -286,25 +297,36 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
 }
 
 // Records the cards that earlier runs left on the writer and says so, with --json also as their
-// objects, before any card of this run. Returns whether there were any, none when the record
-// failed (said).
+// objects, before any card of this run. Returns whether any of them is in doubt (interrupted),
+// none when the record failed (said).
 std::optional<bool> recoverEarlierCards(WriterSession& session, const Options& options)
 {
     const Result<QList<IssuanceEntry>, IssuanceFault> recovered = session.recoverInterrupted();
     if (!recovered.ok()) {
-        printError(recovered.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(recovered.fault().reason));
+        printError(issuanceFaultLine(recovered.fault().path, recovered.fault().reason));
         return std::nullopt;
     }
+    for (const SetAsideJournal& journal : session.setAsideJournals())
+        printError(
+            QStringLiteral("%1: a journal that holds no whole card (cut short, or too large), kept aside as "
+                           "%2; no card's frame went out with it")
+                .arg(journal.journal, journal.keptAs));
+    bool inDoubt = false;
     for (const IssuanceEntry& card : *recovered) {
         if (options.json)
             printLine(stdout, QString::fromUtf8(card.toJsonLine()));
-        printError(QStringLiteral("card %1 of an earlier run (begun %2, %3): %4; recorded in %5 as %6")
+        // Its outcome came, but its row could not be kept then.
+        const bool known = card.outcome != CardOutcome::Interrupted;
+        inDoubt = inDoubt || !known;
+        printError(QStringLiteral("card %1 of an earlier run (%2 %3, %4): %5; %6 in %7 as %8")
                        .arg(card.card)
-                       .arg(card.timeText(), card.device, outcomeLine(card.outcome), session.recordPath(),
-                            cardOutcomeName(card.outcome)));
+                       .arg(known ? QStringLiteral("ended") : QStringLiteral("begun"), card.timeText(),
+                            card.device, outcomeLine(card.outcome),
+                            known ? QStringLiteral("its row could not be kept then, recorded now")
+                                  : QStringLiteral("recorded"),
+                            session.recordPath(), cardOutcomeName(card.outcome)));
     }
-    return !recovered->isEmpty();
+    return inDoubt;
 }
 
 // The batch, card after card, asking before each when asked to.
@@ -333,7 +355,7 @@ int writeCards(WriterSession& session, const Options& options, const Job& job,
             session.writeCard(job.configuration, card, job.profileName);
         if (!written.ok()) {
             if (const std::optional<IssuanceFault>& record = written.fault().record)
-                printError(record->path + QStringLiteral(": ") + issuanceRecordFaultText(record->reason));
+                printError(issuanceFaultLine(record->path, record->reason));
             else
                 printError(linkProblemText(*written.fault().error));
             return LineTrouble;
@@ -380,8 +402,7 @@ int run(const Options& options)
     WriterSession session(port, folders.program, folders.user);
     session.useRecord(options.issued);
     if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
-        printError(checked.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(checked.fault().reason));
+        printError(issuanceFaultLine(checked.fault().path, checked.fault().reason));
         return LineTrouble;
     }
 
@@ -397,8 +418,7 @@ int run(const Options& options)
     int status = writeCards(session, options, *job, interrupt);
     // A batch stopped between cards may have left its last row for a card that never came.
     if (const Result<void, IssuanceFault> settled = session.settleRecord(); !settled.ok()) {
-        printError(settled.fault().path + QStringLiteral(": ") +
-                   issuanceRecordFaultText(settled.fault().reason));
+        printError(issuanceFaultLine(settled.fault().path, settled.fault().reason));
         if (!interrupt.raised())
             status = LineTrouble;
     }

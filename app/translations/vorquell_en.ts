@@ -887,6 +887,14 @@
         <translation>The last run was interrupted while writing card %1 (begun %2, %3): %4. The card is in the issuance record &quot;%5&quot;.</translation>
     </message>
     <message>
+        <source>发卡记录旁的日志文件 &quot;%1&quot; 不含完整的卡记录（不完整或过大），已改名为 &quot;%2&quot; 保留；它所记的卡未曾发出写卡帧。</source>
+        <translation>The journal &quot;%1&quot; beside the issuance record holds no whole card (cut short, or too large); it is kept aside as &quot;%2&quot;. No frame went out for the card it was begun for.</translation>
+    </message>
+    <message>
+        <source>上次运行的第 %1 张卡（结束于 %2，%3）：%4，但当时未能写入发卡记录；现已记入发卡记录 &quot;%5&quot;。</source>
+        <translation>Card %1 of the last run (ended %2, %3): %4, but its row could not be kept in the issuance record then; it is now in the issuance record &quot;%5&quot;.</translation>
+    </message>
+    <message>
         <source>信息提示</source>
         <translation>Information</translation>
     </message>

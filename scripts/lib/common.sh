@@ -10,7 +10,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 COMPILE_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools libgl-dev)
 SHOW_PACKAGES=(qt6-translations-l10n qt6-qpa-plugins fonts-wqy-microhei xvfb xauth xdotool imagemagick)
 RUN_PACKAGES=("${COMPILE_PACKAGES[@]}" "${SHOW_PACKAGES[@]}")
-BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime help2man man-db bash-completion)
+BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime strace help2man man-db bash-completion)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -77,6 +77,9 @@ void TestFormPrg::commandLine_data()
     QTest::newRow("secrets without a profile")
         << QStringList{"--secrets", "keys.ini"} << 2 << ""
         << "Form_Com_Prg: --secrets goes with --profile. See --help.\n";
+    QTest::newRow("an empty record path")
+        << QStringList{"--issued", ""} << 2 << ""
+        << "Form_Com_Prg: --issued wants a file; an empty path would keep no record. See --help.\n";
     QTest::newRow("a stray argument") << QStringList{"site.ini"} << 2 << ""
                                       << "Form_Com_Prg: unexpected argument 'site.ini'. See --help.\n";
 }

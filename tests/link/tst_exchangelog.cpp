@@ -116,6 +116,7 @@ private slots:
     void withoutMarkerNothingIsWritten();
     void markerMustBeAFile();
     void fileHoldsExactlyTheRunsLinesAfterEveryLine();
+    void aLongRunKeepsItsNewestLinesInMemoryAndEveryLineInItsFile();
     void laterRunsInTheSameMinuteTakeTheNextFreeNames();
     void aNameTakenByAnythingIsPassedOverUntouched_data();
     void aNameTakenByAnythingIsPassedOverUntouched();
@@ -202,6 +203,22 @@ void TestExchangeLog::fileHoldsExactlyTheRunsLinesAfterEveryLine()
                     .ok());
         QCOMPARE(fileBytes(log.fileName()), expectedFile(log.lines()));
     }
+}
+
+// A batch of thousands of cards would otherwise grow by its lines without end.
+void TestExchangeLog::aLongRunKeepsItsNewestLinesInMemoryAndEveryLineInItsFile()
+{
+    LoggingDir dir;
+    ExchangeLog log;
+    log.setUp(dir.programDir(), SharedMinute);
+    QStringList all;
+    for (int i = 0; i < ExchangeLog::KeptLines + 10; ++i) {
+        const QString time = QStringLiteral("10:00:%1 000").arg(i % 60, 2, 10, QLatin1Char('0'));
+        QVERIFY(log.WriteLogLine(QString::number(i), "Sendhex ", time).ok());
+        all << time + ";Sendhex ; " + QString::number(i) + ";";
+    }
+    QCOMPARE(log.lines(), all.mid(10));
+    QCOMPARE(fileBytes(log.fileName()), expectedFile(all));
 }
 
 void TestExchangeLog::laterRunsInTheSameMinuteTakeTheNextFreeNames()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/hexcodec.h"
+#include "system/fileaccess.h"
 #include "system/testing/resourcelimits.h"
 #include "tests/support/exchangeline.h"
 #include "tests/support/resultvalue.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Vorquell;
 
@@ -29,6 +31,8 @@ private slots:
     void secondChunkAfterTheLookIsKeptButNotLogged();
     void triggerTakesExactlyItsCount();
     void bytesBetweenExchangesAreDiscardedBySend();
+    void workWhileTheBytesAreOutFindsThemOnTheLine_data();
+    void workWhileTheBytesAreOutFindsThemOnTheLine();
     void unpluggedDeviceEndsTheWaitOnceWithoutSpinning();
     void failedSendOrLogLineEndsTheExchangeThere_data();
     void failedSendOrLogLineEndsTheExchangeThere();
@@ -171,6 +175,47 @@ void TestTimedExchange::bytesBetweenExchangesAreDiscardedBySend()
     QCOMPARE(BytesToHex(line.exchange.receiveBuffer()), QString("06"));
 }
 
+void TestTimedExchange::workWhileTheBytesAreOutFindsThemOnTheLine_data()
+{
+    QTest::addColumn<int>("workMs");
+    QTest::addColumn<int>("sends");
+    // What the device answers during the work, and what the wait then judges.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("judged");
+    QTest::newRow("work within the wait: judged at the first look after the real send")
+        << 30 << 1 << QByteArray::fromHex("06") << QByteArray::fromHex("06");
+    QTest::newRow("two answers during the work: the look sees both")
+        << 30 << 1 << QByteArray::fromHex("0606") << QByteArray::fromHex("0606");
+    QTest::newRow("work past the limit: the answer it hid is thrown away, the bytes sent again")
+        << 1600 << 2 << QByteArray::fromHex("0606") << QByteArray::fromHex("06");
+}
+
+// Work that runs while the bytes are out (the record's syncs ride on the probe) finds them on the
+// line already, and the wait is judged on the moments of that send.
+void TestTimedExchange::workWhileTheBytesAreOutFindsThemOnTheLine()
+{
+    QFETCH(int, workMs);
+    QFETCH(int, sends);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, judged);
+    Line line;
+    QVERIFY(line.port.openPort().ok());
+    // A send the work did not see is answered by the device once.
+    QObject::connect(&line.device, &PtyPair::bytesReceived, &line.device,
+                     [&line] { line.device.write(QByteArray::fromHex("06")); });
+    QByteArray onTheLine;
+    const Result<WaitEnd, LinkProblem> waited = line.exchange.SendAndWait(HexToBytes("2"), [&] {
+        onTheLine = readWaiting(line.device.deviceEnd(), 16).bytes;
+        line.device.write(answer);
+        QThread::msleep(static_cast<unsigned long>(workMs));
+    });
+    QCOMPARE(onTheLine, QByteArray::fromHex("02"));
+    QCOMPARE(valueOf(waited), std::optional(WaitEnd::Reply));
+    QCOMPARE(line.exchange.receiveBuffer(), judged);
+    QCOMPARE(line.log.lines().filter(";Sendhex ; 02;").size(), sends);
+    QVERIFY(line.log.lines().last().endsWith(";Recevhex ; " + BytesToHex(judged) + ";"));
+}
+
 void TestTimedExchange::unpluggedDeviceEndsTheWaitOnceWithoutSpinning()
 {
     Line line;
@@ -287,7 +332,8 @@ void TestTimedExchange::floodingDeviceKeepsEveryWaitBoundedAndOnTime()
             line.exchange.waitFor([](const QByteArray& b) { return b == QByteArray(1, 0x02); });
         QCOMPARE(end, WaitEnd::Timeout);
     } else {
-        QVERIFY(!line.exchange.waitQuiet(100ms, milliseconds(limitMs)).isEmpty());
+        line.exchange.waitQuiet(100ms, milliseconds(limitMs));
+        QVERIFY(!line.exchange.receiveBuffer().isEmpty());
     }
     const auto waited = TimedExchange::Clock::now() - start;
 

@@ -103,8 +103,8 @@ private slots:
     void journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk();
     void rowLeftForTheNextCardKeepsItsJournalUntilSettled();
     void journalsLeftBehindBecomeOneInterruptedRowEach();
-    void journalCutShortIsRemovedWithoutARow_data();
-    void journalCutShortIsRemovedWithoutARow();
+    void journalCutShortIsKeptAsideWithoutARow_data();
+    void journalCutShortIsKeptAsideWithoutARow();
     void journalOfALiveWriterIsLeftToIt();
     void emptyJournalJustMadeIsLeftToItsWriter();
     void journalWhoseRowIsKeptGetsNoSecondRow_data();
@@ -504,9 +504,10 @@ void TestIssuanceRecord::journalsLeftBehindBecomeOneInterruptedRowEach()
     QCOMPARE(readAll(path), once);
 }
 
-void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow_data()
+void TestIssuanceRecord::journalCutShortIsKeptAsideWithoutARow_data()
 {
-    // Cut short, it was never synced, so its frame never went out.
+    // Cut short, it was never synced, so its frame never went out; too large, it is not one of
+    // this program's.
     const QByteArray row = csvLine(entry(3).fieldTexts());
     QTest::addColumn<QByteArray>("journal");
     QTest::newRow("empty") << QByteArray();
@@ -515,9 +516,10 @@ void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow_data()
     QTest::newRow("row without its end") << Header + row.chopped(2);
     QTest::newRow("row cut mid-field") << Header + row.left(20) + "\r\n";
     QTest::newRow("not a card number") << Header + "x" + row.mid(1);
+    QTest::newRow("larger than a journal can be") << Header + row + QByteArray(70 * 1024, 'x') + "\r\n";
 }
 
-void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
+void TestIssuanceRecord::journalCutShortIsKeptAsideWithoutARow()
 {
     QFETCH(QByteArray, journal);
     QTemporaryDir dir;
@@ -537,6 +539,17 @@ void TestIssuanceRecord::journalCutShortIsRemovedWithoutARow()
     QVERIFY(recovered->isEmpty());
     QCOMPARE(readAll(path), before);
     QVERIFY(issuanceJournals(path).isEmpty());
+    // What it holds is kept for a person to judge, under a name no recovery takes up again; an
+    // empty one holds nothing.
+    if (journal.isEmpty()) {
+        QVERIFY(record.setAside().isEmpty());
+        QVERIFY(!left.exists());
+    } else {
+        QCOMPARE(record.setAside().size(), 1);
+        QCOMPARE(record.setAside().first().journal, left.fileName());
+        QCOMPARE(record.setAside().first().keptAs, path + ".unusable.1.0000abcd");
+        QCOMPARE(readAll(path + ".unusable.1.0000abcd"), journal);
+    }
 }
 
 void TestIssuanceRecord::journalOfALiveWriterIsLeftToIt()

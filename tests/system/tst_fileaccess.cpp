@@ -314,9 +314,17 @@ void TestFileAccess::lockKeepsOthersOutUntilReleased()
 
 void TestFileAccess::kernelFileSystemsAreTold()
 {
-    const Result<OpenedFile, FileError> status = openRegularFile("/proc/self/status", {});
-    QVERIFY(status.ok()); // it calls itself regular
+    // It calls itself regular, and is opened only by who reads the kernel's attributes.
+    const Result<OpenedFile, FileError> status =
+        openRegularFile("/proc/self/status", {FileAccess::Read, false, -1, true});
+    QVERIFY(status.ok());
     QVERIFY(onKernelFileSystem(status->descriptor.get()));
+    QVERIFY(readRegularFile("/proc/self/status", 64).ok());
+    // Any other reader is refused before a read, which in /proc/kmsg would wait for ever.
+    for (const char* kernelFile : {"/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
+        const Result<OpenedFile, FileError> refused = openRegularFile(kernelFile, {});
+        QVERIFY2(!refused.ok() && refused.fault().fault == FileFault::KernelFile, kernelFile);
+    }
 
     QTemporaryDir dir;
     const Result<OpenedFile, FileError> plain =

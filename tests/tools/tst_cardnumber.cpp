@@ -338,6 +338,9 @@ void TestCardNumber::refusalsSayWhatIsWrong_data()
     QTest::newRow("record with an unknown format code")
         << QStringList{"--frame", "0133000000FFFFFFFFFFFF40002808AA6B1E4D9200", "--uid", "E43AC9D2"} << 1
         << "--frame: output format code 0x33 is none of the readers' formats";
+    QTest::newRow("a profile that is a kernel file")
+        << QStringList{"--profile", "/proc/self/status", "--uid", "E43AC9D2"} << 2
+        << "/proc/self/status: not a regular file (a file of the kernel's /proc or /sys), left unread";
     QTest::newRow("unexpected argument")
         << w26 + QStringList{"--uid", "E43AC9D2", "extra"} << 2 << "extra: unexpected argument";
     QTest::newRow("unknown option") << w26 + QStringList{"--uid", "E43AC9D2", "--profle", "x"} << 2

@@ -14,7 +14,10 @@ namespace {
 
 IssuanceRecordFault recordFault(IssuanceRecordFaultKind kind, FileError file = {})
 {
-    return {kind, file};
+    IssuanceRecordFault fault;
+    fault.kind = kind;
+    fault.file = file;
+    return fault;
 }
 
 } // namespace
@@ -41,6 +44,10 @@ void TestFileWords::fileFaultTakesTheReadersWordsElseTheSystems_data()
     QTest::newRow("folder") << FileError{FileFault::Directory, EISDIR} << true << "folder words";
     QTest::newRow("FIFO") << FileError{FileFault::NotRegular, 0} << true << "FIFO words";
     QTest::newRow("too large") << FileError{FileFault::TooLarge, 0} << true << "size words";
+    QTest::newRow("kernel file") << FileError{FileFault::KernelFile, 0} << true << "kernel words";
+    QTest::newRow("kernel file, no words of the reader's: never the text of no error")
+        << FileError{FileFault::KernelFile, 0} << false
+        << "not a regular file (a file of the kernel's /proc or /sys), left unread";
     QTest::newRow("folder, no words of the reader's")
         << FileError{FileFault::Directory, EISDIR} << false << "Is a directory";
     QTest::newRow("link, no words of the reader's")
@@ -59,7 +66,7 @@ void TestFileWords::fileFaultTakesTheReadersWordsElseTheSystems()
     FileFaultWords words;
     if (ownWords)
         words = {QStringLiteral("link words"), QStringLiteral("folder words"), QStringLiteral("FIFO words"),
-                 QStringLiteral("size words")};
+                 QStringLiteral("size words"), QStringLiteral("kernel words")};
     QCOMPARE(fileErrorText(error, words), text);
 }
 

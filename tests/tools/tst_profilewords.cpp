@@ -105,6 +105,21 @@ void TestProfileWords::faultNamesFileLineAndKey_data()
     strayKey.choices = QStringList{"key", "password"};
     QTest::newRow("a stray key in [secrets] is told by its line")
         << strayKey << File + ": [secrets] line 7: unknown key; [secrets] knows key, password";
+    const QStringList dataKeys{"source", "sector", "block", "key-type", "first-byte", "last-byte"};
+    const auto unknownInData = [&](const QString& key) {
+        ProfileError e = onEntry(ProfileFaultKind::UnknownKey, "data", key);
+        e.choices = dataKeys;
+        return e;
+    };
+    const QString dataKnows = "unknown key; [data] knows " + dataKeys.join(", ");
+    QTest::newRow("a misspelt key is named")
+        << unknownInData("sectr") << File + ": [data] sectr: " + dataKnows;
+    QTest::newRow("a card key where a key's name goes is told by its line")
+        << unknownInData("A1B2C3D4E5F6") << File + ": [data] line 7: " + dataKnows;
+    QTest::newRow("a password within a name")
+        << unknownInData("x13572468") << File + ": [data] line 7: " + dataKnows;
+    QTest::newRow("a name longer than any known one")
+        << unknownInData("passwordisgoodone") << File + ": [data] line 7: " + dataKnows;
     ProfileError offset = onEntry(ProfileFaultKind::OutOfRange, "data", "first-byte");
     offset.value = QStringLiteral("16");
     offset.number = ProfileNumber::ByteOffset;

@@ -51,6 +51,12 @@ void TestSettingsWords::faultNamesTheFileAndWhy_data()
     QTest::newRow("unknown key") << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "bulitin/cardKey",
                                                   0}
                                  << File + ": unknown setting bulitin/cardKey (misspelt?)";
+    QTest::newRow("a card key as a group is told by its line")
+        << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "A1B2C3D4E5F6/x", 0, 3}
+        << File + ": line 3: unknown setting (misspelt?)";
+    QTest::newRow("a password as a key in the registry, which has no lines")
+        << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "builtin/1357246A", 0, 0}
+        << File + ": an unknown setting, not named as it may hold a secret (misspelt?)";
     QTest::newRow("symbolic link to nothing")
         << fault(SettingsFaultKind::Dangling) << File + ": a symbolic link to nothing";
     QTest::newRow("bad password") << badValue("builtin/configPassword", 8)

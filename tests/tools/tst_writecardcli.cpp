@@ -7,6 +7,7 @@
 #include "tests/support/fakewriter.h"
 #include "tests/support/profilecases.h"
 #include "tests/support/ptypair.h"
+#include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
 
 #include <QJsonDocument>
@@ -55,6 +56,13 @@ private slots:
     void batchOfThreeIsWrittenLoggedAndRecordedMasked();
     void exitStatusFollowsTheCards_data();
     void exitStatusFollowsTheCards();
+    void recoveryReadsOnlyTheRecordsEnd();
+    void aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextStart();
+    void aJournalHoldingNoWholeCardIsKeptAsideAndTold();
+    void aJournalThatIsNoFileIsNamed_data();
+    void aJournalThatIsNoFileIsNamed();
+    void kernelFilesAreRefusedUnread_data();
+    void kernelFilesAreRefusedUnread();
     void badArgumentsSendNothing_data();
     void badArgumentsSendNothing();
     void noWriterExitsThree_data();
@@ -138,6 +146,9 @@ void TestWriteCardCli::badProfilesAndSecretsSendNothing_data()
     QTest::newRow("secrets file readable by the group")
         << QByteArray() << QByteArray("[secrets]\npassword=13572468\n") << 0640
         << QStringList{"%1", "chmod 600"};
+    QTest::newRow("a card key where a key's name goes")
+        << QByteArray("[data]\nA1B2C3D4E5F6=\n") << QByteArray() << 0644
+        << QStringList{"%1: [data] line 2: unknown key"};
     QTest::newRow("range the window rejects")
         << QByteArray("[data]\nsource=block\nfirst-byte=0\nlast-byte=9\n[secrets]\nkey=A1B2C3D4E5F6\n")
         << QByteArray() << 0600 << QStringList{"%1", QString::fromUtf8("数据块起始结束地址选择错误")};
@@ -267,6 +278,157 @@ void TestWriteCardCli::exitStatusFollowsTheCards()
     }
 }
 
+// A start that recovers a card reads the record from its end back to the card's intent, not the
+// whole record: a record larger than the memory the program may have is recovered all the same.
+void TestWriteCardCli::recoveryReadsOnlyTheRecordsEnd()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space: no memory limit fits it");
+#endif
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 0);
+    const QList<QByteArray> lines = readFile(csv).split('\n');
+    // The card a killed run left on the writer: its intent in a journal, begun after the row.
+    QByteArray intent = lines.at(1);
+    intent.replace(",written,00,", ",interrupted,,");
+    const QByteArray time = QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs).toLatin1();
+    intent.replace(intent.indexOf("2"), time.size(), time); // the card number is 1: the time is the first 2
+    writeFile(csv + ".pending.1.test", lines.at(0) + "\n" + intent + "\n");
+    {
+        // Rows of 300 MB, a hole in the file: they cost no disk, only the reading.
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() + 300'000'000));
+        QVERIFY(file.seek(file.size()));
+        QVERIFY(file.write("\r\n") == 2);
+    }
+    rig.process.setChildProcessModifier([] { limitAddressSpaceForGood(200'000'000); });
+    QVERIFY(rig.run(args, 30000));
+    QVERIFY2(rig.process.exitStatus() == QProcess::NormalExit && rig.process.exitCode() == 4,
+             qPrintable(rig.err));
+    QCOMPARE(writer.frames.size(), 2);
+    QFile record(csv);
+    QVERIFY(record.open(QIODevice::ReadOnly) && record.seek(record.size() - 1000));
+    const QByteArray end = record.readAll();
+    QVERIFY2(end.contains(",interrupted,,") && end.contains(",written,00,"), end.constData());
+}
+
+// The disk took the card's journal but not its row: the next start records the card as written,
+// as the writer answered, not as interrupted, and says its row could not be kept then.
+void TestWriteCardCli::aRowThatCouldNotBeKeptIsRecordedWithItsOutcomeAtTheNextStart()
+{
+    WriteCardRig rig(false);
+    QVERIFY(rig.startSimulator());
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args + QStringList{"--count", "5"}));
+    QCOMPARE(rig.process.exitCode(), 0);
+    // Room for a journal, whose two rows are shorter than the record's five, but not for a row.
+    const qint64 full = QFileInfo(csv).size() + 10;
+    rig.process.setChildProcessModifier([full] { limitFileSizeForGood(full); });
+    QVERIFY(rig.run(args));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.contains("card 1 was written but could not be recorded"), qPrintable(rig.err));
+
+    rig.process.setChildProcessModifier({});
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY2(rig.err.contains("its row could not be kept then, recorded now in " + csv + " as written"),
+             qPrintable(rig.err));
+    const QList<QStringList> rows = issuedRows(readFile(csv));
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.at(5).mid(0, 3), (QStringList{"1", "written", "00"}));
+    QCOMPARE(rows.at(6).mid(0, 3), (QStringList{"1", "written", "00"}));
+}
+
+void TestWriteCardCli::aJournalHoldingNoWholeCardIsKeptAsideAndTold()
+{
+    WriteCardRig rig(false);
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    QVERIFY(rig.run(args));
+    const QString journal = csv + ".pending.1.test";
+    writeFile(journal, readFile(csv).split('\n').first() + "\n1,interr");
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 0, qPrintable(rig.err));
+    QVERIFY2(rig.err.contains(journal +
+                              ": a journal that holds no whole card (cut short, or too large), kept aside "
+                              "as " +
+                              csv + ".unusable.1.test"),
+             qPrintable(rig.err));
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(readFile(csv + ".unusable.1.test").endsWith("\n1,interr"));
+    QCOMPARE(issuedRows(readFile(csv)).size(), 2);
+}
+
+void TestWriteCardCli::aJournalThatIsNoFileIsNamed_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("symbolic link") << false << "is a symbolic link, not a journal this program made";
+    QTest::newRow("FIFO") << true << "not a regular file, not a journal this program made";
+}
+
+// Something other than a journal at a journal's name stops the start, and the message names it,
+// not the record.
+void TestWriteCardCli::aJournalThatIsNoFileIsNamed()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, why);
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QString journal = csv + ".pending.1.test";
+    QVERIFY(fifo ? makeFifo(journal) : QFile::link(rig.dir.filePath("elsewhere"), journal));
+    QVERIFY(rig.run({"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv}));
+    QCOMPARE(rig.process.exitCode(), 3);
+    QVERIFY2(rig.err.contains(journal + " (a journal of the issuance record " + csv + "): " + why),
+             qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
+}
+
+void TestWriteCardCli::kernelFilesAreRefusedUnread_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    // A read of /proc/kmsg waits for the kernel's next message: for ever, as root.
+    QTest::newRow("profile that never ends") << "--profile"
+                                             << "/proc/kmsg";
+    QTest::newRow("secrets that never end") << "--secrets"
+                                            << "/proc/kmsg";
+    QTest::newRow("profile that calls itself regular") << "--profile"
+                                                       << "/proc/self/status";
+    QTest::newRow("secrets in /sys") << "--secrets"
+                                     << "/sys/kernel/uevent_seqnum";
+}
+
+void TestWriteCardCli::kernelFilesAreRefusedUnread()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    WriteCardRig rig;
+    FakeWriter writer;
+    QVERIFY(QFile::link(writer.slavePath(), rig.dir.filePath("COM1")));
+    const QStringList args = option == "--profile"
+                                 ? QStringList{"--profile", file, "--port", "1"}
+                                 : QStringList{"--profile", rig.profile, "--secrets", file, "--port", "1"};
+    QVERIFY2(rig.run(args, 10000), "the read did not return");
+    QCOMPARE(rig.process.exitCode(), 2);
+    // Only root may open /proc/kmsg; anyone else is refused by the system first.
+    const QString why =
+        file == "/proc/kmsg" && !isRoot() ? "Permission denied" : "a file of the kernel's /proc or /sys";
+    QVERIFY2(rig.err.contains(file + ": ") && rig.err.contains(why), qPrintable(rig.err));
+    QCOMPARE(writer.probes, 0);
+}
+
 void TestWriteCardCli::badArgumentsSendNothing_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -274,6 +436,8 @@ void TestWriteCardCli::badArgumentsSendNothing_data()
     QTest::newRow("no profile") << QStringList{} << "--profile FILE is required";
     QTest::newRow("no cards") << QStringList{"--count", "0"} << "--count 0";
     QTest::newRow("count not a number") << QStringList{"--count", "3x"} << "--count 3x";
+    QTest::newRow("count with a blank") << QStringList{"--count", " 3"} << "--count  3";
+    QTest::newRow("empty record path") << QStringList{"--issued", ""} << "--issued wants a file";
     QTest::newRow("port beyond the window's") << QStringList{"--port", "13"} << "--port 13";
     QTest::newRow("unknown option") << QStringList{"--force"} << "Unknown option 'force'";
     QTest::newRow("stray argument") << QStringList{"site.ini"} << "unexpected argument 'site.ini'";
@@ -578,6 +742,7 @@ void TestWriteCardCli::badSettingsFileSendsNothing_data()
     QTest::newRow("misspelt key") << QByteArray("[builtin]\ncardkey=0123456789AB\n") << 0600;
     QTest::newRow("key outside a group") << QByteArray("cardKey=0123456789AB\n") << 0600;
     QTest::newRow("symbolic link to nothing") << QByteArray() << -1;
+    QTest::newRow("a card key as a group's name") << QByteArray("[A1B2C3D4E5F6]\nx=1\n") << 0600;
 }
 
 void TestWriteCardCli::badSettingsFileSendsNothing()
@@ -605,6 +770,8 @@ void TestWriteCardCli::badSettingsFileSendsNothing()
     QVERIFY2(rig.err.contains(file) && rig.err.contains("; nothing sent"), qPrintable(rig.err));
     // It stops: a built-in value stands in for nothing.
     QVERIFY2(!rig.err.contains("built-in"), qPrintable(rig.err));
+    // A secret in the wrong place is not repeated.
+    QVERIFY2(!rig.err.contains("A1B2C3D4E5F6"), qPrintable(rig.err));
     QCOMPARE(writer.probes, 0);
 }
 

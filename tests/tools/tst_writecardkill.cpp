@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/testing/childprocess.h"
 #include "tests/support/ptypair.h"
 #include "tests/tools/issuedrows.h"
 #include "tests/tools/writecardrig.h"
@@ -35,6 +36,8 @@ class TestWriteCardKill : public QObject
 
 private slots:
     void everyFrameHasExactlyOneRowAcrossKills();
+    void aRestartLeavesTheKilledCardsLateAnswersAlone_data();
+    void aRestartLeavesTheKilledCardsLateAnswersAlone();
 };
 
 // The headless writer killed at random moments of its batches, again and again: whatever the
@@ -168,6 +171,50 @@ void TestWriteCardKill::everyFrameHasExactlyOneRowAcrossKills()
                       << interrupted << "of which before the frame went out" << interruptedBeforeItsFrame;
     for (const char* phase : {"before the probe", "start-byte wait", "result wait", "row and next card"})
         QVERIFY2(phases.value(QString::fromLatin1(phase)) > 0, phase);
+}
+
+void TestWriteCardKill::aRestartLeavesTheKilledCardsLateAnswersAlone_data()
+{
+    QTest::addColumn<QStringList>("writer");
+    QTest::addColumn<QByteArray>("killAt"); // the simulator's line
+    QTest::addColumn<QString>("late");      // what the restart hears of the killed card
+    QTest::newRow("start byte still to come")
+        << QStringList{"--start-delay", "300"} << QByteArray("frame ok") << QStringLiteral("02");
+    QTest::newRow("result still to come")
+        << QStringList{"--split-reply", "300"} << QByteArray("reply, first piece sent")
+        << QStringLiteral("20 22 03");
+}
+
+// Killed mid-card and started again at once: the writer's late answers to the killed card arrive
+// while the restart waits for a quiet line, so its own card is judged on its own answers.
+void TestWriteCardKill::aRestartLeavesTheKilledCardsLateAnswersAlone()
+{
+    QFETCH(QStringList, writer);
+    QFETCH(QByteArray, killAt);
+    QFETCH(QString, late);
+    WriteCardRig rig;
+    QVERIFY(rig.startSimulator(writer));
+    const QString csv = rig.dir.filePath("issued.csv");
+    const QStringList args{"--profile", rig.profile, "--port", "1", "--no-prompt", "--issued", csv};
+    rig.start(args);
+    QVERIFY(rig.simulatorSaid(killAt));
+    QVERIFY(sendSignal(rig.process.processId(), SIGKILL));
+    QVERIFY(rig.finish());
+
+    QVERIFY(rig.run(args));
+    QVERIFY2(rig.process.exitCode() == 4, qPrintable(rig.out + rig.err));
+    const QList<QStringList> rows = issuedRows(readFile(csv));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).at(1), QStringLiteral("interrupted"));
+    QCOMPARE(rows.at(1).at(1), QStringLiteral("written"));
+    QCOMPARE(rows.at(1).at(2), QStringLiteral("00"));
+    // The restart's log: what it threw away, before its first probe.
+    QStringList logs = QDir(rig.dir.path()).entryList({"*.Log"}, QDir::Files, QDir::Time);
+    QCOMPARE(logs.size(), 2);
+    const QList<QByteArray> lines = readFile(rig.dir.filePath(logs.first())).split('\n');
+    QVERIFY2(lines.first().trimmed().endsWith(";Recevhex ; " + late.toLatin1() + ";"),
+             lines.first().constData());
+    QVERIFY(lines.at(1).trimmed().endsWith(";Sendhex ; 02;"));
 }
 
 QTEST_GUILESS_MAIN(TestWriteCardKill)

@@ -97,7 +97,7 @@ public:
     // devices answer.
     void start(const QStringList& args)
     {
-        const QStringList command = commandLine(program, args);
+        const QStringList command = wrapper + commandLine(program, args);
         process.setProgram(command.first());
         process.setArguments(command.mid(1));
         process.start();
@@ -142,6 +142,8 @@ public:
     QString simulator = QStringLiteral(WRITER_SIM_PATH);
     bool unprivileged = false;
     QString program;
+    // Runs the program under this command, e.g. a tracer: its path and options.
+    QStringList wrapper;
     QString profile;
     QProcess sim;
     QByteArray simOutput;

@@ -17,6 +17,10 @@ QString fileErrorText(const FileError& error, const FileFaultWords& words)
         return own(words.notRegular);
     case FileFault::TooLarge:
         return own(words.tooLarge);
+    case FileFault::KernelFile:
+        return words.kernelFile.isEmpty()
+                   ? QStringLiteral("not a regular file (a file of the kernel's /proc or /sys), left unread")
+                   : words.kernelFile;
     case FileFault::Exists:
     case FileFault::System:
         return systemErrorText(error.code);

@@ -15,6 +15,7 @@ struct FileFaultWords
     QString directory;
     QString notRegular;
     QString tooLarge;
+    QString kernelFile; // empty: the words every reader says of it
 };
 
 // A file fault in words: the reader's own for the kinds of file it refuses, else the system's.

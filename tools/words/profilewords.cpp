@@ -3,6 +3,7 @@
 
 #include "tools/words/configwords.h"
 #include "tools/words/filewords.h"
+#include "tools/words/secretnames.h"
 #include "tools/words/shellword.h"
 
 namespace Vorquell {
@@ -108,10 +109,11 @@ QString reasonText(const ProfileError& e)
     case ProfileFaultKind::NotSecretsGroup:
         return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]").arg(e.file, e.group);
     case ProfileFaultKind::UnknownKey: {
-        // In [secrets] a stray name may be a mistyped secret: the line stands in for it.
-        const QString place = e.group == QLatin1String("secrets")
-                                  ? QStringLiteral("%1: [secrets] line %2: ").arg(e.file).arg(e.line)
-                                  : where;
+        // A stray name may be a secret typed into the wrong place, and in [secrets] any may be a
+        // mistyped one: the line stands in for it.
+        const bool shown = e.group != QLatin1String("secrets") && unknownNameMayBeShown(e.key, e.choices);
+        const QString place =
+            shown ? where : QStringLiteral("%1: [%2] line %3: ").arg(e.file, e.group).arg(e.line);
         return place + QStringLiteral("unknown key; [%1] knows %2")
                            .arg(e.group, e.choices.join(QStringLiteral(", ")));
     }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/words/settingswords.h"
 
+#include "mastercard/usersettings.h"
 #include "system/fileaccess.h"
+#include "tools/words/secretnames.h"
 
 namespace Vorquell {
 
@@ -22,7 +24,12 @@ QString settingsFaultText(const SettingsFault& fault)
     case SettingsFaultKind::BadValue:
         return named(QStringLiteral("setting %1 is not %2 hex digits").arg(fault.key).arg(fault.digits));
     case SettingsFaultKind::UnknownKey:
-        return named(QStringLiteral("unknown setting %1 (misspelt?)").arg(fault.key));
+        // A name that may be a secret put in the wrong place is not repeated.
+        if (unknownNameMayBeShown(fault.key, KnownUserSettings))
+            return named(QStringLiteral("unknown setting %1 (misspelt?)").arg(fault.key));
+        if (fault.line > 0)
+            return named(QStringLiteral("line %1: unknown setting (misspelt?)").arg(fault.line));
+        return named(QStringLiteral("an unknown setting, not named as it may hold a secret (misspelt?)"));
     case SettingsFaultKind::Dangling:
         return named(QStringLiteral("a symbolic link to nothing"));
     }
