@@ -18,6 +18,7 @@ QString fileErrorText(const FileError& error, const FileFaultWords& words)
     case FileFault::TooLarge:
         return own(words.tooLarge);
     case FileFault::Exists:
+    case FileFault::Missing:
     case FileFault::System:
         return systemErrorText(error.code);
     }
