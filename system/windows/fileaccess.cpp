@@ -357,18 +357,18 @@ Result<void, FileError> makeOwnerOnly(int descriptor)
         return failure(lastFileError());
     // The owner, SYSTEM and Administrators, and no rule inherited from the folder.
     const QString rules = QStringLiteral("D:P(A;;FA;;;%1)(A;;FA;;;SY)(A;;FA;;;BA)").arg(user.sidText());
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSECURITY_DESCRIPTOR security = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.toStdWString().c_str(), SDDL_REVISION_1,
-                                                                &descriptor, nullptr))
+                                                                &security, nullptr))
         return failure(lastFileError());
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    ::GetSecurityDescriptorDacl(security, &present, &dacl, &defaulted);
     const DWORD set = ::SetSecurityInfo(handleOf(descriptor), SE_FILE_OBJECT,
                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                         nullptr, nullptr, dacl, nullptr);
-    ::LocalFree(descriptor);
+    ::LocalFree(security);
     if (set != ERROR_SUCCESS)
         return failure(systemFileError(int(set)));
     return {};
