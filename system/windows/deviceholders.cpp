@@ -33,6 +33,11 @@ QList<ProcessInfo> OpenDeviceTable::holders(const QString&) const
     return {};
 }
 
+bool systemNamesPortHolders()
+{
+    return false;
+}
+
 QStringList defaultLockDirs()
 {
     return {};
