@@ -43,14 +43,14 @@ QStringList defaultLockDirs()
     return {};
 }
 
-std::optional<PortLock> portLock(const QString&, const QStringList&, const QString&)
+std::optional<PortLock> portLock(const QString&, const QStringList&, const QString&, qint64)
 {
     return std::nullopt;
 }
 
-bool removeAbandonedPortLock(const QString&, const QStringList&, qint64)
+std::optional<PortLock> removeStalePortLocks(const QString&, const QStringList&, const QString&, qint64)
 {
-    return false;
+    return std::nullopt;
 }
 
 } // namespace Vorquell
