@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "system/settingsstore.h"
+#include "system/settingsstore_p.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -26,11 +26,7 @@ Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, 
     if (info.exists() && !info.isFile())
         return failure(SettingsStoreFault::NotRegular);
     QSettings settings(store.file, QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return failure(SettingsStoreFault::Unwritable);
-    return {};
+    return keepSettingsValue(settings, key, value);
 }
 
 } // namespace Vorquell

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "system/settingsstore.h"
+#include "system/settingsstore_p.h"
 
 #include <QSettings>
 
@@ -25,11 +25,7 @@ Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, 
                                                     const QString& value)
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation, store.application);
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return failure(SettingsStoreFault::Unwritable);
-    return {};
+    return keepSettingsValue(settings, key, value);
 }
 
 } // namespace Vorquell
