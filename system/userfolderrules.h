@@ -29,6 +29,10 @@ struct UserFolderRules
 
 UserFolderRules userFolderRules();
 
+// The folders below which the system installs programs for every user, whatever their rights
+// say (Windows' Program Files); none where the package's folder alone is one.
+QStringList installedProgramRoots();
+
 // The folder an installed program lives in, which it never writes: its entries and marker are
 // the user's and the system's instead. `packagedDir` is where the Linux package installs it.
 bool isInstalledProgramFolder(const QString& folder, const QString& packagedDir);

@@ -16,6 +16,11 @@ UserFolderRules userFolderRules()
             QLatin1Char(':')};
 }
 
+QStringList installedProgramRoots()
+{
+    return {};
+}
+
 bool isInstalledProgramFolder(const QString& folder, const QString& packagedDir)
 {
     const auto canonical = [](const QString& path) {
