@@ -88,7 +88,10 @@ QString accessText(const PortListingEntry& port)
 QString heldByText(const PortListingEntry& port)
 {
     QStringList names;
-    if (!port.heldByKnown)
+    if (!port.heldByKnown && !systemNamesPortHolders())
+        names.append(
+            QCoreApplication::translate("Vorquell::PortDoctorDialog", "未知（Windows 不告知谁占用端口）"));
+    else if (!port.heldByKnown)
         names.append(
             QCoreApplication::translate("Vorquell::PortDoctorDialog", "未知（看不到其他用户的进程）"));
     for (const ProcessInfo& p : port.heldBy)

@@ -123,8 +123,11 @@ void TApdComPort::applyLineSettings()
     m_port.clearError();
     if (RS485Mode)
         enableRs485();
-    // Bytes left over from before the opening belong to nobody.
+    // Bytes left over from before the opening belong to nobody. Reading what is left asks for
+    // the next bytes at once: Windows' serial port otherwise waits for its first line event to
+    // read, and a line that reports none (Wine's on a pseudo-terminal) would never be read.
     m_port.clear(QSerialPort::Input);
+    (void)m_port.readAll();
 }
 
 void TApdComPort::enableRs485()

@@ -2,10 +2,10 @@
 #include "link/userfolders.h"
 
 #include "system/fileaccess.h"
+#include "system/userfolderrules.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <optional>
 #include <utility>
 
@@ -33,18 +33,13 @@ BaseFolder baseFolder(const char* variable)
     return {value, std::nullopt};
 }
 
-QString canonicalOrSelf(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
 } // namespace
 
 UserFolders UserFolders::current(bool systemWide)
 {
     UserFolders folders;
-    const BaseFolder home = baseFolder("HOME");
+    const UserFolderRules rules = userFolderRules();
+    const BaseFolder home = baseFolder(rules.home);
     const auto note = [&folders](const UserFolderFault& fault) {
         for (const UserFolderFault& known : std::as_const(folders.faults)) {
             if (known.variable == fault.variable)
@@ -52,49 +47,46 @@ UserFolders UserFolders::current(bool systemWide)
         }
         folders.faults.append(fault);
     };
-    const auto vorquellUnder = [&](const char* variable, const QString& homeRelative) -> QString {
-        const BaseFolder own = baseFolder(variable);
+    const auto vorquellUnder = [&](const FolderRule& rule) -> QString {
+        const BaseFolder own = baseFolder(rule.variable);
         if (own.fault) {
             note(*own.fault);
             return {};
         }
         // XDG base directories must be absolute; a relative value counts as not set.
         if (own.path)
-            return QDir::cleanPath(*own.path + QStringLiteral("/Vorquell")) + QLatin1Char('/');
+            return QDir::cleanPath(*own.path + rule.below) + QLatin1Char('/');
         // Qt would take an empty HOME for the root, and a relative one would put the folder
         // under wherever the program was started.
         if (!home.path) {
-            note(home.fault.value_or(UserFolderFault{Kind::NotAbsolute, QStringLiteral("HOME")}));
+            note(home.fault.value_or(UserFolderFault{Kind::NotAbsolute, QString::fromLatin1(rules.home)}));
             return {};
         }
-        return QDir::cleanPath(*home.path + homeRelative + QStringLiteral("/Vorquell")) + QLatin1Char('/');
+        return QDir::cleanPath(*home.path + rule.homeRelative + rule.below) + QLatin1Char('/');
     };
-    folders.config = vorquellUnder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
-    folders.state = vorquellUnder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
-    if (!systemWide)
+    folders.config = vorquellUnder(rules.config);
+    folders.state = vorquellUnder(rules.state);
+    if (!systemWide || !rules.systemDirs)
         return folders;
-    const std::optional<QString> dirs = fileNameAsText(qgetenv("XDG_CONFIG_DIRS"));
+    const std::optional<QString> dirs = fileNameAsText(qgetenv(rules.systemDirs));
     if (!dirs) {
-        note(UserFolderFault{Kind::NotText, QStringLiteral("XDG_CONFIG_DIRS")});
+        note(UserFolderFault{Kind::NotText, QString::fromLatin1(rules.systemDirs)});
         return folders;
     }
-    for (const QString& base : dirs->split(QLatin1Char(':'))) {
+    for (const QString& base : dirs->split(rules.systemDirsSeparator)) {
         // Relative entries are ignored, as the base directory rules ask.
         if (QDir::isAbsolutePath(base))
-            folders.systemConfig.append(QDir::cleanPath(base + QStringLiteral("/Vorquell")) +
-                                        QLatin1Char('/'));
+            folders.systemConfig.append(QDir::cleanPath(base + rules.config.below) + QLatin1Char('/'));
     }
     if (folders.systemConfig.isEmpty())
-        folders.systemConfig.append(QStringLiteral("/etc/xdg/Vorquell/"));
+        folders.systemConfig.append(QDir::cleanPath(rules.systemDirsDefault + rules.config.below) +
+                                    QLatin1Char('/'));
     return folders;
 }
 
 ProgramFolders ProgramFolders::forProgramIn(const QString& folder, const QString& packagedDir)
 {
-    // Root may write the package's folder too, but it still belongs to the package.
-    const bool shared =
-        canonicalOrSelf(folder) == canonicalOrSelf(packagedDir) || !QFileInfo(folder).isWritable();
-    if (shared)
+    if (isInstalledProgramFolder(folder, packagedDir))
         return {QString(), UserFolders::current(true)};
     return {QDir::cleanPath(folder) + QLatin1Char('/'), UserFolders::current()};
 }

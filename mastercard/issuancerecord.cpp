@@ -10,7 +10,6 @@
 #include <QJsonValue>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cerrno>
 
 namespace Vorquell {
 
@@ -451,7 +450,7 @@ Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const
     IssuanceRecordStatus status;
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
     if (!file.ok()) {
-        if (file.fault().fault == FileFault::System && file.fault().code == ENOENT)
+        if (file.fault().fault == FileFault::Missing)
             return status;
         return refused(Kind::File, file.fault());
     }
@@ -618,7 +617,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
         // Made and locked under the record's lock, so whoever recovers journals sees it locked;
         // but a recovering program that locked a file put at the path meanwhile is not kept out,
         // and may take it between its making and its lock: it is made again then.
-        FileError lastError{FileFault::Exists, EEXIST};
+        FileError lastError{FileFault::Exists, systemErrorCode(SystemError::Exists)};
         for (int attempt = 0; attempt < 8 && !journal; ++attempt) {
             const QString path = journalName(m_path);
             Result<OpenedFile, FileError> made =
@@ -685,7 +684,7 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
     for (const QString& path : issuanceJournals(m_path)) {
         Result<OpenedFile, FileError> opened = openRegularFile(path, {FileAccess::Read, false, -1});
         if (!opened.ok()) {
-            if (opened.fault().fault == FileFault::System && opened.fault().code == ENOENT)
+            if (opened.fault().fault == FileFault::Missing)
                 continue;
             return journalRefused(path, Kind::File, opened.fault());
         }

@@ -6,8 +6,6 @@
 #include "system/fileaccess.h"
 #include "system/settingsstore.h"
 
-#include <cerrno>
-
 namespace Vorquell {
 
 namespace {
@@ -50,13 +48,13 @@ Result<UserSettings, SettingsFault> readUserSettings()
             return refuse(SettingsFaultKind::NotRegular);
         case FileFault::TooLarge:
             return refuse(SettingsFaultKind::TooLarge);
+        case FileFault::Missing:
+            if (inspectPath(settings.fileName).kind == PathKind::SymbolicLink)
+                return refuse(SettingsFaultKind::Dangling);
+            return settings;
         case FileFault::SymbolicLink:
         case FileFault::Exists:
         case FileFault::System:
-            if (error.code == ENOENT && inspectPath(settings.fileName).kind == PathKind::SymbolicLink)
-                return refuse(SettingsFaultKind::Dangling);
-            if (error.code == ENOENT)
-                return settings;
             return refuse(SettingsFaultKind::Unreadable, error.code);
         }
     }

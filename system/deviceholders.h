@@ -44,6 +44,10 @@ private:
     bool m_complete = true;
 };
 
+// Whether the system tells which processes hold a device: Linux does, for this user's processes
+// at least; Windows tells no one.
+bool systemNamesPortHolders();
+
 // Where QSerialPort may keep its lock files, in the order it looks.
 QStringList defaultLockDirs();
 

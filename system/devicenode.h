@@ -41,13 +41,14 @@ DeviceNode inspectDeviceNode(const QString& path);
 // path itself otherwise.
 QString resolvedDevicePath(const QString& path);
 
-// Facts of a USB serial adapter that /sys and /dev/serial/by-id give, empty where absent.
+// Facts of a USB serial adapter that /sys and /dev/serial/by-id give (on Windows, Device
+// Manager's list of ports), empty where absent.
 struct AdapterFacts
 {
-    QString byId;    // /dev/serial/by-id/... link that leads to the device
+    QString byId;    // /dev/serial/by-id/... link that leads to the device; none on Windows
     QString usbId;   // "0403:6001"
-    QString product; // the adapter's own product text
-    QString driver;  // kernel driver of the tty, e.g. ftdi_sio
+    QString product; // the adapter's own product text; on Windows its name in Device Manager
+    QString driver;  // kernel driver of the tty, e.g. ftdi_sio; on Windows the driver's maker
 };
 
 AdapterFacts adapterFacts(const QString& devicePath, const QString& sysRoot = QStringLiteral("/sys"),

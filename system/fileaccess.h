@@ -44,6 +44,19 @@ std::optional<QString> fileNameAsText(QByteArrayView name);
 // The system's text for one of its error numbers.
 QString systemErrorText(int code);
 
+// Errors the layers above report on what they saw without asking the system, by the system's
+// own number for them, so the text reads as the system's would.
+enum class SystemError
+{
+    NotFound,
+    NotATerminal,
+    AccessDenied,
+    Busy,
+    Exists,
+};
+
+int systemErrorCode(SystemError error);
+
 // Why a file was not opened, read or written. The caller words it for its own reader.
 enum class FileFault
 {
@@ -54,6 +67,7 @@ enum class FileFault
                   // a read may wait for ever (/proc/kmsg)
     TooLarge,     // larger than the caller's bound
     Exists,       // a file that was to be made new: the name is taken, by anything at all
+    Missing,      // nothing by that name, or a folder on the way is missing
     System,       // anything else; the error number says what
 };
 
@@ -69,11 +83,12 @@ FileError systemFileError(int code);
 struct FileStatus
 {
     qint64 size = 0;
-    unsigned mode = 0; // permission bits, 07777
-    unsigned owner = 0;
-    qint64 names = 1; // the names the file has; none once it is removed, although still open
+    unsigned mode = 0;  // permission bits, 07777; on Windows 0600 when the access rules are closed
+    unsigned owner = 0; // the owner's user number where the system has them
+    qint64 names = 1;   // the names the file has; none once it is removed, although still open
+    bool ownedByYou = false;
 
-    bool ownedByCurrentUser() const;
+    bool ownedByCurrentUser() const { return ownedByYou; }
     // Group or others may read or change it.
     bool openToOthers() const { return (mode & 077) != 0; }
 };

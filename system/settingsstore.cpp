@@ -1,69 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "system/settingsstore.h"
-
-#include <QFileInfo>
-#include <QSettings>
+#include "system/settingsstore_p.h"
 
 namespace Vorquell {
 
-#ifdef Q_OS_WIN
-
-QString settingsStoreName(const SettingsStore& store)
+Result<void, SettingsStoreFault> keepSettingsValue(QSettings& settings, const QString& key,
+                                                   const QString& value)
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, store.organisation, store.application)
-        .fileName();
-}
-
-std::optional<QHash<QString, QString>> registrySettings(const SettingsStore& store)
-{
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation,
-                             store.application);
-    QHash<QString, QString> values;
-    for (const QString& key : settings.allKeys())
-        values.insert(key, settings.value(key).toString());
-    return values;
-}
-
-Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, const QString& key,
-                                                    const QString& value)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation, store.application);
     settings.setValue(key, value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return failure(SettingsStoreFault::Unwritable);
     return {};
 }
-
-#else
-
-QString settingsStoreName(const SettingsStore& store)
-{
-    return store.file;
-}
-
-std::optional<QHash<QString, QString>> registrySettings(const SettingsStore&)
-{
-    return std::nullopt;
-}
-
-Result<void, SettingsStoreFault> writeSettingsValue(const SettingsStore& store, const QString& key,
-                                                    const QString& value)
-{
-    // No file when the user has no folder for one.
-    if (store.file.isEmpty())
-        return failure(SettingsStoreFault::Unwritable);
-    const QFileInfo info(store.file);
-    if (info.exists() && !info.isFile())
-        return failure(SettingsStoreFault::NotRegular);
-    QSettings settings(store.file, QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return failure(SettingsStoreFault::Unwritable);
-    return {};
-}
-
-#endif
 
 } // namespace Vorquell

@@ -8,8 +8,9 @@
 namespace Vorquell {
 
 // The system asking the program to end, as an event of the event loop: on POSIX systems
-// SIGINT (Ctrl+C), SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed). Elsewhere
-// no request ever comes.
+// SIGINT (Ctrl+C), SIGTERM and SIGHUP (a shutdown, a logout, the terminal closed); on Windows
+// the console's Ctrl+C (as SIGINT), Ctrl+Break (SIGBREAK), and its close, a logoff or a
+// shutdown (SIGTERM).
 class ShutdownRequest : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ class ShutdownRequest : public QObject
 public:
     // Listens for as long as it lives; one at a time in a process.
     explicit ShutdownRequest(QObject* parent = nullptr);
+    ~ShutdownRequest() override;
 
     // The system's error number when no request can be heard.
     Result<void, int> listening() const { return m_listening; }
@@ -29,6 +31,8 @@ signals:
     void delivered(int signalNumber);
 
 private:
+    Q_INVOKABLE void deliver(int signalNumber);
+
     Result<void, int> m_listening;
     int m_signalNumber = 0;
 };

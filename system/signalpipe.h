@@ -42,4 +42,8 @@ private:
     int m_signalNumber = 0;
 };
 
+// A write to a line whose other end is gone fails with an error instead of ending the process:
+// a program that plays the device outlives the programs that open it.
+void ignoreBrokenPipes();
+
 } // namespace Vorquell

@@ -4,8 +4,6 @@
 #include <QByteArray>
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace Vorquell {
 
 // Standard input as an operator's keyboard, read through the event loop so that a signal is
@@ -16,6 +14,7 @@ class TerminalInput : public QObject
 
 public:
     explicit TerminalInput(QObject* parent = nullptr);
+    ~TerminalInput() override;
 
     // Whether standard input is a terminal, so that an operator can answer.
     static bool isTerminal();
@@ -28,9 +27,8 @@ signals:
     void ended();
 
 private:
-    void readTyped();
-
-    QSocketNotifier* m_notifier;
+    // What watches standard input for this system: a notifier, or a reading thread.
+    QObject* m_watch = nullptr;
 };
 
 } // namespace Vorquell

@@ -3,6 +3,7 @@
 #include "system/fileaccess.h"
 #include "system/pseudoterminal.h"
 #include "system/shutdownrequest.h"
+#include "system/signalpipe.h"
 #include "system/symboliclink.h"
 #include "tools/commandline.h"
 #include "tools/simulatedwriter.h"
@@ -11,7 +12,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 namespace Vorquell {
@@ -252,7 +252,7 @@ Checked<void> stopOnSignals(QCoreApplication& app)
     auto* stop = new ShutdownRequest(&app);
     if (const Result<void, int> listening = stop->listening(); !listening.ok())
         return failure(QStringLiteral("cannot make the signal pipe: ") + systemErrorText(listening.fault()));
-    std::signal(SIGPIPE, SIG_IGN);
+    ignoreBrokenPipes();
     QObject::connect(stop, &ShutdownRequest::delivered, &app, &QCoreApplication::quit);
     return {};
 }

@@ -336,6 +336,10 @@
         <translation>no</translation>
     </message>
     <message>
+        <source>未知（Windows 不告知谁占用端口）</source>
+        <translation>not known (Windows does not tell who holds a port)</translation>
+    </message>
+    <message>
         <source>未知（看不到其他用户的进程）</source>
         <translation>unknown (other users&apos; processes are not visible)</translation>
     </message>

@@ -173,7 +173,12 @@ void TestFormLayout::initTestCase()
 {
     QVERIFY(m_programDir.isValid());
     QApplication::setStyle(QStringLiteral("Fusion"));
-    // The settings under test live in the test's own folder, never in a developer's.
+    // The settings under test live in the test's own folder, never in a developer's. Where they
+    // live in the registry (Windows, a test prefix of Wine's), it must hold none at the start.
+    if (userSettings().fileName().startsWith(QLatin1String("\\HKEY_"))) {
+        QVERIFY2(userSettings().allKeys().isEmpty(), "the registry holds settings of the program already");
+        return;
+    }
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     QVERIFY2(!configHome.isEmpty(), "XDG_CONFIG_HOME must point at a scratch folder");
     QVERIFY(userSettings().fileName().startsWith(configHome));

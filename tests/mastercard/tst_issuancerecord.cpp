@@ -220,7 +220,7 @@ void TestIssuanceRecord::onlyARegularFileIsAccepted_data()
     QTest::newRow("dangling symbolic link") << "dangling" << FileFault::SymbolicLink << 0;
     QTest::newRow("directory") << "directory" << FileFault::Directory << 0;
     QTest::newRow("FIFO without a reader") << "fifo" << FileFault::NotRegular << 0;
-    QTest::newRow("missing folder") << "missing" << FileFault::System << ENOENT;
+    QTest::newRow("missing folder") << "missing" << FileFault::Missing << ENOENT;
 }
 
 void TestIssuanceRecord::onlyARegularFileIsAccepted()

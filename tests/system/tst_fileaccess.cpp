@@ -111,7 +111,7 @@ void TestFileAccess::openingTakesOnlyARegularFile_data()
     QTest::newRow("as large as the bound") << "file" << false << false << qint64(10) << Opened;
     QTest::newRow("one byte over the bound")
         << "file" << false << false << qint64(9) << refusedAs(FileFault::TooLarge);
-    QTest::newRow("missing") << "missing" << false << false << qint64(-1) << refusedAs(FileFault::System);
+    QTest::newRow("missing") << "missing" << false << false << qint64(-1) << refusedAs(FileFault::Missing);
     QTest::newRow("missing, to append to: made") << "missing" << true << false << qint64(-1) << Opened;
     QTest::newRow("link") << "link" << false << false << qint64(-1) << refusedAs(FileFault::SymbolicLink);
     QTest::newRow("link, to append to")
@@ -152,7 +152,7 @@ void TestFileAccess::openingTakesOnlyARegularFile()
     const Result<OpenedFile, FileError> file =
         openRegularFile(path, {append ? FileAccess::Append : FileAccess::Read, followLinks, maxSize});
     QVERIFY(faultOf(file) == fault);
-    if (fault == FileFault::System)
+    if (fault == FileFault::Missing)
         QCOMPARE(file.fault().code, ENOENT);
     if (file.ok()) {
         QVERIFY(file->descriptor.isValid());
@@ -184,7 +184,7 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName_data()
     QTest::newRow("dangling link, links followed") << "dangling" << true << refusedAs(FileFault::Exists);
     QTest::newRow("FIFO nobody reads") << "fifo" << false << refusedAs(FileFault::Exists);
     QTest::newRow("directory") << "directory" << false << refusedAs(FileFault::Exists);
-    QTest::newRow("in a folder that is gone") << "no folder" << false << refusedAs(FileFault::System);
+    QTest::newRow("in a folder that is gone") << "no folder" << false << refusedAs(FileFault::Missing);
 }
 
 void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()

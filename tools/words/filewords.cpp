@@ -22,6 +22,7 @@ QString fileErrorText(const FileError& error, const FileFaultWords& words)
                    ? QStringLiteral("not a regular file (a file of the kernel's /proc or /sys), left unread")
                    : words.kernelFile;
     case FileFault::Exists:
+    case FileFault::Missing:
     case FileFault::System:
         return systemErrorText(error.code);
     }

@@ -72,7 +72,9 @@ QString heldByColumn(const PortListingEntry& port)
 {
     QStringList names;
     if (!port.heldByKnown)
-        names.append(QStringLiteral("unknown (other users' processes are not visible)"));
+        names.append(systemNamesPortHolders()
+                         ? QStringLiteral("unknown (other users' processes are not visible)")
+                         : QStringLiteral("not known (Windows does not tell who holds a port)"));
     for (const ProcessInfo& p : port.heldBy)
         names.append(QStringLiteral("%1(%2)").arg(orDash(p.name)).arg(p.pid));
     if (port.staleLock)

@@ -5,16 +5,12 @@ namespace Vorquell {
 
 bool systemNumbersSerialPorts()
 {
-#ifdef Q_OS_WIN
     return true;
-#else
-    return false;
-#endif
 }
 
 QString systemSerialPortName(int n)
 {
-    return systemNumbersSerialPorts() ? QStringLiteral("COM%1").arg(n) : QString();
+    return QStringLiteral("COM%1").arg(n);
 }
 
 } // namespace Vorquell

@@ -68,9 +68,6 @@ QStringList activeConsoles(const QString& sysRoot)
 
 } // namespace Vorquell
 
-// What the system keeps about a node, so a port to another system fills in this part.
-#ifdef Q_OS_UNIX
-
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
@@ -165,21 +162,3 @@ DeviceNode inspectDeviceNode(const QString& path)
 }
 
 } // namespace Vorquell
-
-#else
-
-namespace Vorquell {
-
-DeviceNode inspectDeviceNode(const QString& path)
-{
-    DeviceNode node;
-    node.path = path;
-    node.exists = QFileInfo::exists(path);
-    node.accessible = node.exists;
-    node.terminal = node.exists;
-    return node;
-}
-
-} // namespace Vorquell
-
-#endif

@@ -95,6 +95,11 @@ QList<ProcessInfo> OpenDeviceTable::holders(const QString& devicePath) const
     return result;
 }
 
+bool systemNamesPortHolders()
+{
+    return true;
+}
+
 QStringList defaultLockDirs()
 {
     return {

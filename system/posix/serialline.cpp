@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/serialline.h"
 
-#ifdef Q_OS_LINUX
-
 #include <cerrno>
 #include <linux/serial.h>
 #include <poll.h>
@@ -30,21 +28,3 @@ bool lineHungUp(LineHandle line)
 }
 
 } // namespace Vorquell
-
-#else
-
-namespace Vorquell {
-
-Result<void, int> switchRtsWhileSending(LineHandle)
-{
-    return {};
-}
-
-bool lineHungUp(LineHandle)
-{
-    return false;
-}
-
-} // namespace Vorquell
-
-#endif

@@ -78,4 +78,9 @@ void SignalPipe::drain()
     }
 }
 
+void ignoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 } // namespace Vorquell
