@@ -158,12 +158,17 @@ void TestClockStep::wallClockSteppedDuringAWait()
     // before it, and the limit did not jump past it.
     const qint64 tookMs = wait < 2 ? heard[wait + 1] - heard[wait] : out.last().section('=', 1).toLongLong();
     QVERIFY2(tookMs >= WideFirstLookMs - 100, qPrintable(QString::number(tookMs)));
-    // The lines from the reply on carry the stepped wall clock, the ones before it the real one.
+    // The lines from the reply on carry the stepped wall clock, the ones before the stepped wait's
+    // send the real one. That send is stamped once its bytes are on the line, where the writer
+    // may already have heard them and stepped the clock: it carries either.
     QCOMPARE(log.size(), 6);
     const int firstStepped = 2 * wait + 1;
     for (int i = 0; i < log.size(); ++i) {
-        const int expected = i < firstStepped ? 0 : stepS;
-        QVERIFY2(qAbs(shiftOf(log.at(i), realNow) - expected) < 60, qPrintable(log.at(i)));
+        const qint64 shift = shiftOf(log.at(i), realNow);
+        const bool real = qAbs(shift) < 60;
+        const bool steppedLine = qAbs(shift - stepS) < 60;
+        QVERIFY2(i == firstStepped - 1 ? real || steppedLine : (i < firstStepped ? real : steppedLine),
+                 qPrintable(log.at(i)));
     }
 }
 
