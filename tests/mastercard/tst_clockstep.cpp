@@ -150,8 +150,13 @@ void TestClockStep::wallClockSteppedDuringAWait()
         QVERIFY2(waited >= 1400, qPrintable(out.last()));
         QVERIFY2(waited < 5000, qPrintable(out.last()));
         QCOMPARE(log.size(), 2 * wait + 1);
-        for (const QString& line : log)
-            QVERIFY2(qAbs(shiftOf(line, realNow)) < 60, qPrintable(line));
+        // The last is the stepped wait's send, stamped once its bytes are on the line, where the
+        // writer may already have heard them and stepped the clock.
+        for (const QString& line : log) {
+            const qint64 shift = shiftOf(line, realNow);
+            QVERIFY2(qAbs(shift) < 60 || (&line == &log.last() && qAbs(shift - stepS) < 60),
+                     qPrintable(line));
+        }
         return;
     }
     // Answered: the reply, there 10 ms after the step, was taken at the first look and not
