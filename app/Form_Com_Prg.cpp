@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commandname.h"
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/listportscommand.h"
@@ -114,8 +115,10 @@ int main(int argc, char* argv[])
     // here: help and version are answered whatever else is given.
     if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(ExitSuccess);
-    if (parser.isSet(options.version))
-        parser.showVersion();
+    if (parser.isSet(options.version)) {
+        printCommandVersion();
+        return ExitSuccess;
+    }
     if (!parsed)
         return fail(parser.errorText());
     if (!parser.positionalArguments().isEmpty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/listportscommand.h"
 
+#include "app/commandname.h"
 #include "link/userfolders.h"
 #include "link/writerconnection.h"
 #include "system/exitstatus.h"
@@ -28,9 +29,11 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral(
-            "Lists COM1 to COM%1 as this program numbers them: a COMn entry next to the program owns\n"
-            "port n, else one in $XDG_CONFIG_HOME/Vorquell/ (~/.config/Vorquell/), otherwise port n is\n"
-            "the n-th serial port of the system (the kernel console's ports are listed as excluded).\n"
+            "Lists COM1 to COM%1 as this program numbers them: a COMn entry next to a copy of the\n"
+            "program in a folder its user can write owns port n, else one in the user's\n"
+            "$XDG_CONFIG_HOME/Vorquell/ (~/.config/Vorquell/), then one in each system-wide folder of\n"
+            "$XDG_CONFIG_DIRS with Vorquell/ (/etc/xdg/Vorquell/), otherwise port n is the n-th serial\n"
+            "port of the system (the kernel console's ports are listed as excluded).\n"
             "For each: where the number comes from (program, user or system), the device, its\n"
             "/dev/serial/by-id name, USB vendor:product, product and driver, owning group and mode,\n"
             "whether this user may open it, and which process holds it.\n\n"
@@ -49,8 +52,10 @@ std::optional<int> runListPortsCommand(int& argc, char** argv)
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(ExitSuccess);
-    if (parser.isSet(version))
-        parser.showVersion();
+    if (parser.isSet(version)) {
+        printCommandVersion();
+        return ExitSuccess;
+    }
 
     QTextStream out(stdout);
     listPorts(ProgramFolders::current(), out, parser.isSet(json));

@@ -16,18 +16,13 @@ file(MAKE_DIRECTORY ${VORQUELL_MAN_DIR})
 foreach(page target IN ZIP_LISTS VORQUELL_COMMANDS VORQUELL_PROGRAM_TARGETS)
     set(source ${PROJECT_SOURCE_DIR}/docs/man)
     set(out ${VORQUELL_MAN_DIR}/${page})
-    # Run by the page's name, as a user would, so the usage line names the command; the
-    # window's --version names the program file, not the command.
-    set(version)
-    if(NOT page STREQUAL target)
-        set(version "--version-string=${page} ${PROJECT_VERSION}")
-    endif()
+    # Run by the page's name, as a user would, so the usage line and --version name the command.
     add_custom_command(OUTPUT ${out}.1 ${out}.1.gz
         COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}> ${out}
         # help2man runs the program in its locale, C unless told, and writes '?' for what C
         # cannot show: the help has Chinese.
         COMMAND ${CMAKE_COMMAND} -E env PATH=${VORQUELL_MAN_DIR}:$ENV{PATH}
-                ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --include=${source}/${page}.h2m ${version}
+                ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --include=${source}/${page}.h2m
                 --output=${out}.help2man ${page}
         COMMAND ${PERL} ${source}/tidy.pl ${out}.help2man ${out}.1
         COMMAND ${GZIP} -9nkf ${out}.1

@@ -1,23 +1,31 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Every command the package puts on the path, as COMMAND:TARGET, in the order they are shown.
-# The installed programs and their links, the manual pages, the bash completion's names, its
-# test, the software centre's list and the packaging script's checks are all made from this
-# list: a new program is added here and nowhere else.
+# Every command the packages put on the path, as COMMAND:TARGET:COMPONENT, in the order they are
+# shown. The component is the install component and so the Debian package that carries the
+# program: `window` (vorquell-mastercard, with the widgets) or `tools` (vorquell-mastercard-tools,
+# Qt Core and Serial Port only). The installed programs and their links, the manual pages, the
+# bash completion's names, its test, the software centre's list and the packaging script's checks
+# are all made from this list: a new program is added here and nowhere else.
 set(VORQUELL_PROGRAMS
-    vorquell-mastercard:Form_Com_Prg
-    vorquell-write-card:vorquell-write-card
-    vorquell-card-number:vorquell-card-number
-    vorquell-decode-frame:vorquell-decode-frame
-    vorquell-writer-sim:vorquell-writer-sim)
+    vorquell-mastercard:Form_Com_Prg:window
+    vorquell-write-card:vorquell-write-card:tools
+    vorquell-card-number:vorquell-card-number:tools
+    vorquell-decode-frame:vorquell-decode-frame:tools
+    vorquell-writer-sim:vorquell-writer-sim:tools)
 
 set(VORQUELL_COMMANDS)
 set(VORQUELL_PROGRAM_TARGETS)
+set(VORQUELL_PROGRAM_COMPONENTS)
 foreach(program IN LISTS VORQUELL_PROGRAMS)
     string(REPLACE ":" ";" program ${program})
     list(GET program 0 command)
     list(GET program 1 target)
+    list(GET program 2 component)
+    if(NOT component MATCHES "^(window|tools)$")
+        message(FATAL_ERROR "cmake/Programs.cmake: ${command} is in no package (window or tools)")
+    endif()
     list(APPEND VORQUELL_COMMANDS ${command})
     list(APPEND VORQUELL_PROGRAM_TARGETS ${target})
+    list(APPEND VORQUELL_PROGRAM_COMPONENTS ${component})
 endforeach()
 
 # A program built next to the window is one the package must carry: refuse a list that misses one.

@@ -1,7 +1,8 @@
 #!/usr/bin/perl
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tidy.pl IN OUT: finishes a page help2man made from --help. The help's exit statuses (a
-# paragraph or a list) become the EXIT STATUS section, its examples join the EXAMPLES
+# paragraph or a list) become the EXIT STATUS section, before ENVIRONMENT or FILES, as the man
+# pages' conventions order them; its examples join the EXAMPLES
 # section, and the examples keep their lines as the help shows them.
 use strict;
 use warnings;
@@ -17,7 +18,8 @@ if ($page =~ s/^\.SS "Exit status:"\n(.*?)(?=^\.S[HS] )//ms) {
     $status = $1;
 }
 if (defined $status) {
-    $page =~ s/^(?=\.SH FILES$)/.SH "EXIT STATUS"\n$status/m or die "$in: no FILES section\n";
+    $page =~ s/^(?=\.SH (?:ENVIRONMENT|FILES)$)/.SH "EXIT STATUS"\n$status/m
+        or die "$in: no ENVIRONMENT or FILES section\n";
 }
 
 if ($page =~ s/^\.SS "Examples?:"\n(.*?)(?=^\.S[HS] )//ms) {

@@ -3,11 +3,12 @@
 # shellcheck shell=bash
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# JOBS=N in the environment caps the parallel jobs on a shared machine.
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # What the programs need to build; what the window needs to show, with or without a display;
 # what the tests and the manual pages want besides.
-COMPILE_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools libgl-dev)
+COMPILE_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools)
 SHOW_PACKAGES=(qt6-translations-l10n qt6-qpa-plugins fonts-wqy-microhei xvfb xauth xdotool imagemagick)
 RUN_PACKAGES=("${COMPILE_PACKAGES[@]}" "${SHOW_PACKAGES[@]}")
 BUILD_PACKAGES=("${RUN_PACKAGES[@]}" python3 x11-utils faketime strace help2man man-db bash-completion)

@@ -34,6 +34,8 @@ class TestFormPrg : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void versionNamesTheCommandTyped_data();
+    void versionNamesTheCommandTyped();
     void terminationSignalClosesTheWindow_data();
     void terminationSignalClosesTheWindow();
 };
@@ -106,6 +108,34 @@ void TestFormPrg::commandLine()
             own << line;
     }
     QCOMPARE(own.join('\n'), error);
+}
+
+void TestFormPrg::versionNamesTheCommandTyped_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("args");
+
+    QTest::newRow("the installed link") << "vorquell-mastercard" << QStringList{"--version"};
+    QTest::newRow("the link's port listing")
+        << "vorquell-mastercard" << QStringList{"--list-ports", "--version"};
+    QTest::newRow("the program itself") << "Form_Com_Prg" << QStringList{"--version"};
+}
+
+// Started through a link, as the package's /usr/bin/vorquell-mastercard starts it, the program
+// answers with the name that was typed, not its file's.
+void TestFormPrg::versionNamesTheCommandTyped()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, args);
+
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(command);
+    QVERIFY(QFile::link(FORM_COM_PRG_PATH, link));
+    const ProgramRun run = runProgram(link, args, {}, environmentWithoutDisplay(), 10000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, command + " 1.1\n");
 }
 
 void TestFormPrg::terminationSignalClosesTheWindow_data()

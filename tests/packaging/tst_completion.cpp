@@ -24,7 +24,7 @@ function=${function%% *}
 printf '%s\n' "${COMPREPLY[@]}"
 )";
 
-// COMMAND:TARGET, every program the package installs.
+// COMMAND:TARGET:COMPONENT, every program the packages install.
 const QStringList Programs = QStringLiteral(PROGRAMS).split(' ');
 
 } // namespace
@@ -56,7 +56,7 @@ void TestCompletion::initTestCase()
     for (const QString& program : Programs) {
         const QStringList names = program.split(':');
         QVERIFY(
-            QFile::link(QStringLiteral(BIN_DIR "/") + names.last(), m_dir.filePath("bin/" + names.first())));
+            QFile::link(QStringLiteral(BIN_DIR "/") + names.at(1), m_dir.filePath("bin/" + names.first())));
     }
     QVERIFY(QDir(m_dir.path()).mkpath("profiles/old"));
     for (const char* name : {"profiles/north-gate.ini", "profiles/site-keys.ini"}) {

@@ -7,8 +7,10 @@
 
 namespace {
 
-const QStringList Sections = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
-                              "EXIT STATUS", "FILES",    "EXAMPLES",    "SEE ALSO"};
+const QStringList Sections = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                              "ENVIRONMENT", "FILES",    "EXAMPLES",    "SEE ALSO"};
+// Only the pages of programs that read the user's folders have it.
+const QString OptionalSection = QStringLiteral("ENVIRONMENT");
 
 struct Output
 {
@@ -109,6 +111,8 @@ void TestManPages::pageListsEveryOptionOfHelp()
     for (const QString& heading : Sections) {
         const qsizetype at = rendered.out.indexOf(
             QRegularExpression(QStringLiteral("^%1$").arg(heading), QRegularExpression::MultilineOption));
+        if (at < 0 && heading == OptionalSection)
+            continue;
         QVERIFY2(at > previous, qPrintable(heading + " missing or out of order"));
         previous = at;
     }
