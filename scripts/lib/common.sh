@@ -95,6 +95,13 @@ as_ordinary_user() {
     return $rc
 }
 
+# Whether an ordinary user can run anything here: not where the root folder is closed to others
+# (a chroot made in a private temporary folder).
+ordinary_user_runs() {
+    [ "$(id -u)" -ne 0 ] && return 0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null
+}
+
 # Whether an ordinary user may read the tree and run what is built in it (not so under /root).
 ordinary_user_reaches() {
     [ "$(id -u)" -ne 0 ] && return 0

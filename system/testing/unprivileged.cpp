@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -35,6 +36,15 @@ QStringList unprivilegedCommand(const QString& program, const QStringList& args)
                        QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--clear-groups"),
                        program} +
            args;
+}
+
+bool unprivilegedCanRun()
+{
+    const QStringList command = unprivilegedCommand(QStringLiteral("true"), {});
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 bool handToUnprivileged(const QString& path)

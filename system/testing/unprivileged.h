@@ -11,6 +11,9 @@ namespace Vorquell {
 // The command line that runs the program so.
 QStringList unprivilegedCommand(const QString& program, const QStringList& args);
 
+// Whether that user can run a program here at all: not where the root folder is closed to it.
+bool unprivilegedCanRun();
+
 // Hands the file, or the folder with all it holds, to that user; true when it is that user's.
 bool handToUnprivileged(const QString& path);
 

@@ -92,10 +92,12 @@ void TestFaultyDisk::slowSyncsAddTheirTimeAndFailNoCard()
         // A send stamped before a sync held it back would be 600 ms early.
         QVERIFY2(std::abs(lineTime(sends.at(i)).msecsTo(slow.arrivals.at(i).at)) < 300, qPrintable(facts));
     }
-    // Every frame followed the answer to its own probe, judged after the first look.
+    // Every frame followed the answer to its own probe, judged after the first look: by the
+    // program's own stamps, which a loaded test process cannot delay as it delays its arrivals.
     for (qsizetype i = 1; i < slow.arrivals.size(); ++i) {
         if (slow.arrivals.at(i).bytes.size() == 26)
-            QVERIFY(slow.arrivals.at(i - 1).at.msecsTo(slow.arrivals.at(i).at) >= 20);
+            QVERIFY2(lineTime(sends.at(i - 1)).msecsTo(lineTime(sends.at(i))) >= 20,
+                     qPrintable(sends.at(i - 1) + " / " + sends.at(i)));
     }
 }
 

@@ -42,6 +42,8 @@ void TestStaleLocks::lockOfAProgramThatIsGoneHoldsNothing()
     QFETCH(bool, othersLock);
     if (othersLock && !isRoot())
         QSKIP("only root can leave a lock file an ordinary user may not remove; run as root to see it");
+    if (othersLock && !unprivilegedCanRun())
+        QSKIP("an ordinary user can run nothing on this machine: its root folder is closed to others");
 
     WriteCardRig rig;
     if (othersLock)
@@ -90,6 +92,8 @@ void TestStaleLocks::lockOfAProgramThatIsGoneHoldsNothing()
 // ordinary user's next run must too.
 void TestStaleLocks::lineOfAKilledWriterOpensAgainForAnOrdinaryUser()
 {
+    if (!unprivilegedCanRun())
+        QSKIP("an ordinary user can run nothing on this machine: its root folder is closed to others");
     WriteCardRig rig;
     QVERIFY(rig.runUnprivileged());
     QVERIFY(rig.startSimulator());
