@@ -144,14 +144,21 @@ void TestClockStep::wallClockSteppedDuringAWait()
     QCOMPARE(out.at(out.size() - 2), QStringLiteral("outcome=%1").arg(static_cast<int>(outcome)));
     const QStringList log = out.mid(0, out.size() - 2);
 
+    // The send that opened the stepped wait is stamped once it is out, as the step is made on
+    // hearing it: its line may carry either clock.
+    const int opening = 2 * wait;
+    const auto carries = [&](int i, int expected) {
+        const int shift = shiftOf(log.at(i), realNow);
+        return qAbs(shift - expected) < 60 || (i == opening && qAbs(shift - stepS) < 60);
+    };
     if (silent) {
         // The stepped wait ended the write at its own limit, counted on the monotonic clock.
         const int waited = out.last().section('=', 1).toInt();
         QVERIFY2(waited >= 1400, qPrintable(out.last()));
         QVERIFY2(waited < 5000, qPrintable(out.last()));
         QCOMPARE(log.size(), 2 * wait + 1);
-        for (const QString& line : log)
-            QVERIFY2(qAbs(shiftOf(line, realNow)) < 60, qPrintable(line));
+        for (int i = 0; i < log.size(); ++i)
+            QVERIFY2(carries(i, 0), qPrintable(log.at(i)));
         return;
     }
     // Answered: the reply, there 10 ms after the step, was taken at the first look and not
@@ -161,10 +168,8 @@ void TestClockStep::wallClockSteppedDuringAWait()
     // The lines from the reply on carry the stepped wall clock, the ones before it the real one.
     QCOMPARE(log.size(), 6);
     const int firstStepped = 2 * wait + 1;
-    for (int i = 0; i < log.size(); ++i) {
-        const int expected = i < firstStepped ? 0 : stepS;
-        QVERIFY2(qAbs(shiftOf(log.at(i), realNow) - expected) < 60, qPrintable(log.at(i)));
-    }
+    for (int i = 0; i < log.size(); ++i)
+        QVERIFY2(carries(i, i < firstStepped ? 0 : stepS), qPrintable(log.at(i)));
 }
 
 QTEST_GUILESS_MAIN(TestClockStep)
