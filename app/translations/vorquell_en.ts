@@ -308,6 +308,34 @@
         <source>%1已打开，读卡器对握手 %2 应答了 %3，随后线路断开了（设备已挂断或拔出）。请检查读卡器的连接和电源后重试。</source>
         <translation>%1 opened and the reader answered the handshake %2 with %3, then the line was lost (the device hung up or was unplugged). Check the reader&apos;s cable and power, then try again.</translation>
     </message>
+    <message>
+        <source>请在设备管理器的“端口 (COM 和 LPT)”下查看读卡器的转换器是哪个 COM 号；那里没有它时，请安装转换器的驱动。</source>
+        <translation> In Device Manager, under “Ports (COM &amp; LPT)”, look up the COM number of the reader&apos;s adapter; if it is not listed there, install the adapter&apos;s driver.</translation>
+    </message>
+    <message>
+        <source>%1正被另一个程序占用（%2），Windows 不告诉是哪一个。请关闭占用它的程序（其他串口工具、读卡器厂家的软件）后重试。</source>
+        <translation>%1 is in use by another program (%2); Windows does not tell which. Close the program that holds it (another serial tool, the reader maker&apos;s software), then try again.</translation>
+    </message>
+    <message>
+        <source>没有 COM%1：系统没有这个串口。请插好串口设备。</source>
+        <translation>There is no COM%1: the system has no such serial port. Plug in the serial device.</translation>
+    </message>
+    <message>
+        <source>%1不存在：设备已拔出或没有插好，或它的 COM 号不是 %2。请插好设备。</source>
+        <translation>%1 does not exist: the device is unplugged or not plugged in properly, or its COM number is not %2. Plug in the device.</translation>
+    </message>
+    <message>
+        <source>%1不接受串口参数（%2）：它不像串口。请在设备管理器中检查它的驱动，必要时重新安装转换器的驱动。</source>
+        <translation>%1 does not accept serial settings (%2): it does not behave as a serial port. Check its driver in Device Manager, and reinstall the adapter&apos;s driver if need be.</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请给出串口的名字，例如 COM3。</source>
+        <translation>%1 is %2, not a serial device. Give the serial port&apos;s name, for example COM3.</translation>
+    </message>
+    <message>
+        <source>没有可用的串口。请插好串口设备。</source>
+        <translation>No serial port is available. Plug in the serial device.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::PortDoctorDialog</name>

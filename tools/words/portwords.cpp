@@ -3,10 +3,12 @@
 
 #include "protocol/hexcodec.h"
 #include "protocol/protocolconstants.h"
+#include "system/serialportnames.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/shellword.h"
 
 #include <QCoreApplication>
+#include <optional>
 
 namespace Vorquell {
 
@@ -17,6 +19,9 @@ namespace {
 
 QString portLabel(int n, const QString& path)
 {
+    // Where the system names port n itself, its name says it all.
+    if (n > 0 && path == systemSerialPortName(n))
+        return path;
     return n > 0 ? QCoreApplication::translate("Vorquell::PortDiagnosis", "COM%1（%2）").arg(n).arg(path)
                  : path;
 }
@@ -214,10 +219,84 @@ QString why(const PortDiagnosis& d)
     return d.problem ? linkProblemText(*d.problem) : d.errorString;
 }
 
+QString lookUpComNumber()
+{
+    return QCoreApplication::translate(
+        "Vorquell::PortDiagnosis", "请在设备管理器的“端口 (COM 和 LPT)”下查看读卡器的转换器是哪个 COM 号；"
+                                   "那里没有它时，请安装转换器的驱动。");
+}
+
+// Windows refuses a port that another program holds, and does not say which program it is.
+QString heldByAnotherProgram(const PortDiagnosis& d)
+{
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1正被另一个程序占用（%2），Windows 不告诉是哪一个。"
+                                       "请关闭占用它的程序（其他串口工具、读卡器厂家的软件）后重试。")
+        .arg(portLabel(d.port, d.path), d.errorString);
+}
+
+// Where the system numbers its ports there are no entries, groups, lock files or services to
+// mend: the port is mended in Device Manager, with its driver, or by closing what holds it.
+std::optional<QString> deviceManagerText(const PortDiagnosis& d)
+{
+    const QString label = portLabel(d.port, d.path);
+    switch (d.fault) {
+    case PortFault::NoSuchPort:
+    case PortFault::DanglingEntry:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "没有 COM%1：系统没有这个串口。请插好串口设备。")
+                   .arg(d.port) +
+               lookUpComNumber();
+    case PortFault::DeviceMissing:
+        if (d.port == 0)
+            return std::nullopt;
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "%1不存在：设备已拔出或没有插好，或它的 COM 号不是 %2。请插好设备。")
+                   .arg(label, QStringLiteral("COM%1").arg(d.port)) +
+               lookUpComNumber();
+    case PortFault::NoPermission:
+    case PortFault::StaleLock:
+    case PortFault::Busy:
+        return heldByAnotherProgram(d);
+    case PortFault::LockedByProcess:
+    case PortFault::HeldByProcess:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1正被进程 %2占用。")
+                   .arg(label, processList(d.holders)) +
+               QCoreApplication::translate("Vorquell::PortDiagnosis", "请先关闭占用它的程序，再打开端口。");
+    case PortFault::RefusesSettings:
+        return QCoreApplication::translate(
+                   "Vorquell::PortDiagnosis",
+                   "%1不接受串口参数（%2）：它不像串口。请在设备管理器中检查它的驱动，"
+                   "必要时重新安装转换器的驱动。")
+            .arg(label, d.errorString);
+    case PortFault::NotADevice:
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1是%2，不是串口设备。请给出串口的名字，例如 COM3。")
+                   .arg(label, kindText(d.node.kind)) +
+               lookUpComNumber();
+    case PortFault::NoAnswer:
+    case PortFault::LineLost:
+    case PortFault::AttemptFailed:
+    case PortFault::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-QString portDiagnosisText(const PortDiagnosis& d)
+PortRemedies systemPortRemedies()
 {
+    return systemNumbersSerialPorts() ? PortRemedies::DeviceManager : PortRemedies::DeviceFiles;
+}
+
+QString portDiagnosisText(const PortDiagnosis& d, PortRemedies remedies)
+{
+    if (remedies == PortRemedies::DeviceManager) {
+        if (const std::optional<QString> text = deviceManagerText(d))
+            return *text;
+    }
     const QString label = portLabel(d.port, d.path);
     switch (d.fault) {
     case PortFault::NoSuchPort:
@@ -294,14 +373,18 @@ QString portDiagnosisText(const PortDiagnosis& d)
     return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。").arg(label, why(d));
 }
 
-QString openFailureText(const OpenFailureReason& reason)
+QString openFailureText(const OpenFailureReason& reason, PortRemedies remedies)
 {
     if (!reason.search)
-        return portDiagnosisText(reason.ports.value(0));
+        return portDiagnosisText(reason.ports.value(0), remedies);
     QStringList lines;
     for (const PortDiagnosis& d : reason.ports)
-        lines.append(portDiagnosisText(d));
-    if (lines.isEmpty() && reason.place.programFolder)
+        lines.append(portDiagnosisText(d, remedies));
+    if (lines.isEmpty() && remedies == PortRemedies::DeviceManager)
+        lines.append(
+            QCoreApplication::translate("Vorquell::PortDiagnosis", "没有可用的串口。请插好串口设备。") +
+            lookUpComNumber());
+    else if (lines.isEmpty() && reason.place.programFolder)
         lines.append(
             QCoreApplication::translate("Vorquell::PortDiagnosis",
                                         "没有可用的串口。请插好串口设备，或在程序目录 %1 下把设备链接为端口："

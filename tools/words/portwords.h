@@ -8,11 +8,23 @@
 
 namespace Vorquell {
 
+// The remedies a person can carry out on a system: COMn entries, device groups, lock files and
+// services where ports are device files; Device Manager, the driver and the program holding the
+// port where the system numbers its ports itself.
+enum class PortRemedies
+{
+    DeviceFiles,
+    DeviceManager
+};
+
+// This system's.
+PortRemedies systemPortRemedies();
+
 // A port's cause in plain words with its fix, on one line.
-QString portDiagnosisText(const PortDiagnosis& diagnosis);
+QString portDiagnosisText(const PortDiagnosis& diagnosis, PortRemedies remedies = systemPortRemedies());
 
 // Why no writer answered: the chosen port's line, or the search's heading and one line for
 // every port it tried.
-QString openFailureText(const OpenFailureReason& reason);
+QString openFailureText(const OpenFailureReason& reason, PortRemedies remedies = systemPortRemedies());
 
 } // namespace Vorquell
