@@ -9,9 +9,7 @@
 #include "protocol/cardconfiguration.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -31,7 +29,6 @@ class QRadioButton;
 
 namespace Vorquell {
 
-class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
 class PortMap;
@@ -79,7 +76,6 @@ public:
     ~TForm_Com() override;
 
     // Components, in the order operators' documentation lists them.
-    TApdComPort* ApdComPort1 = nullptr;
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QLabel* Label1 = nullptr;
@@ -135,38 +131,15 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    // The exchange's receive buffer and stamps, and the exchange log's state, owned by the
-    // writer session.
-    QByteArray RecvBuffer() const;
-    QDateTime SendTime() const;
-    QDateTime LastRecvTime() const;
-    QString LogFileName() const;
-    bool LogEnabled() const;
-    // The newest lines of the run's log; its file, when on, holds them all.
-    const QStringList& LogLines() const;
-
-    // Hex text codec, shared with the libraries.
-    static QByteArray HexToBytes(const QString& text);  // façade: the window's own code calls hexcodec
-    static QString BytesToHex(const QByteArray& bytes); // façade: the window's own code calls hexcodec
-    static bool IsHexString(const QString& text);       // façade: the window's own code calls hexcodec
+    // The writer session the window drives: its port, its exchange's buffer and stamps, its
+    // log and its record, to look at.
+    const WriterSession& session() const;
 
     // Creation.
     void FormCreate();
     void FillPortList();
 
-    // Exchange with the card writer.
-    // Façade: the write and the probe wait in TimedExchange.
-    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes);
-    // Façade: the writer session hands the port's trigger to its exchange.
-    void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
-    // Façade: the write and the probe log through ExchangeLog.
-    Result<void, LinkProblem> WriteLogLine(const QString& data, const QString& direction,
-                                           const QString& timeText);
-
     // Port connection.
-    // No caller: kept because the window has always had this name. The open command opens
-    // through the writer session.
-    bool TryOpenPort(quint16 n);
     void Action_OpenComExecute();
     void Action_CloseComExecute();
 
@@ -181,9 +154,6 @@ public:
     void CheckBox_cardflagsaveClick();
     void RadioGroup_cardnumClick();
     void ComboBox_SectorNumChange();
-
-    // True while a wait for the card writer runs; commands do not start then.
-    bool IsWaiting() const;
 
     // With --issued, checks at start that the record can take rows; when it cannot, says so and
     // the window writes no card.

@@ -27,7 +27,7 @@ void TForm_Com::installDiagnosisCommands()
     // The numbers as the list names them, looked up only once the operator opens the list.
     keepPortToolTips(ComboBox_ComNum, [this] { return surveyPorts(m_environment.portMap(), {}); });
     // A record changed mid-write would split a card from its row.
-    connect(&m_session->exchange(), &TimedExchange::waitingChanged, this,
+    connect(m_session.get(), &WriterSession::busyChanged, this,
             [this](bool waiting) { issuedRecordAction->setEnabled(!waiting); });
 }
 
@@ -58,7 +58,7 @@ void TForm_Com::portDoctorCommand()
 
 void TForm_Com::issuedRecordCommand()
 {
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return;
     if (!issuedRecordDialog) {
         IssuedRecordDialog::Hooks hooks;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
 #include "app/vclwidgets.h"
+#include "mastercard/writersession.h"
 #include "protocol/cardlayout.h"
 #include "protocol/protocolconstants.h"
 
@@ -27,7 +28,7 @@ void TForm_Com::runUpdateRules()
 {
     // Not inside a wait, not while a modal box is up (the signal fires in their loops too),
     // and not again while the lock confirmation of a run is open.
-    if (m_rulesRunning || m_closing || IsWaiting() || QApplication::activeModalWidget())
+    if (m_rulesRunning || m_closing || m_session->isBusy() || QApplication::activeModalWidget())
         return;
     m_rulesRunning = true;
     guarded([this] {

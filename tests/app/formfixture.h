@@ -4,6 +4,7 @@
 #include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "link/portmap.h"
+#include "mastercard/writersession.h"
 
 #include <QComboBox>
 #include <QDir>

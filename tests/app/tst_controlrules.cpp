@@ -294,7 +294,7 @@ void TestControlRules::rulesDoNotRunDuringAWait()
     QTimer::singleShot(100, &w, [&] {
         w.RadioGroup_outmode->setItemIndex(1);
         FormFixture::settle();
-        disabledDuringWait = w.IsWaiting() && !w.RadioGroup_ABANum->isEnabled();
+        disabledDuringWait = w.session().isBusy() && !w.RadioGroup_ABANum->isEnabled();
     });
     r.f.clickGenerate();
     QVERIFY(disabledDuringWait);

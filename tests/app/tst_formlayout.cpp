@@ -2,6 +2,7 @@
 #include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
+#include "mastercard/writersession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -619,18 +620,18 @@ void TestFormLayout::stateAndLogSetUp()
     const auto w = makeWindow(programDir.path());
     const QDateTime after = QDateTime::currentDateTime();
 
-    QCOMPARE(w->LogEnabled(), logEnabled);
+    QCOMPARE(w->session().LogEnabled(), logEnabled);
     const QString prefix = programDir.path() + "/";
     const QStringList candidates = {prefix + before.toString("yyyyMMddHHmm") + ".Log",
                                     prefix + after.toString("yyyyMMddHHmm") + ".Log"};
-    QVERIFY2(candidates.contains(w->LogFileName()), qPrintable(w->LogFileName()));
+    QVERIFY2(candidates.contains(w->session().LogFileName()), qPrintable(w->session().LogFileName()));
 
     QVERIFY(!w->PortReady);
     QVERIFY(!w->LockConfirmPending);
-    QVERIFY(w->RecvBuffer().isEmpty());
-    QVERIFY(w->SendTime().isNull());
-    QVERIFY(w->LastRecvTime().isNull());
-    QVERIFY(w->LogLines().isEmpty());
+    QVERIFY(w->session().RecvBuffer().isEmpty());
+    QVERIFY(w->session().SendTime().isNull());
+    QVERIFY(w->session().LastRecvTime().isNull());
+    QVERIFY(w->session().LogLines().isEmpty());
 }
 
 void TestFormLayout::creationRaisesNoChangeSignal()

@@ -235,7 +235,7 @@ void TestFormProfile::profileCommandsDoNotStartDuringAWait()
     bool waiting = false;
     bool offered = true;
     QTimer::singleShot(200, [&] {
-        waiting = w.f.form->IsWaiting();
+        waiting = w.f.form->session().isBusy();
         offered = w.f.form->saveProfileAction->isEnabled() || w.f.form->loadProfileAction->isEnabled();
         QTest::keyClick(w.f.form.get(), Qt::Key_S, Qt::ControlModifier);
         w.f.form->saveProfileAction->trigger();

@@ -142,7 +142,7 @@ void TestIssuedRecord::everyAttemptThatSentSomethingAppendsARow()
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.at(0), Header);
     const QStringList expected = {"1,written,00", "2,write-failed,FF", "3,probe-failed,", "4,written,00"};
-    const QString device = w.f.form->ApdComPort1->devicePath();
+    const QString device = w.f.form->session().devicePath();
     QVERIFY(!device.isEmpty());
     for (int i = 0; i < expected.size(); ++i) {
         const QString row = rows.at(i + 1);
@@ -258,7 +258,7 @@ void TestIssuedRecord::aCardWhoseLogFailsOnceTheFrameIsOutGetsItsRow()
     const QString path = records.filePath("issued.csv");
     IssuingWindow w(path, FormFixture::Marker::File);
     w.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
-    const QString logFile = w.f.form->LogFileName();
+    const QString logFile = w.f.form->session().LogFileName();
     connect(&w.writer, &FakeWriter::frameTaken, &w.writer, [logFile] {
         QFile::remove(logFile);
         QDir().mkdir(logFile);
@@ -358,7 +358,7 @@ void TestIssuedRecord::recordChosenInTheWindowGetsTheHeadlessWritersRows()
     QCOMPARE(b.size(), a.size());
     for (int column : {0, 1, 2, 4, 6, 7, 8})
         QCOMPARE(b.at(column), a.at(column));
-    QCOMPARE(b.at(5), w.f.form->ApdComPort1->devicePath());
+    QCOMPARE(b.at(5), w.f.form->session().devicePath());
 
     // The dialog tells how far the record has got.
     dialog->refresh();

@@ -338,8 +338,8 @@ QMap<QString, BoxCase> boxCases()
           [](EnglishWindow& e) {
               e.connectWriter();
               QObject::connect(&e.writer, &FakeWriter::frameTaken, &e.writer, [&e] {
-                  QFile::remove(e.f.form->LogFileName());
-                  QDir().mkdir(e.f.form->LogFileName());
+                  QFile::remove(e.f.form->session().LogFileName());
+                  QDir().mkdir(e.f.form->session().LogFileName());
               });
               e.f.clickGenerate();
           }}},

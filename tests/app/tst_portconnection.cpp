@@ -60,13 +60,13 @@ void TestPortConnection::searchSkipsMissingPortsAtOnce()
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM3"));
     QVERIFY(f.form->PortReady);
     QVERIFY(f.form->Button_genMcard->isEnabled());
-    QVERIFY(f.form->ApdComPort1->Open());
-    QCOMPARE(f.form->ApdComPort1->ComNumber(), 3);
+    QVERIFY(f.form->session().isOpen());
+    QCOMPARE(f.form->session().portName(), QString("COM3"));
     QCOMPARE(f.form->ComboBox_ComNum->currentText(), QString(" AUTO "));
     QVERIFY(f.boxes->shown.isEmpty());
-    QCOMPARE(f.form->LogLines().size(), 2);
-    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(1).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->session().LogLines().size(), 2);
+    QVERIFY(f.form->session().LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(1).endsWith(";Recevhex ; 06;"));
 
     FormFixture::settle();
     QVERIFY(!f.form->Button1->isEnabled());
@@ -87,10 +87,10 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(silent.probes, 1);
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
-    QCOMPARE(f.form->LogLines().size(), 3);
-    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(1).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(2).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->session().LogLines().size(), 3);
+    QVERIFY(f.form->session().LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(1).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(2).endsWith(";Recevhex ; 06;"));
 }
 
 void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort_data()
@@ -114,7 +114,7 @@ void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort()
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->session().isOpen());
     QVERIFY(!f.form->PortReady);
     QVERIFY(!f.form->Button_genMcard->isEnabled());
 }
@@ -129,8 +129,8 @@ void TestPortConnection::chosenPortThatCannotOpenFails()
     f.clickOpen();
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.boxes->shown.size(), 2);
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(f.form->LogLines().isEmpty());
+    QVERIFY(!f.form->session().isOpen());
+    QVERIFY(f.form->session().LogLines().isEmpty());
 }
 
 void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
@@ -139,12 +139,17 @@ void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
     FakeWriter wrong;
     wrong.probeAnswer = {{0, QByteArray::fromHex("15")}};
     f.attach(7, wrong.slavePath());
+    // The search goes on to the last port.
+    FakeWriter last;
+    last.probeAnswer = {{0, QByteArray::fromHex("15")}};
+    f.attach(12, last.slavePath());
     f.clickOpen();
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QCOMPARE(f.form->ApdComPort1->ComNumber(), 12);
+    QVERIFY(!f.form->session().isOpen());
+    QCOMPARE(wrong.probes, 1);
+    QCOMPARE(last.probes, 1);
     QVERIFY(!f.form->PortReady);
 }
 
@@ -158,7 +163,7 @@ void TestPortConnection::closeClearsPanelsEvenWhenClosed()
     QCOMPARE(f.panel(1), QString());
     QCOMPARE(f.panel(3), QString());
     QVERIFY(!f.form->Button_genMcard->isEnabled());
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->session().isOpen());
 
     FakeWriter writer;
     f.attach(1, writer.slavePath());
@@ -167,7 +172,7 @@ void TestPortConnection::closeClearsPanelsEvenWhenClosed()
     FormFixture::settle();
     f.clickClose();
     QVERIFY(!f.form->PortReady);
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->session().isOpen());
     QCOMPARE(f.panel(1), QString());
     QVERIFY(!f.form->Button_genMcard->isEnabled());
 }
@@ -188,7 +193,7 @@ void TestPortConnection::commandsDuringAWaitAreDropped()
     f.clickOpen();
     QCOMPARE(writer.probes, 1);
     QVERIFY(f.form->PortReady);
-    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(f.form->session().isOpen());
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
 }
 
@@ -202,7 +207,7 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     f.form->StatusBar1->setPanelText(3, "previous result");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error"));
     writer.pty().unplug();
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    QTRY_VERIFY(!f.form->session().isOpen());
     QVERIFY(!f.form->PortReady);
     // The failure report of an opening, once: the operator sees the writer went away.
     QCOMPARE(f.panel(1), OpenFailed);
@@ -240,7 +245,7 @@ void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailur
     f.clickOpen();
     QCOMPARE(vanishing.probes, 1);
     // However the loss met the probe, the command ends as a failed opening, said once.
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    QTRY_VERIFY(!f.form->session().isOpen());
     FormFixture::settle(100);
     QVERIFY(!f.form->PortReady);
     QCOMPARE(f.panel(1), OpenFailed);
@@ -277,11 +282,11 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort(
     f.clickOpen();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->session().LogFileName()));
     QCOMPARE(other.probes, 0); // the search ended there
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->session().isOpen());
     QVERIFY(!f.form->PortReady);
-    QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
+    QCOMPARE(f.form->session().LogLines().size(), 1); // kept for the next save
 
     // Nothing of the window holds the port any more: another program gets it.
     TApdComPort another;
@@ -347,8 +352,8 @@ void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProb
         QVERIFY(f.boxes->shown.isEmpty());
         QCOMPARE(writer.probes, 1);
         QVERIFY(f.form->PortReady);
-        QCOMPARE(f.form->ApdComPort1->ComNumber(), 2);
-        QVERIFY(f.form->ApdComPort1->Open());
+        QCOMPARE(f.form->session().portName(), QString("COM2"));
+        QVERIFY(f.form->session().isOpen());
     }
     FormFixture::settle();
     QCOMPARE(f.form->RadioGroup_cardnum->isEnabled(), choice == 0);
@@ -365,7 +370,7 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error: " +
                                                           QRegularExpression::escape(lost)));
     writer->pty().unplug();
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    QTRY_VERIFY(!f.form->session().isOpen());
     const QString tip = f.form->StatusBar1->panelToolTip(1);
     QVERIFY2(tip.startsWith(lost), qPrintable(tip));
     // Not a text left behind by an earlier refused ioctl or read.
@@ -406,11 +411,13 @@ void TestPortConnection::userFoldersGiveThePortAndTakeTheLog()
     QTest::mouseClick(form.Button1, Qt::LeftButton);
 
     QVERIFY(form.PortReady);
-    QCOMPARE(form.ApdComPort1->devicePath(), writer.slavePath());
-    QVERIFY(form.LogEnabled());
-    QVERIFY2(form.LogFileName().startsWith(env.userFolders.state), qPrintable(form.LogFileName()));
+    QCOMPARE(form.session().devicePath(), writer.slavePath());
+    QVERIFY(form.session().LogEnabled());
+    QVERIFY2(form.session().LogFileName().startsWith(env.userFolders.state),
+             qPrintable(form.session().LogFileName()));
     QCOMPARE(fileMode(env.userFolders.state), 0700);
-    QCOMPARE(QString::fromLatin1(readFile(form.LogFileName())).count("\r\n"), 2); // the probe and its answer
+    QCOMPARE(QString::fromLatin1(readFile(form.session().LogFileName())).count("\r\n"),
+             2); // the probe and its answer
     QVERIFY(QDir(env.programDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QVERIFY(boxes->shown.isEmpty());
 }

@@ -29,11 +29,11 @@ struct Connected
         f.choosePort(1);
         f.clickOpen();
         FormFixture::settle();
-        openingLines = f.form->LogLines().size();
+        openingLines = f.form->session().LogLines().size();
     }
 
     // The log lines after the opening's.
-    QStringList writeLines() const { return f.form->LogLines().mid(openingLines); }
+    QStringList writeLines() const { return f.form->session().LogLines().mid(openingLines); }
 
     RecordingBoxes::Shown onlyMessage() const
     {
@@ -153,7 +153,7 @@ void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
         if (i > 0)
             QVERIFY(log.at(i - 1).left(12) <= log.at(i).left(12));
     }
-    QFile file(c.f.form->LogFileName());
+    QFile file(c.f.form->session().LogFileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.contains("5D27A9C3E14B"));
@@ -218,7 +218,7 @@ void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Failed);
     QCOMPARE(c.f.panel(3), Failed);
-    QVERIFY(c.f.form->LogLines().last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
+    QVERIFY(c.f.form->session().LogLines().last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
 }
 
 void TestWriteCard::writerUnpluggedDuringTheResultWait()
@@ -237,7 +237,7 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     QCOMPARE(shown.resultPanel, Failed);
     QVERIFY(!c.f.form->Button_genMcard->isEnabled());
     QVERIFY(!c.f.form->PortReady);
-    QVERIFY(!c.f.form->ApdComPort1->Open());
+    QVERIFY(!c.f.form->session().isOpen());
     QCOMPARE(c.f.panel(1), QString());
 }
 
@@ -247,16 +247,16 @@ void TestWriteCard::logFailureDuringTheWriteIsReported()
     c.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
     // The log file's place is taken after the frame went out.
     connect(&c.writer, &FakeWriter::frameTaken, &c.writer, [&c] {
-        QFile::remove(c.f.form->LogFileName());
-        QDir().mkdir(c.f.form->LogFileName());
+        QFile::remove(c.f.form->session().LogFileName());
+        QDir().mkdir(c.f.form->session().LogFileName());
     });
     c.f.clickGenerate();
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.icon, QMessageBox::Critical);
-    QVERIFY(shown.text.contains(c.f.form->LogFileName()));
+    QVERIFY(shown.text.contains(c.f.form->session().LogFileName()));
     QVERIFY(shown.generateEnabled);     // still connected, so usable again
     QCOMPARE(c.writeLines().size(), 6); // the writer may be writing the card: the write went on
-    QVERIFY(QDir().rmdir(c.f.form->LogFileName()));
+    QVERIFY(QDir().rmdir(c.f.form->session().LogFileName()));
 }
 
 QTEST_MAIN(TestWriteCard)
