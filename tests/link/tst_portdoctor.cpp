@@ -68,6 +68,7 @@ private slots:
     void holdersFoundUnderProcGetTheirOwnRemedy_data();
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void listedPortHeldElsewhereIsToldAsItsOpeningWouldBe();
+    void devicesOnlySurveyNamesTheSameDevicesWithoutLookingForHolders();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
@@ -291,6 +292,37 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     const QString text = portDiagnosisText(*d);
     QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, ProgramFolders{programDir, {}}, sources)));
     QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
+}
+
+// What the port list's tips show comes without the scan of every process's open files.
+void TestPortDoctor::devicesOnlySurveyNamesTheSameDevicesWithoutLookingForHolders()
+{
+    PtyPair held;
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    QVERIFY(QFile::link(held.slavePath(), programDir + "COM3"));
+    QVERIFY(QFile::link(root.filePath("gone"), programDir + "COM5"));
+    const QString proc = root.filePath("proc");
+    writeFile(proc + "/812/comm", "ModemManager\n");
+    QVERIFY(QDir().mkpath(proc + "/812/fd"));
+    QVERIFY(QFile::link(held.slavePath(), proc + "/812/fd/7"));
+    ListingSources listing;
+    listing.procRoot = proc;
+    listing.lockDirs = {root.filePath("lock")};
+
+    const QList<PortListingEntry> full = surveyPorts(PortMap(programDir, {}), {}, listing);
+    const QList<PortListingEntry> devices = surveyPortDevices(PortMap(programDir, {}), listing);
+    QCOMPARE(devices.size(), full.size());
+    for (int i = 0; i < full.size(); ++i) {
+        QCOMPARE(devices.at(i).number, full.at(i).number);
+        QCOMPARE(devices.at(i).entry, full.at(i).entry);
+        QCOMPARE(devices.at(i).device, full.at(i).device);
+        QCOMPARE(devices.at(i).node.exists, full.at(i).node.exists);
+        QCOMPARE(devices.at(i).adapter.byId, full.at(i).adapter.byId);
+        QVERIFY(devices.at(i).heldBy.isEmpty());
+    }
+    QCOMPARE(full.at(2).heldBy.size(), 1); // the fixture's holder is there to be found
+    QVERIFY(!devices.at(2).heldByKnown);
 }
 
 void TestPortDoctor::listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data()
