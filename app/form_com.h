@@ -71,10 +71,47 @@ class TForm_Com : public QWidget
 {
     Q_OBJECT
 
+    // The controller's state, to look at: it changes only through the window's commands.
+    Q_PROPERTY(bool PortReady READ portReadyState)
+    Q_PROPERTY(bool LockConfirmPending READ lockConfirmPendingState)
+
 public:
     explicit TForm_Com(FormEnvironment environment = defaultFormEnvironment(), QWidget* parent = nullptr);
     ~TForm_Com() override;
 
+    // The writer session the window drives: its port, its exchange's buffer and stamps, its
+    // log and its record, to look at.
+    const WriterSession& session() const;
+
+    // The commands of the buttons, as the operator's press runs them once the update rules let it.
+    void Action_OpenComExecute();
+    void Action_CloseComExecute();
+    void Action_BuidCardExecute();
+    // Creation: fills the lists and sets the start state.
+    void FormCreate();
+
+    // The configuration the controls show.
+    CardConfiguration readCardConfiguration() const;
+
+    // With --issued, checks at start that the record can take rows; when it cannot, says so and
+    // the window writes no card.
+    void openIssuedRecordAtStart();
+    // The record the window appends to, empty for none.
+    QString issuedRecordPath() const;
+
+    // Profiles: the choices shown as if the operator had made them, and back.
+    void loadStartProfile(const QString& path, const QString& secretsPath);
+    void applyProfile(const Profile& profile);
+    Profile currentProfile(const QString& name) const;
+    // "载入配置…" (Ctrl+O): asks for a file and shows its choices.
+    void loadProfileCommand();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // Components, in the order operators' documentation lists them.
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
@@ -131,22 +168,10 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    // The writer session the window drives: its port, its exchange's buffer and stamps, its
-    // log and its record, to look at.
-    const WriterSession& session() const;
+    bool portReadyState() const { return PortReady; }
+    bool lockConfirmPendingState() const { return LockConfirmPending; }
 
-    // Creation.
-    void FormCreate();
     void FillPortList();
-
-    // Port connection.
-    void Action_OpenComExecute();
-    void Action_CloseComExecute();
-
-    // Master-card write. The configuration the controls show; the one place that knows which
-    // item of a control stands for which value.
-    CardConfiguration readCardConfiguration() const;
-    void Action_BuidCardExecute();
 
     // Control-state rules.
     void Action_OpenComUpdate();
@@ -155,12 +180,6 @@ public:
     void RadioGroup_cardnumClick();
     void ComboBox_SectorNumChange();
 
-    // With --issued, checks at start that the record can take rows; when it cannot, says so and
-    // the window writes no card.
-    void openIssuedRecordAtStart();
-
-    // The record the window appends to, empty for none.
-    QString issuedRecordPath() const;
     // The record chosen in the window, or none for an empty path, kept for later starts. A file
     // that cannot keep rows is refused and changes nothing: the fault returned says why, none
     // when the choice was taken.
@@ -174,14 +193,9 @@ public:
     QPointer<QDialog> portDoctor;
     QPointer<QDialog> issuedRecordDialog;
 
-    // Profiles: the choices shown as if the operator had made them, and back.
-    void loadStartProfile(const QString& path, const QString& secretsPath);
-    void applyProfile(const Profile& profile);
-    Profile currentProfile(const QString& name) const;
     // The loaded profile's name, marked once the window's choices are no longer the profile's.
     QString recordedProfileName() const;
     void saveProfileCommand();
-    void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
     QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
     // What a reader configured by the window's choices sends for a card; Ctrl+P and the context menu.
@@ -192,17 +206,14 @@ public:
     QAction* englishAction = nullptr;
     QMenu* languageMenu = nullptr; // Ctrl+L opens it where the focus is
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void buildControls();
     void buildActions();
     void buildCommandPanels();
     void buildChoicePanel();
     void chainTabOrders();
+    // Gives every list and edit box the name of the label beside it, so a screen reader says
+    // "密钥：" for the key box. Changes nothing that is seen, and no tab order.
+    void nameControlsByTheirLabels();
     void retranslateUi();
     void bindEvents();
     // Runs an action's command the way a button press does: update rules first, then the

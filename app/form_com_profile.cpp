@@ -62,7 +62,9 @@ void TForm_Com::installLanguageMenu()
     menu->setFont(font()); // a popup does not take its parent's font
     auto* choices = new QActionGroup(menu);
     chineseAction = menu->addAction(QStringLiteral("中文"));
+    chineseAction->setObjectName(QStringLiteral("chineseAction"));
     englishAction = menu->addAction(QStringLiteral("&English"));
+    englishAction->setObjectName(QStringLiteral("englishAction"));
     for (QAction* choice : {chineseAction, englishAction}) {
         choice->setCheckable(true);
         choices->addAction(choice);

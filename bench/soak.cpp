@@ -164,7 +164,7 @@ private:
         m_f.attach(1, m_line->serialEnd());
         m_f.choosePort(1);
         m_f.clickOpen();
-        return m_f.form->PortReady;
+        return m_f.form->property("PortReady").toBool();
     }
 
     void next()
@@ -184,7 +184,7 @@ private:
     {
         ++m_replugs;
         m_line->unplug();
-        waitUntil([this] { return !m_f.form->PortReady; }, 3000,
+        waitUntil([this] { return !m_f.form->property("PortReady").toBool(); }, 3000,
                   [this](bool lost) {
                       if (!lost || !plugIn())
                           ++m_failedReplugs;
@@ -200,7 +200,7 @@ private:
         WriterBehaviour behaviour = plain();
         fault.apply(behaviour, m_random);
         m_line->writer().setBehaviour(behaviour);
-        m_f.form->StatusBar1->setPanelText(3, QString());
+        control<TStatusBar>(m_f.form, "StatusBar1")->setPanelText(3, QString());
         m_f.boxes->shown.clear();
 
         const qsizetype logLinesBefore = m_f.form->session().LogLines().size();

@@ -98,7 +98,7 @@ void TestFaults::writerUnpluggedDuringEachWait()
     FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     FakeWriter* w = writer.get();
     auto unplugSoon = [w] {
         QTimer::singleShot(100, w, [w] { w->pty().unplug(); });
@@ -119,8 +119,8 @@ void TestFaults::writerUnpluggedDuringEachWait()
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
     QCOMPARE(f.boxes->shown.at(0).resultPanel, panel);
-    QVERIFY(!f.form->PortReady);
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!f.form->property("PortReady").toBool());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     QVERIFY(!f.form->session().isOpen());
 
     plugIn(f, writer);
@@ -155,7 +155,7 @@ void TestFaults::floodDuringAWait()
     QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     writer->startAnswer = {{0, QByteArray::fromHex("02")}};
     writeSucceeds(f);
 }
@@ -211,7 +211,7 @@ void TestFaults::logDirectoryGoneAndBack()
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
     QVERIFY(f.boxes->shown.at(0).text.contains(f.form->session().LogFileName()));
-    QVERIFY(f.form->Button_genMcard->isEnabled());
+    QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     FormFixture::settle(100); // the probe's late answer
     QVERIFY(QDir().rename(home + ".away", home));
     writeSucceeds(f);

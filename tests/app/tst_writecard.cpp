@@ -112,7 +112,7 @@ void TestWriteCard::outcomes()
     QFETCH(int, logLines);
 
     Connected c;
-    c.f.form->StatusBar1->setPanelText(3, "previous");
+    control<TStatusBar>(c.f.form, "StatusBar1")->setPanelText(3, "previous");
     c.writer.probeAnswer = probe;
     c.writer.startAnswer = start;
     c.writer.resultAnswer = result;
@@ -127,7 +127,7 @@ void TestWriteCard::outcomes()
     QCOMPARE(shown.icon, QMessageBox::Information);
     QCOMPARE(shown.generateEnabled, enabledAtMessage);
     QCOMPARE(shown.resultPanel, panel == "=" ? QString("previous") : panel);
-    QVERIFY(c.f.form->Button_genMcard->isEnabled());
+    QVERIFY(control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
     QCOMPARE(c.writeLines().size(), logLines);
 }
 
@@ -165,15 +165,14 @@ void TestWriteCard::lockedMode1AbaConfiguration()
 {
     Connected c;
     TForm_Com& w = *c.f.form;
-    w.RadioGroup_outdatamode0_1->setItemIndex(1);
-    w.RadioGroup_outmode->setItemIndex(1);
-    w.RadioGroup_ABANum->setItemIndex(3);
-    w.RadioGroup_KeyCheck->setItemIndex(1);
-    w.Edit_KeyCheck->setText("A0A1A2A3A4A5");
-    w.Edit_KeySet->setText("12345678");
-    w.RadioGroup_KeySet->setItemIndex(0);
-    w.CheckBox_cardflagsave->setChecked(true);
-    w.LockConfirmPending = false;
+    control<TRadioGroup>(&w, "RadioGroup_outdatamode0_1")->setItemIndex(1);
+    control<TRadioGroup>(&w, "RadioGroup_outmode")->setItemIndex(1);
+    control<TRadioGroup>(&w, "RadioGroup_ABANum")->setItemIndex(3);
+    control<TRadioGroup>(&w, "RadioGroup_KeyCheck")->setItemIndex(1);
+    control<QLineEdit>(&w, "Edit_KeyCheck")->setText("A0A1A2A3A4A5");
+    control<QLineEdit>(&w, "Edit_KeySet")->setText("12345678");
+    control<TRadioGroup>(&w, "RadioGroup_KeySet")->setItemIndex(0);
+    control<QCheckBox>(&w, "CheckBox_cardflagsave")->setChecked(true);
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Succeeded);
     QCOMPARE(c.writer.frames.size(), 1);
@@ -188,7 +187,7 @@ void TestWriteCard::rejectedInputLeavesThePreviousResult()
     c.f.clickGenerate();
     QCOMPARE(c.f.panel(3), Succeeded);
     c.f.boxes->shown.clear();
-    c.f.form->Edit_KeySet->setText("123");
+    control<QLineEdit>(c.f.form, "Edit_KeySet")->setText("123");
     c.f.clickGenerate();
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, QString::fromUtf8("密码错误"));
@@ -235,8 +234,8 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, Failed);
     QCOMPARE(shown.resultPanel, Failed);
-    QVERIFY(!c.f.form->Button_genMcard->isEnabled());
-    QVERIFY(!c.f.form->PortReady);
+    QVERIFY(!control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(!c.f.form->property("PortReady").toBool());
     QVERIFY(!c.f.form->session().isOpen());
     QCOMPARE(c.f.panel(1), QString());
 }
