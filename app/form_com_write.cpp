@@ -2,9 +2,9 @@
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
-#include "app/recordreasons.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 

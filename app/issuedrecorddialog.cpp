@@ -2,10 +2,10 @@
 #include "app/issuedrecorddialog.h"
 
 #include "app/filechooser.h"
-#include "app/recordreasons.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
 #include "protocol/cardoutcome.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/outcomewords.h"
 #include "tools/words/settingswords.h"
 
