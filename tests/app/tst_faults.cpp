@@ -2,7 +2,6 @@
 // The faults an operator meets, played against the real window and a writer on a pty. Each
 // ends with the window usable again and nothing lost.
 #include "app/terminationsignals.h"
-#include "link/apdcomport.h"
 #include "system/shutdownrequest.h"
 #include "system/testing/childprocess.h"
 #include "tests/app/formfixture.h"

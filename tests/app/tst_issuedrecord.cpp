@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/issuedrecorddialog.h"
 #include "app/windowlanguage.h"
-#include "link/apdcomport.h"
 #include "mastercard/usersettings.h"
 #include "system/testing/resourcelimits.h"
 #include "tests/app/formfixture.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/apdcomport.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
