@@ -34,7 +34,9 @@ WriterSession::WriterSession(const QString& programDir, const UserFolders& userF
         m_port.get(), &TApdComPort::OnTrigger, &m_exchange,
         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
     // The wait learns of the loss first: whoever is told finds a running wait ending as PortLost.
-    QObject::connect(m_port.get(), &TApdComPort::PortLost, this, [this](const LinkProblem& loss) {
+    // Tied to the exchange, which goes before the port, so a port closing as the session ends
+    // tells no one.
+    QObject::connect(m_port.get(), &TApdComPort::PortLost, &m_exchange, [this](const LinkProblem& loss) {
         m_portLost = true;
         m_exchange.abortWait(WaitEnd::PortLost);
         emit portLost(loss);
