@@ -4,10 +4,8 @@
 #include "app/issuedrecorddialog.h"
 #include "app/profiledialogs.h"
 #include "app/vclwidgets.h"
-#include "link/apdcomport.h"
 #include "link/portmap.h"
 #include "mastercard/writersession.h"
-#include "protocol/hexcodec.h"
 #include "tools/words/environmentwords.h"
 #include "tools/words/linkwords.h"
 
@@ -51,12 +49,9 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
         m_environment.chooseProfileToSave = chooseProfileToSave;
     if (!m_environment.chooseIssuedRecord)
         m_environment.chooseIssuedRecord = chooseIssuedRecordFile;
-    ApdComPort1 = new TApdComPort(this);
-    ApdComPort1->setObjectName(QStringLiteral("ApdComPort1"));
-    m_session =
-        std::make_unique<WriterSession>(*ApdComPort1, m_environment.programDir, m_environment.userFolders);
+    m_session = std::make_unique<WriterSession>(m_environment.programDir, m_environment.userFolders,
+                                                m_environment.waitLimits);
     m_session->setPortMap(m_environment.portMap);
-    m_session->exchange().setLimits(m_environment.waitLimits);
     m_session->useRecord(m_environment.issuedRecordPath);
 
     buildControls();
@@ -72,44 +67,15 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
 
 TForm_Com::~TForm_Com() = default;
 
-QString TForm_Com::LogFileName() const
+const WriterSession& TForm_Com::session() const
 {
-    return m_session->log().fileName();
-}
-
-bool TForm_Com::LogEnabled() const
-{
-    return m_session->log().enabled();
-}
-
-const QStringList& TForm_Com::LogLines() const
-{
-    return m_session->log().lines();
-}
-
-QByteArray TForm_Com::HexToBytes(const QString& text)
-{
-    return Vorquell::HexToBytes(text);
-}
-
-QString TForm_Com::BytesToHex(const QByteArray& bytes)
-{
-    return Vorquell::BytesToHex(bytes);
-}
-
-bool TForm_Com::IsHexString(const QString& text)
-{
-    return Vorquell::IsHexString(text);
-}
-
-bool TForm_Com::IsWaiting() const
-{
-    return m_session->exchange().isWaiting();
+    return *m_session;
 }
 
 void TForm_Com::bindEvents()
 {
-    connect(ApdComPort1, &TApdComPort::PortLost, this, [this](const LinkProblem& loss) { onPortLost(loss); });
+    connect(m_session.get(), &WriterSession::portLost, this,
+            [this](const LinkProblem& loss) { onPortLost(loss); });
 
     connect(Action_OpenCom, &QAction::triggered, this,
             [this] { guarded([this] { Action_OpenComExecute(); }); });
@@ -133,7 +99,7 @@ void TForm_Com::bindEvents()
 void TForm_Com::runAction(QAction* action)
 {
     // A command never starts inside another one's wait; the click is dropped.
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return;
     guarded([this] { runUpdateRules(); });
     action->trigger();
@@ -181,7 +147,7 @@ void TForm_Com::closeEvent(QCloseEvent* event)
     }
     // Any other wait ends now rather than running out its limit behind a closed window.
     m_closing = true;
-    m_session->exchange().abortWait(WaitEnd::Closing);
+    m_session->abort();
     QWidget::closeEvent(event);
 }
 

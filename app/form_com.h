@@ -9,9 +9,7 @@
 #include "protocol/cardconfiguration.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -31,7 +29,6 @@ class QRadioButton;
 
 namespace Vorquell {
 
-class TApdComPort;
 class TRadioGroup;
 class TStatusBar;
 class PortMap;
@@ -74,12 +71,48 @@ class TForm_Com : public QWidget
 {
     Q_OBJECT
 
+    // The controller's state, to look at: it changes only through the window's commands.
+    Q_PROPERTY(bool PortReady READ portReadyState)
+    Q_PROPERTY(bool LockConfirmPending READ lockConfirmPendingState)
+
 public:
     explicit TForm_Com(FormEnvironment environment = defaultFormEnvironment(), QWidget* parent = nullptr);
     ~TForm_Com() override;
 
+    // The writer session the window drives: its port, its exchange's buffer and stamps, its
+    // log and its record, to look at.
+    const WriterSession& session() const;
+
+    // The commands of the buttons, as the operator's press runs them once the update rules let it.
+    void Action_OpenComExecute();
+    void Action_CloseComExecute();
+    void Action_BuidCardExecute();
+    // Creation: fills the lists and sets the start state.
+    void FormCreate();
+
+    // The configuration the controls show.
+    CardConfiguration readCardConfiguration() const;
+
+    // With --issued, checks at start that the record can take rows; when it cannot, says so and
+    // the window writes no card.
+    void openIssuedRecordAtStart();
+    // The record the window appends to, empty for none.
+    QString issuedRecordPath() const;
+
+    // Profiles: the choices shown as if the operator had made them, and back.
+    void loadStartProfile(const QString& path, const QString& secretsPath);
+    void applyProfile(const Profile& profile);
+    Profile currentProfile(const QString& name) const;
+    // "载入配置…" (Ctrl+O): asks for a file and shows its choices.
+    void loadProfileCommand();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // Components, in the order operators' documentation lists them.
-    TApdComPort* ApdComPort1 = nullptr;
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QLabel* Label1 = nullptr;
@@ -135,45 +168,10 @@ public:
     // State of the run.
     bool PortReady = false;
     bool LockConfirmPending = false;
-    // The exchange's receive buffer and stamps, and the exchange log's state, owned by the
-    // writer session.
-    QByteArray RecvBuffer() const;
-    QDateTime SendTime() const;
-    QDateTime LastRecvTime() const;
-    QString LogFileName() const;
-    bool LogEnabled() const;
-    // The newest lines of the run's log; its file, when on, holds them all.
-    const QStringList& LogLines() const;
+    bool portReadyState() const { return PortReady; }
+    bool lockConfirmPendingState() const { return LockConfirmPending; }
 
-    // Hex text codec, shared with the libraries.
-    static QByteArray HexToBytes(const QString& text);  // façade: the window's own code calls hexcodec
-    static QString BytesToHex(const QByteArray& bytes); // façade: the window's own code calls hexcodec
-    static bool IsHexString(const QString& text);       // façade: the window's own code calls hexcodec
-
-    // Creation.
-    void FormCreate();
     void FillPortList();
-
-    // Exchange with the card writer.
-    // Façade: the write and the probe wait in TimedExchange.
-    Result<WaitEnd, LinkProblem> SendAndWait(const QByteArray& bytes);
-    // Façade: the writer session hands the port's trigger to its exchange.
-    void ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data);
-    // Façade: the write and the probe log through ExchangeLog.
-    Result<void, LinkProblem> WriteLogLine(const QString& data, const QString& direction,
-                                           const QString& timeText);
-
-    // Port connection.
-    // No caller: kept because the window has always had this name. The open command opens
-    // through the writer session.
-    bool TryOpenPort(quint16 n);
-    void Action_OpenComExecute();
-    void Action_CloseComExecute();
-
-    // Master-card write. The configuration the controls show; the one place that knows which
-    // item of a control stands for which value.
-    CardConfiguration readCardConfiguration() const;
-    void Action_BuidCardExecute();
 
     // Control-state rules.
     void Action_OpenComUpdate();
@@ -182,15 +180,6 @@ public:
     void RadioGroup_cardnumClick();
     void ComboBox_SectorNumChange();
 
-    // True while a wait for the card writer runs; commands do not start then.
-    bool IsWaiting() const;
-
-    // With --issued, checks at start that the record can take rows; when it cannot, says so and
-    // the window writes no card.
-    void openIssuedRecordAtStart();
-
-    // The record the window appends to, empty for none.
-    QString issuedRecordPath() const;
     // The record chosen in the window, or none for an empty path, kept for later starts. A file
     // that cannot keep rows is refused and changes nothing: the fault returned says why, none
     // when the choice was taken.
@@ -204,14 +193,9 @@ public:
     QPointer<QDialog> portDoctor;
     QPointer<QDialog> issuedRecordDialog;
 
-    // Profiles: the choices shown as if the operator had made them, and back.
-    void loadStartProfile(const QString& path, const QString& secretsPath);
-    void applyProfile(const Profile& profile);
-    Profile currentProfile(const QString& name) const;
     // The loaded profile's name, marked once the window's choices are no longer the profile's.
     QString recordedProfileName() const;
     void saveProfileCommand();
-    void loadProfileCommand();
     QAction* saveProfileAction = nullptr; // Ctrl+S and the context menu
     QAction* loadProfileAction = nullptr; // Ctrl+O and the context menu
     // What a reader configured by the window's choices sends for a card; Ctrl+P and the context menu.
@@ -222,17 +206,14 @@ public:
     QAction* englishAction = nullptr;
     QMenu* languageMenu = nullptr; // Ctrl+L opens it where the focus is
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void buildControls();
     void buildActions();
     void buildCommandPanels();
     void buildChoicePanel();
     void chainTabOrders();
+    // Gives every list and edit box the name of the label beside it, so a screen reader says
+    // "密钥：" for the key box. Changes nothing that is seen, and no tab order.
+    void nameControlsByTheirLabels();
     void retranslateUi();
     void bindEvents();
     // Runs an action's command the way a button press does: update rules first, then the

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/form_com_accessibility.h"
-
 #include "app/form_com.h"
 
 #include <QComboBox>
@@ -10,18 +8,18 @@
 
 namespace Vorquell {
 
-void nameControlsByTheirLabels(TForm_Com& form)
+void TForm_Com::nameControlsByTheirLabels()
 {
     const std::pair<QLabel*, QWidget*> pairs[] = {
-        {form.Label1, form.ComboBox_ComNum},
-        {form.Label4, form.ComboBox_SectorNum},
-        {form.Label5, form.ComboBox_BlockNum},
-        {form.Label6, form.ComboBox_BlockStartAdr},
-        {form.Label7, form.ComboBox_BlockEndAdr},
-        {form.StaticText1, form.Edit_KeyCheck},
-        {form.StaticText3, form.Edit_KeySet},
-        {form.StaticText4, form.ComboBox_implusewidth},
-        {form.StaticText5, form.ComboBox_impluseinterval},
+        {Label1, ComboBox_ComNum},
+        {Label4, ComboBox_SectorNum},
+        {Label5, ComboBox_BlockNum},
+        {Label6, ComboBox_BlockStartAdr},
+        {Label7, ComboBox_BlockEndAdr},
+        {StaticText1, Edit_KeyCheck},
+        {StaticText3, Edit_KeySet},
+        {StaticText4, ComboBox_implusewidth},
+        {StaticText5, ComboBox_impluseinterval},
     };
     for (const auto& [label, control] : pairs) {
         // The buddy gives the "labelled by" relation that Linux screen readers follow; the

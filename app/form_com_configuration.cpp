@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
+#include "app/form_com_items.h"
 #include "app/vclwidgets.h"
 
 #include <QCheckBox>
@@ -16,11 +17,6 @@ namespace {
 OutputFamily familyOfItem(int item)
 {
     return item == 0 ? OutputFamily::Wiegand : OutputFamily::Aba;
-}
-
-int itemOfFamily(OutputFamily family)
-{
-    return family == OutputFamily::Wiegand ? 0 : 1;
 }
 
 // A family's items are its formats in table order; an item that is none gives the first.
@@ -42,7 +38,33 @@ int itemOfCard(const CardLayout* card)
     return static_cast<int>(card - cardLayouts().data());
 }
 
+// The pulse lists offer 1 to 255.
+int unitsOfPulseItem(int item)
+{
+    return item + 1;
+}
+
 } // namespace
+
+int itemOfFamily(OutputFamily family)
+{
+    return family == OutputFamily::Wiegand ? 0 : 1;
+}
+
+int itemOfSource(DataSource source)
+{
+    return source == DataSource::Block ? 1 : 0;
+}
+
+int itemOfPulse(PulseChoice pulse)
+{
+    return pulse == PulseChoice::Custom ? 1 : 0;
+}
+
+int itemOfPulseUnits(int units)
+{
+    return units - 1;
+}
 
 CardConfiguration TForm_Com::readCardConfiguration() const
 {
@@ -51,7 +73,9 @@ CardConfiguration TForm_Com::readCardConfiguration() const
     const OutputFamily family = familyOfItem(RadioGroup_outmode->ItemIndex());
     const TRadioGroup* formats = family == OutputFamily::Wiegand ? RadioGroup_weigenNum : RadioGroup_ABANum;
     c.format = formatOfItem(family, formats->ItemIndex());
-    c.source = RadioGroup_outdatamode0_1->ItemIndex() == 1 ? DataSource::Block : DataSource::SerialNumber;
+    c.source = RadioGroup_outdatamode0_1->ItemIndex() == itemOfSource(DataSource::Block)
+                   ? DataSource::Block
+                   : DataSource::SerialNumber;
     c.sector = ComboBox_SectorNum->currentText().toInt();
     // As selected: after S70, sector 35, block 12 and then S50 the list still offers block 12.
     c.block = ComboBox_BlockNum->currentIndex();
@@ -60,10 +84,10 @@ CardConfiguration TForm_Com::readCardConfiguration() const
     c.firstByte = ComboBox_BlockStartAdr->currentIndex();
     c.lastByte = ComboBox_BlockEndAdr->currentIndex();
     c.byteOrder = RadioButton_OrderHigh->isChecked() ? ByteOrder::HighFirst : ByteOrder::LowFirst;
-    c.pulse = RadioGroup_impluse->ItemIndex() == 1 ? PulseChoice::Custom : PulseChoice::Default;
-    // The pulse lists offer 1 to 255.
-    c.pulseWidth = ComboBox_implusewidth->currentIndex() + 1;
-    c.pulseInterval = ComboBox_impluseinterval->currentIndex() + 1;
+    c.pulse = RadioGroup_impluse->ItemIndex() == itemOfPulse(PulseChoice::Custom) ? PulseChoice::Custom
+                                                                                  : PulseChoice::Default;
+    c.pulseWidth = unitsOfPulseItem(ComboBox_implusewidth->currentIndex());
+    c.pulseInterval = unitsOfPulseItem(ComboBox_impluseinterval->currentIndex());
     c.locked = CheckBox_cardflagsave->isChecked();
     c.passwordEnabled = RadioGroup_KeySet->ItemIndex() == 0;
     c.password = Edit_KeySet->text();
@@ -78,7 +102,7 @@ void TForm_Com::showCardConfiguration(const CardConfiguration& c)
     fillNumberList(ComboBox_SectorNum, c.card->lastSector(), c.sector);
     fillNumberList(ComboBox_BlockNum, blocksInSector(c.sector) - 1, c.block);
 
-    RadioGroup_outdatamode0_1->setItemIndex(c.source == DataSource::Block ? 1 : 0);
+    RadioGroup_outdatamode0_1->setItemIndex(itemOfSource(c.source));
     RadioGroup_outmode->setItemIndex(itemOfFamily(c.format->family));
     // The other family's group shows its first format.
     for (const OutputFamily family : {OutputFamily::Wiegand, OutputFamily::Aba}) {
@@ -89,9 +113,9 @@ void TForm_Com::showCardConfiguration(const CardConfiguration& c)
     ComboBox_BlockStartAdr->setCurrentIndex(c.firstByte);
     ComboBox_BlockEndAdr->setCurrentIndex(c.lastByte);
     (c.byteOrder == ByteOrder::HighFirst ? RadioButton_OrderHigh : RadioButton_OrderLow)->setChecked(true);
-    RadioGroup_impluse->setItemIndex(c.pulse == PulseChoice::Custom ? 1 : 0);
-    ComboBox_implusewidth->setCurrentIndex(c.pulseWidth - 1);
-    ComboBox_impluseinterval->setCurrentIndex(c.pulseInterval - 1);
+    RadioGroup_impluse->setItemIndex(itemOfPulse(c.pulse));
+    ComboBox_implusewidth->setCurrentIndex(itemOfPulseUnits(c.pulseWidth));
+    ComboBox_impluseinterval->setCurrentIndex(itemOfPulseUnits(c.pulseInterval));
     {
         // Chosen on purpose and shown ticked: no confirmation pops up, at start before any
         // port is open or on loading.

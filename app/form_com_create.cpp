@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
+#include "app/form_com_items.h"
 #include "app/vclwidgets.h"
 #include "link/writerconnection.h"
 #include "protocol/cardlayout.h"
@@ -29,9 +30,9 @@ void TForm_Com::FormCreate()
         // enough.
         for (int n = 1; n <= Protocol::MaxPulseUnits; ++n) {
             ComboBox_implusewidth->addItem(QString::number(n));
-            ComboBox_implusewidth->setCurrentIndex(Protocol::DefaultPulseWidth - 1);
+            ComboBox_implusewidth->setCurrentIndex(itemOfPulseUnits(Protocol::DefaultPulseWidth));
             ComboBox_impluseinterval->addItem(QString::number(n));
-            ComboBox_impluseinterval->setCurrentIndex(Protocol::DefaultPulseInterval - 1);
+            ComboBox_impluseinterval->setCurrentIndex(itemOfPulseUnits(Protocol::DefaultPulseInterval));
         }
     }
 }

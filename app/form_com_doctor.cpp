@@ -24,10 +24,11 @@ void TForm_Com::installDiagnosisCommands()
             [this] { guarded([this] { portDoctorCommand(); }); });
     connect(issuedRecordAction, &QAction::triggered, this,
             [this] { guarded([this] { issuedRecordCommand(); }); });
-    // The numbers as the list names them, looked up only once the operator opens the list.
-    keepPortToolTips(ComboBox_ComNum, [this] { return surveyPorts(m_environment.portMap(), {}); });
+    // The numbers as the list names them, looked up only once the operator opens the list. Its
+    // tips name devices, not holders, so opening it does not wait on a scan of every process.
+    keepPortToolTips(ComboBox_ComNum, [this] { return surveyPortDevices(m_environment.portMap()); });
     // A record changed mid-write would split a card from its row.
-    connect(&m_session->exchange(), &TimedExchange::waitingChanged, this,
+    connect(m_session.get(), &WriterSession::busyChanged, this,
             [this](bool waiting) { issuedRecordAction->setEnabled(!waiting); });
 }
 
@@ -58,7 +59,7 @@ void TForm_Com::portDoctorCommand()
 
 void TForm_Com::issuedRecordCommand()
 {
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return;
     if (!issuedRecordDialog) {
         IssuedRecordDialog::Hooks hooks;

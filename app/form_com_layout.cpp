@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
-#include "app/form_com_accessibility.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "protocol/cardlayout.h"
@@ -388,7 +387,7 @@ void TForm_Com::retranslateUi()
     portDoctorAction->setText(tr("端口诊断…"));
     issuedRecordAction->setText(tr("发卡记录…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
-    nameControlsByTheirLabels(*this);
+    nameControlsByTheirLabels();
 }
 
 void TForm_Com::changeEvent(QEvent* event)

@@ -2,8 +2,6 @@
 #include "app/form_com.h"
 #include "app/form_com_openreason.h"
 #include "app/vclwidgets.h"
-#include "link/apdcomport.h"
-#include "link/writerconnection.h"
 #include "mastercard/writersession.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/portwords.h"
@@ -13,44 +11,6 @@
 #include <QTimer>
 
 namespace Vorquell {
-
-void TForm_Com::ApdComPort1Trigger(TApdComPort* CP, quint16 Msg, quint16 TriggerHandle, quint16 Data)
-{
-    Q_UNUSED(CP);
-    Q_UNUSED(TriggerHandle);
-    m_session->exchange().Trigger(Msg, Data);
-}
-
-QByteArray TForm_Com::RecvBuffer() const
-{
-    return m_session->exchange().receiveBuffer();
-}
-
-QDateTime TForm_Com::SendTime() const
-{
-    return m_session->exchange().sendTime();
-}
-
-QDateTime TForm_Com::LastRecvTime() const
-{
-    return m_session->exchange().lastReceiveTime();
-}
-
-Result<WaitEnd, LinkProblem> TForm_Com::SendAndWait(const QByteArray& bytes)
-{
-    return m_session->exchange().SendAndWait(bytes);
-}
-
-Result<void, LinkProblem> TForm_Com::WriteLogLine(const QString& data, const QString& direction,
-                                                  const QString& timeText)
-{
-    return m_session->log().WriteLogLine(data, direction, timeText);
-}
-
-bool TForm_Com::TryOpenPort(quint16 n)
-{
-    return tryOpenPort(*ApdComPort1, n);
-}
 
 void TForm_Com::portConnected(int n)
 {
@@ -77,7 +37,7 @@ void TForm_Com::setPortToolTip(std::function<QString()> text)
 void TForm_Com::Action_OpenComExecute()
 {
     const Result<int, ConnectFault> connected =
-        m_session->connect({ComboBox_ComNum->currentIndex(), {}}, [this] { return m_closing; });
+        m_session->open({ComboBox_ComNum->currentIndex(), {}}, [this] { return m_closing; });
     if (connected.ok()) {
         portConnected(*connected);
         return;
@@ -96,7 +56,7 @@ void TForm_Com::Action_OpenComExecute()
 
 void TForm_Com::Action_CloseComExecute()
 {
-    ApdComPort1->closePort();
+    m_session->close();
     PortReady = false;
     setStatusPanel(PortPanel);
     setStatusPanel(ResultPanel);
@@ -114,7 +74,7 @@ void TForm_Com::onPortLost(const LinkProblem& loss)
     Button_genMcard->setEnabled(false);
     // A command that waits (a probe, a write) ends at once and reports it itself: the writer
     // session ends its wait. So does an opening whose probe was judged when the loss came.
-    if (IsWaiting() || m_session->connecting() || m_session->cardOnTheWriter()) {
+    if (m_session->isBusy() || m_session->connecting() || m_session->cardOnTheWriter()) {
         setPortToolTip(reason);
         setStatusPanel(PortPanel);
         return;

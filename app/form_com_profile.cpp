@@ -47,7 +47,7 @@ void TForm_Com::installProfileCommands()
     for (QLineEdit* box : {Edit_KeyCheck, Edit_KeySet})
         connect(box, &QLineEdit::textEdited, box, [box] { box->setEchoMode(QLineEdit::Normal); });
     // They would do nothing inside a wait, so they do not look as if they could.
-    connect(&m_session->exchange(), &TimedExchange::waitingChanged, this, [this](bool waiting) {
+    connect(m_session.get(), &WriterSession::busyChanged, this, [this](bool waiting) {
         saveProfileAction->setEnabled(!waiting);
         loadProfileAction->setEnabled(!waiting);
     });
@@ -62,7 +62,9 @@ void TForm_Com::installLanguageMenu()
     menu->setFont(font()); // a popup does not take its parent's font
     auto* choices = new QActionGroup(menu);
     chineseAction = menu->addAction(QStringLiteral("中文"));
+    chineseAction->setObjectName(QStringLiteral("chineseAction"));
     englishAction = menu->addAction(QStringLiteral("&English"));
+    englishAction->setObjectName(QStringLiteral("englishAction"));
     for (QAction* choice : {chineseAction, englishAction}) {
         choice->setCheckable(true);
         choices->addAction(choice);
@@ -214,7 +216,7 @@ Profile TForm_Com::currentProfile(const QString& name) const
 
 void TForm_Com::saveProfileCommand()
 {
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return;
     const ProfileSaveChoice choice = m_environment.chooseProfileToSave(this);
     if (choice.path.isEmpty())
@@ -227,7 +229,7 @@ void TForm_Com::saveProfileCommand()
 
 void TForm_Com::loadProfileCommand()
 {
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return;
     const QString path = m_environment.chooseProfileToLoad(this);
     if (path.isEmpty())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
+#include "app/form_com_items.h"
 #include "app/vclwidgets.h"
+#include "mastercard/writersession.h"
 #include "protocol/cardlayout.h"
 #include "protocol/protocolconstants.h"
 
@@ -27,7 +29,7 @@ void TForm_Com::runUpdateRules()
 {
     // Not inside a wait, not while a modal box is up (the signal fires in their loops too),
     // and not again while the lock confirmation of a run is open.
-    if (m_rulesRunning || m_closing || IsWaiting() || QApplication::activeModalWidget())
+    if (m_rulesRunning || m_closing || m_session->isBusy() || QApplication::activeModalWidget())
         return;
     m_rulesRunning = true;
     guarded([this] {
@@ -48,12 +50,12 @@ void TForm_Com::Action_BuidCardUpdate()
     RadioGroup_cardnum->setEnabled(PortReady);
     RadioGroup_outmode->setEnabled(PortReady);
 
-    const bool wiegand = RadioGroup_outmode->ItemIndex() == 0;
+    const bool wiegand = RadioGroup_outmode->ItemIndex() == itemOfFamily(OutputFamily::Wiegand);
     RadioGroup_weigenNum->setEnabled(PortReady && wiegand);
     RadioGroup_ABANum->setEnabled(PortReady && !wiegand);
 
     RadioGroup_outdatamode0_1->setEnabled(PortReady);
-    const bool mode1 = RadioGroup_outdatamode0_1->ItemIndex() == 1;
+    const bool mode1 = RadioGroup_outdatamode0_1->ItemIndex() == itemOfSource(DataSource::Block);
     const bool dataControls = PortReady && mode1;
     for (QWidget* w : std::initializer_list<QWidget*>{
              GroupBox_DataOrder, ComboBox_SectorNum, ComboBox_BlockNum, ComboBox_BlockStartAdr,
@@ -64,10 +66,10 @@ void TForm_Com::Action_BuidCardUpdate()
         Edit_KeyCheck->setEnabled(dataControls);
 
     RadioGroup_impluse->setEnabled(PortReady);
-    if (PortReady && RadioGroup_impluse->ItemIndex() == 0) {
-        ComboBox_implusewidth->setCurrentIndex(Protocol::DefaultPulseWidth - 1);
+    if (PortReady && RadioGroup_impluse->ItemIndex() == itemOfPulse(PulseChoice::Default)) {
+        ComboBox_implusewidth->setCurrentIndex(itemOfPulseUnits(Protocol::DefaultPulseWidth));
         ComboBox_implusewidth->setEnabled(false);
-        ComboBox_impluseinterval->setCurrentIndex(Protocol::DefaultPulseInterval - 1);
+        ComboBox_impluseinterval->setCurrentIndex(itemOfPulseUnits(Protocol::DefaultPulseInterval));
         ComboBox_impluseinterval->setEnabled(false);
     } else {
         ComboBox_implusewidth->setEnabled(PortReady);

@@ -2,9 +2,9 @@
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
-#include "app/recordreasons.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
+#include "tools/words/issuancewords.h"
 #include "tools/words/linkwords.h"
 #include "tools/words/outcomewords.h"
 
@@ -123,18 +123,15 @@ QString TForm_Com::unusableRecordRemedy() const
 
 std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& path)
 {
-    if (IsWaiting() || m_closing)
+    if (m_session->isBusy() || m_closing)
         return std::nullopt;
     // A file that cannot keep rows is refused before anything changes: the record in use and
     // the kept choice stay as they were.
-    if (!path.isEmpty()) {
-        if (const Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path); !checked.ok()) {
-            showDefaultErrorReport(unusableRecordText({path, checked.fault()}) +
-                                   tr("\n未采用此文件，发卡记录保持原样。"));
-            return checked.fault();
-        }
+    if (const Result<void, IssuanceRecordFault> taken = m_session->replaceRecord(path); !taken.ok()) {
+        showDefaultErrorReport(unusableRecordText({path, taken.fault()}) +
+                               tr("\n未采用此文件，发卡记录保持原样。"));
+        return taken.fault();
     }
-    m_session->useRecord(path);
     // Kept first, so a record that cannot be kept now is refused again at the next start.
     const QString notKept = storeIssuedRecord(path);
     // It could still have gone between the two looks.

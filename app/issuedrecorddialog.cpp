@@ -2,10 +2,11 @@
 #include "app/issuedrecorddialog.h"
 
 #include "app/filechooser.h"
-#include "app/recordreasons.h"
 #include "mastercard/issuancerecord.h"
 #include "mastercard/usersettings.h"
 #include "protocol/cardoutcome.h"
+#include "tools/words/issuancewords.h"
+#include "tools/words/outcomewords.h"
 #include "tools/words/settingswords.h"
 
 #include <QDateTime>
@@ -158,26 +159,8 @@ QString IssuedRecordDialog::lastCardDescription(const IssuanceRecordStatus& stat
 QString IssuedRecordDialog::outcomeWord(const QString& name)
 {
     for (const CardOutcomeRow& row : cardOutcomes()) {
-        if (row.nameText() != name)
-            continue;
-        switch (row.outcome) {
-        case CardOutcome::Written:
-            return tr("已写入");
-        case CardOutcome::WriteFailed:
-            return tr("写入失败");
-        case CardOutcome::UnknownResult:
-            return tr("结果未知");
-        case CardOutcome::ProbeFailed:
-            return tr("读写器未应答");
-        case CardOutcome::NoStartByte:
-            return tr("无起始字节");
-        case CardOutcome::NoResult:
-            return tr("无写卡结果");
-        case CardOutcome::PortLost:
-            return tr("串口断开");
-        case CardOutcome::Interrupted:
-            return tr("程序中断");
-        }
+        if (row.nameText() == name)
+            return outcomeLabel(row.outcome);
     }
     return name; // a word of a later version, shown as the file has it
 }

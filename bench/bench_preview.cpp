@@ -17,8 +17,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     FormFixture f;
-    f.form->RadioGroup_weigenNum->setItemIndex(2); // Wiegand 42: the most rows and the longest
-    f.form->previewAction->trigger();
+    control<TRadioGroup>(f.form, "RadioGroup_weigenNum")
+        ->setItemIndex(2); // Wiegand 42: the most rows and the longest
+    control<QAction>(f.form, "previewAction")->trigger();
     auto* preview = f.form->findChild<ReaderOutputPreview*>();
     QLineEdit* input = preview->cardInput();
     idle(100);

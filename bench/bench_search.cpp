@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
         const auto start = Clock::now();
         f.form->Action_OpenComExecute();
         runs.push_back(msSince(start));
-        if (!f.form->PortReady) {
+        if (!f.form->property("PortReady").toBool()) {
             std::fprintf(stderr, "search: the writer on COM12 was not found\n");
             return 1;
         }

@@ -26,7 +26,7 @@ double medianWrite(FormFixture& f, const char* name)
 {
     f.choosePort(1);
     f.clickOpen();
-    if (!f.form->PortReady) {
+    if (!f.form->property("PortReady").toBool()) {
         std::fprintf(stderr, "%s: the writer did not answer\n", name);
         return -1;
     }

@@ -164,7 +164,7 @@ private:
         m_f.attach(1, m_line->serialEnd());
         m_f.choosePort(1);
         m_f.clickOpen();
-        return m_f.form->PortReady;
+        return m_f.form->property("PortReady").toBool();
     }
 
     void next()
@@ -184,7 +184,7 @@ private:
     {
         ++m_replugs;
         m_line->unplug();
-        waitUntil([this] { return !m_f.form->PortReady; }, 3000,
+        waitUntil([this] { return !m_f.form->property("PortReady").toBool(); }, 3000,
                   [this](bool lost) {
                       if (!lost || !plugIn())
                           ++m_failedReplugs;
@@ -200,10 +200,10 @@ private:
         WriterBehaviour behaviour = plain();
         fault.apply(behaviour, m_random);
         m_line->writer().setBehaviour(behaviour);
-        m_f.form->StatusBar1->setPanelText(3, QString());
+        control<TStatusBar>(m_f.form, "StatusBar1")->setPanelText(3, QString());
         m_f.boxes->shown.clear();
 
-        const qsizetype logLinesBefore = m_f.form->LogLines().size();
+        const qsizetype logLinesBefore = m_f.form->session().LogLines().size();
         QElapsedTimer write;
         write.start();
         m_f.form->Action_BuidCardExecute();
@@ -231,8 +231,9 @@ private:
             m_disagreements
                 << QStringLiteral("write %1 (%2, after %3): %4\n    %5")
                        .arg(m_done + 1)
-                       .arg(fault.name, m_previousFault, shown,
-                            m_f.form->LogLines().mid(logLinesBefore).join(QStringLiteral("\n    ")));
+                       .arg(
+                           fault.name, m_previousFault, shown,
+                           m_f.form->session().LogLines().mid(logLinesBefore).join(QStringLiteral("\n    ")));
         }
         m_previousFault = fault.name;
         ++m_done;
@@ -241,8 +242,8 @@ private:
         // as it would for an operator who pressed again at that moment: wait until the window
         // has taken it.
         if (behaviour.startDelay > 0ms) {
-            waitUntil([this] { return m_f.form->RecvBuffer().endsWith(char(Protocol::StartByte)); }, 3000,
-                      [this](bool) { next(); });
+            waitUntil([this] { return m_f.form->session().RecvBuffer().endsWith(char(Protocol::StartByte)); },
+                      3000, [this](bool) { next(); });
             return;
         }
         QTimer::singleShot(0, this, [this] { next(); });
@@ -322,7 +323,7 @@ private:
                     m_replugs, m_failedReplugs);
         // The exchange log keeps every line of the run in memory by design.
         qsizetype logBytes = 0;
-        for (const QString& line : m_f.form->LogLines())
+        for (const QString& line : m_f.form->session().LogLines())
             logBytes += line.size() * 2 + 32;
         const double logMB = logBytes / (1024.0 * 1024.0);
         std::printf(
@@ -330,7 +331,7 @@ private:
             "growth %.2f MB over the run (goal < 2 MB), %.2f MB from the first replug; about %.2f MB "
             "of it are the %lld exchange log lines kept in memory\n",
             m_startMB, m_warmMB, endMB, endMB - m_startMB, m_replugs > 0 ? endMB - m_warmMB : 0.0, logMB,
-            static_cast<long long>(m_f.form->LogLines().size()));
+            static_cast<long long>(m_f.form->session().LogLines().size()));
         std::printf("open file descriptors: %d at the start, %d at the end: growth %d (goal 0)\n",
                     m_startFiles, endFiles, endFiles - m_startFiles);
         std::printf("longest write: %.1f ms (%s); a write outlasted the limits of the waits it ran (1500 ms "

@@ -29,8 +29,9 @@ void findHolders(PortListingEntry& port, const OpenDeviceTable& table, const Lis
     }
 }
 
+// Without a table the holders are not looked for.
 PortListingEntry describe(int number, const QString& entry, const QString& device,
-                          const OpenDeviceTable& table, const ListingSources& sources)
+                          const OpenDeviceTable* table, const ListingSources& sources)
 {
     PortListingEntry port;
     port.number = number;
@@ -45,17 +46,18 @@ PortListingEntry describe(int number, const QString& entry, const QString& devic
     if (!port.node.terminal)
         return port;
     port.adapter = adapterFacts(device, sources.sysRoot, sources.byIdDir);
-    findHolders(port, table, sources);
-    port.heldByKnown = !port.heldBy.isEmpty() || table.complete();
+    if (!table) {
+        port.heldByKnown = false;
+        return port;
+    }
+    findHolders(port, *table, sources);
+    port.heldByKnown = !port.heldBy.isEmpty() || table->complete();
     return port;
 }
 
-} // namespace
-
-QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
-                                    const ListingSources& sources)
+QList<PortListingEntry> survey(const PortMap& map, const QStringList& consolePorts,
+                               const ListingSources& sources, const OpenDeviceTable* table)
 {
-    const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
     QList<PortListingEntry> ports;
     for (int n = 1; n <= HighestPortNumber; ++n) {
         const QString folder = map.entryFolderFor(n);
@@ -79,6 +81,20 @@ QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& conso
         ports.append(port);
     }
     return ports;
+}
+
+} // namespace
+
+QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
+                                    const ListingSources& sources)
+{
+    const OpenDeviceTable table = OpenDeviceTable::scan(sources.procRoot);
+    return survey(map, consolePorts, sources, &table);
+}
+
+QList<PortListingEntry> surveyPortDevices(const PortMap& map, const ListingSources& sources)
+{
+    return survey(map, {}, sources, nullptr);
 }
 
 QStringList consoleSerialPorts()

@@ -58,6 +58,9 @@ struct ListingSources
 QList<PortListingEntry> surveyPorts(const PortMap& map, const QStringList& consolePorts,
                                     const ListingSources& sources = {});
 
+// The same numbered ports with their devices and adapters only: who holds them is not looked
+// for, which takes a scan of every process's open files.
+QList<PortListingEntry> surveyPortDevices(const PortMap& map, const ListingSources& sources = {});
 // System serial ports that are the active kernel console, e.g. "/dev/ttyS0".
 QStringList consoleSerialPorts();
 

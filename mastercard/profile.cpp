@@ -23,6 +23,77 @@ const QString DataGroup = QStringLiteral("data");
 const QString ProtectionGroup = QStringLiteral("protection");
 const QString SecretsGroup = QStringLiteral("secrets");
 
+// Every key of a profile, in the order the writer puts them; the readers, the writer and the
+// check for keys a profile may not have all take their names from keyRows().
+enum class ProfileKey
+{
+    Name,
+    Format,
+    ByteOrder,
+    Pulse,
+    PulseWidth,
+    PulseInterval,
+    Source,
+    Card,
+    Sector,
+    Block,
+    KeyType,
+    FirstByte,
+    LastByte,
+    Lock,
+    PasswordEnabled,
+    CardKey,
+    Password,
+};
+
+struct KeyRow
+{
+    ProfileKey key;
+    QString group;
+    QString name;
+};
+
+const QList<KeyRow>& keyRows()
+{
+    static const QList<KeyRow> rows = {
+        {ProfileKey::Name, ProfileGroup, QStringLiteral("name")},
+        {ProfileKey::Format, OutputGroup, QStringLiteral("format")},
+        {ProfileKey::ByteOrder, OutputGroup, QStringLiteral("byte-order")},
+        {ProfileKey::Pulse, OutputGroup, QStringLiteral("pulse")},
+        {ProfileKey::PulseWidth, OutputGroup, QStringLiteral("pulse-width")},
+        {ProfileKey::PulseInterval, OutputGroup, QStringLiteral("pulse-interval")},
+        {ProfileKey::Source, DataGroup, QStringLiteral("source")},
+        {ProfileKey::Card, DataGroup, QStringLiteral("card")},
+        {ProfileKey::Sector, DataGroup, QStringLiteral("sector")},
+        {ProfileKey::Block, DataGroup, QStringLiteral("block")},
+        {ProfileKey::KeyType, DataGroup, QStringLiteral("key-type")},
+        {ProfileKey::FirstByte, DataGroup, QStringLiteral("first-byte")},
+        {ProfileKey::LastByte, DataGroup, QStringLiteral("last-byte")},
+        {ProfileKey::Lock, ProtectionGroup, QStringLiteral("lock")},
+        {ProfileKey::PasswordEnabled, ProtectionGroup, QStringLiteral("password-enabled")},
+        {ProfileKey::CardKey, SecretsGroup, QStringLiteral("key")},
+        {ProfileKey::Password, SecretsGroup, QStringLiteral("password")},
+    };
+    return rows;
+}
+
+// The rows are in the keys' order.
+const QString& keyName(ProfileKey key)
+{
+    return keyRows().at(static_cast<int>(key)).name;
+}
+
+// "key=value", as a profile has it.
+QString entryText(ProfileKey key, const QString& value)
+{
+    return keyName(key) + QLatin1Char('=') + value;
+}
+
+QString groupLine(const QString& group)
+{
+    return QLatin1Char('[') + group + QLatin1Char(']');
+}
+
 struct GroupKeys
 {
     QString group;
@@ -31,17 +102,15 @@ struct GroupKeys
 
 const QList<GroupKeys>& knownKeys()
 {
-    static const QList<GroupKeys> known = {
-        {ProfileGroup, {QStringLiteral("name")}},
-        {OutputGroup,
-         {QStringLiteral("format"), QStringLiteral("byte-order"), QStringLiteral("pulse"),
-          QStringLiteral("pulse-width"), QStringLiteral("pulse-interval")}},
-        {DataGroup,
-         {QStringLiteral("source"), QStringLiteral("card"), QStringLiteral("sector"), QStringLiteral("block"),
-          QStringLiteral("key-type"), QStringLiteral("first-byte"), QStringLiteral("last-byte")}},
-        {ProtectionGroup, {QStringLiteral("lock"), QStringLiteral("password-enabled")}},
-        {SecretsGroup, {QStringLiteral("key"), QStringLiteral("password")}},
-    };
+    static const QList<GroupKeys> known = [] {
+        QList<GroupKeys> groups;
+        for (const KeyRow& row : keyRows()) {
+            if (groups.isEmpty() || groups.back().group != row.group)
+                groups.append({row.group, {}});
+            groups.back().keys.append(row.name);
+        }
+        return groups;
+    }();
     return known;
 }
 
@@ -284,19 +353,25 @@ private:
     ProfileError m_error;
 };
 
+// What the block's keys and the card key need.
+QString blockSource()
+{
+    return entryText(ProfileKey::Source, nameOf(sourceNames(), DataSource::Block));
+}
+
 bool readSecrets(Interpreter& in, Profile& p)
 {
     CardConfiguration& c = p.configuration;
-    return in.secret(QStringLiteral("key"), CardKeyDigits, ConfigRejection::CardKey, c.cardKey,
+    return in.secret(keyName(ProfileKey::CardKey), CardKeyDigits, ConfigRejection::CardKey, c.cardKey,
                      p.cardKeyGiven) &&
-           in.secret(QStringLiteral("password"), ConfigPasswordDigits, ConfigRejection::Password, c.password,
-                     p.configPasswordGiven);
+           in.secret(keyName(ProfileKey::Password), ConfigPasswordDigits, ConfigRejection::Password,
+                     c.password, p.configPasswordGiven);
 }
 
 bool readName(Interpreter& in, Profile& p)
 {
     // An empty name is no name: the file's own name stands, as when the key is missing.
-    const IniEntry* name = in.find(ProfileGroup, QStringLiteral("name"));
+    const IniEntry* name = in.find(ProfileGroup, keyName(ProfileKey::Name));
     if (!name || name->value.isEmpty())
         return true;
     // The name goes into records and outputs that people and spreadsheets read.
@@ -304,7 +379,7 @@ bool readName(Interpreter& in, Profile& p)
         return c.category() == QChar::Other_Control;
     };
     if (std::any_of(name->value.begin(), name->value.end(), control)) {
-        in.fail(ProfileGroup, QStringLiteral("name"), ProfileFaultKind::ControlCharacter);
+        in.fail(ProfileGroup, keyName(ProfileKey::Name), ProfileFaultKind::ControlCharacter);
         return false;
     }
     p.name = name->value;
@@ -313,40 +388,42 @@ bool readName(Interpreter& in, Profile& p)
 
 bool readOutput(Interpreter& in, CardConfiguration& c)
 {
-    if (!in.choice(OutputGroup, QStringLiteral("format"), formatNames(), c.format) ||
-        !in.choice(OutputGroup, QStringLiteral("byte-order"), byteOrderNames(), c.byteOrder) ||
-        !in.choice(OutputGroup, QStringLiteral("pulse"), pulseNames(), c.pulse))
+    const QString customPulse = entryText(ProfileKey::Pulse, nameOf(pulseNames(), PulseChoice::Custom));
+    if (!in.choice(OutputGroup, keyName(ProfileKey::Format), formatNames(), c.format) ||
+        !in.choice(OutputGroup, keyName(ProfileKey::ByteOrder), byteOrderNames(), c.byteOrder) ||
+        !in.choice(OutputGroup, keyName(ProfileKey::Pulse), pulseNames(), c.pulse))
         return false;
     const bool custom = c.pulse == PulseChoice::Custom;
-    return in.onlyWith(OutputGroup, QStringLiteral("pulse-width"), custom, QStringLiteral("pulse=custom")) &&
-           in.onlyWith(OutputGroup, QStringLiteral("pulse-interval"), custom,
-                       QStringLiteral("pulse=custom")) &&
-           in.number(OutputGroup, QStringLiteral("pulse-width"), 1, MaxPulseUnits, c.pulseWidth,
+    return in.onlyWith(OutputGroup, keyName(ProfileKey::PulseWidth), custom, customPulse) &&
+           in.onlyWith(OutputGroup, keyName(ProfileKey::PulseInterval), custom, customPulse) &&
+           in.number(OutputGroup, keyName(ProfileKey::PulseWidth), 1, MaxPulseUnits, c.pulseWidth,
                      ProfileNumber::Width) &&
-           in.number(OutputGroup, QStringLiteral("pulse-interval"), 1, MaxPulseUnits, c.pulseInterval,
+           in.number(OutputGroup, keyName(ProfileKey::PulseInterval), 1, MaxPulseUnits, c.pulseInterval,
                      ProfileNumber::Interval);
 }
 
 // The sector must be on the card, and the block in the sector.
 bool readBlockPlace(Interpreter& in, CardConfiguration& c)
 {
-    if (!in.number(DataGroup, QStringLiteral("sector"), 0, largestCard().lastSector(), c.sector,
+    if (!in.number(DataGroup, keyName(ProfileKey::Sector), 0, largestCard().lastSector(), c.sector,
                    ProfileNumber::Sector))
         return false;
     const int lastSector = c.card->lastSector();
     if (c.sector > lastSector) {
-        ProfileError& error = in.fail(DataGroup, QStringLiteral("sector"), ProfileFaultKind::SectorNotOnCard);
+        ProfileError& error =
+            in.fail(DataGroup, keyName(ProfileKey::Sector), ProfileFaultKind::SectorNotOnCard);
         error.given = c.sector;
         error.card = c.card->nameText();
         error.high = lastSector;
         return false;
     }
     const int lastBlock = blocksInSector(c.sector) - 1;
-    if (!in.number(DataGroup, QStringLiteral("block"), 0, blocksInSector(largestCard().lastSector()) - 1,
+    if (!in.number(DataGroup, keyName(ProfileKey::Block), 0, blocksInSector(largestCard().lastSector()) - 1,
                    c.block, ProfileNumber::Block))
         return false;
     if (c.block > lastBlock) {
-        ProfileError& error = in.fail(DataGroup, QStringLiteral("block"), ProfileFaultKind::BlockNotInSector);
+        ProfileError& error =
+            in.fail(DataGroup, keyName(ProfileKey::Block), ProfileFaultKind::BlockNotInSector);
         error.given = c.block;
         error.sector = c.sector;
         error.high = lastBlock;
@@ -357,34 +434,36 @@ bool readBlockPlace(Interpreter& in, CardConfiguration& c)
 
 bool readData(Interpreter& in, CardConfiguration& c)
 {
-    if (!in.choice(DataGroup, QStringLiteral("source"), sourceNames(), c.source) ||
-        !in.choice(DataGroup, QStringLiteral("card"), cardNames(), c.card))
+    if (!in.choice(DataGroup, keyName(ProfileKey::Source), sourceNames(), c.source) ||
+        !in.choice(DataGroup, keyName(ProfileKey::Card), cardNames(), c.card))
         return false;
     const bool block = c.source == DataSource::Block;
-    for (const char* key : {"sector", "block", "key-type", "first-byte", "last-byte"}) {
-        if (!in.onlyWith(DataGroup, QLatin1String(key), block, QStringLiteral("source=block")))
+    for (const ProfileKey key : {ProfileKey::Sector, ProfileKey::Block, ProfileKey::KeyType,
+                                 ProfileKey::FirstByte, ProfileKey::LastByte}) {
+        if (!in.onlyWith(DataGroup, keyName(key), block, blockSource()))
             return false;
     }
     return readBlockPlace(in, c) &&
-           in.choice(DataGroup, QStringLiteral("key-type"), keyTypeNames(), c.keyType) &&
-           in.number(DataGroup, QStringLiteral("first-byte"), 0, BlockBytes - 1, c.firstByte,
+           in.choice(DataGroup, keyName(ProfileKey::KeyType), keyTypeNames(), c.keyType) &&
+           in.number(DataGroup, keyName(ProfileKey::FirstByte), 0, BlockBytes - 1, c.firstByte,
                      ProfileNumber::ByteOffset) &&
-           in.number(DataGroup, QStringLiteral("last-byte"), 0, BlockBytes - 1, c.lastByte,
+           in.number(DataGroup, keyName(ProfileKey::LastByte), 0, BlockBytes - 1, c.lastByte,
                      ProfileNumber::ByteOffset);
 }
 
 bool readProtection(Interpreter& in, CardConfiguration& c)
 {
-    return in.choice(ProtectionGroup, QStringLiteral("lock"), booleanNames(), c.locked) &&
-           in.choice(ProtectionGroup, QStringLiteral("password-enabled"), booleanNames(), c.passwordEnabled);
+    return in.choice(ProtectionGroup, keyName(ProfileKey::Lock), booleanNames(), c.locked) &&
+           in.choice(ProtectionGroup, keyName(ProfileKey::PasswordEnabled), booleanNames(),
+                     c.passwordEnabled);
 }
 
 bool readProfileGroups(Interpreter& in, Profile& p)
 {
     CardConfiguration& c = p.configuration;
     return readName(in, p) && readOutput(in, c) && readData(in, c) && readProtection(in, c) &&
-           in.onlyWith(SecretsGroup, QStringLiteral("key"), c.source == DataSource::Block,
-                       QStringLiteral("source=block")) &&
+           in.onlyWith(SecretsGroup, keyName(ProfileKey::CardKey), c.source == DataSource::Block,
+                       blockSource()) &&
            readSecrets(in, p);
 }
 
@@ -453,44 +532,44 @@ QByteArray profileText(const Profile& profile, bool withSecrets)
     const CardConfiguration& c = profile.configuration;
     const bool block = c.source == DataSource::Block;
     QStringList lines;
-    auto add = [&lines](const QString& key, const QString& value) {
-        lines << key + QLatin1Char('=') + value;
+    auto add = [&lines](ProfileKey key, const QString& value) {
+        lines << entryText(key, value);
     };
     // Without a name, reading takes the file's base name.
     if (!profile.name.isEmpty()) {
-        lines << QStringLiteral("[profile]");
-        add(QStringLiteral("name"), quotedIniValue(profile.name));
+        lines << groupLine(ProfileGroup);
+        add(ProfileKey::Name, quotedIniValue(profile.name));
         lines << QString();
     }
-    lines << QStringLiteral("[output]");
-    add(QStringLiteral("format"), c.format->nameText());
-    add(QStringLiteral("byte-order"), byteOrderName(c.byteOrder));
-    add(QStringLiteral("pulse"), nameOf(pulseNames(), c.pulse));
+    lines << groupLine(OutputGroup);
+    add(ProfileKey::Format, c.format->nameText());
+    add(ProfileKey::ByteOrder, byteOrderName(c.byteOrder));
+    add(ProfileKey::Pulse, nameOf(pulseNames(), c.pulse));
     if (c.pulse == PulseChoice::Custom) {
-        add(QStringLiteral("pulse-width"), QString::number(c.pulseWidth));
-        add(QStringLiteral("pulse-interval"), QString::number(c.pulseInterval));
+        add(ProfileKey::PulseWidth, QString::number(c.pulseWidth));
+        add(ProfileKey::PulseInterval, QString::number(c.pulseInterval));
     }
 
-    lines << QString() << QStringLiteral("[data]");
-    add(QStringLiteral("source"), nameOf(sourceNames(), c.source));
-    add(QStringLiteral("card"), c.card->nameText());
+    lines << QString() << groupLine(DataGroup);
+    add(ProfileKey::Source, nameOf(sourceNames(), c.source));
+    add(ProfileKey::Card, c.card->nameText());
     if (block) {
-        add(QStringLiteral("sector"), QString::number(c.sector));
-        add(QStringLiteral("block"), QString::number(c.block));
-        add(QStringLiteral("key-type"), nameOf(keyTypeNames(), c.keyType));
-        add(QStringLiteral("first-byte"), QString::number(c.firstByte));
-        add(QStringLiteral("last-byte"), QString::number(c.lastByte));
+        add(ProfileKey::Sector, QString::number(c.sector));
+        add(ProfileKey::Block, QString::number(c.block));
+        add(ProfileKey::KeyType, nameOf(keyTypeNames(), c.keyType));
+        add(ProfileKey::FirstByte, QString::number(c.firstByte));
+        add(ProfileKey::LastByte, QString::number(c.lastByte));
     }
 
-    lines << QString() << QStringLiteral("[protection]");
-    add(QStringLiteral("lock"), nameOf(booleanNames(), c.locked));
-    add(QStringLiteral("password-enabled"), nameOf(booleanNames(), c.passwordEnabled));
+    lines << QString() << groupLine(ProtectionGroup);
+    add(ProfileKey::Lock, nameOf(booleanNames(), c.locked));
+    add(ProfileKey::PasswordEnabled, nameOf(booleanNames(), c.passwordEnabled));
 
     if (withSecrets) {
-        lines << QString() << QStringLiteral("[secrets]");
+        lines << QString() << groupLine(SecretsGroup);
         if (block)
-            add(QStringLiteral("key"), c.cardKey);
-        add(QStringLiteral("password"), c.password);
+            add(ProfileKey::CardKey, c.cardKey);
+        add(ProfileKey::Password, c.password);
     }
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }

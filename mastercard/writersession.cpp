@@ -20,25 +20,35 @@ constexpr auto WriterTimerSlack = 250ms;
 
 } // namespace
 
-WriterSession::WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders)
-    : m_port(port), m_folders{programDir, userFolders}, m_exchange(port, m_log)
+WriterSession::WriterSession(const QString& programDir, const UserFolders& userFolders,
+                             const WaitLimits& limits, QObject* parent)
+    : QObject(parent), m_port(std::make_unique<TApdComPort>()), m_folders{programDir, userFolders},
+      m_exchange(*m_port, m_log)
 {
     m_portMap = [folders = m_folders] {
         return PortMap::current(folders);
     };
     m_log.setUp(programDir, QDateTime::currentDateTime(), userFolders);
+    m_exchange.setLimits(limits);
     QObject::connect(
-        &m_port, &TApdComPort::OnTrigger, &m_exchange,
+        m_port.get(), &TApdComPort::OnTrigger, &m_exchange,
         [this](TApdComPort*, quint16 msg, quint16, quint16 data) { m_exchange.Trigger(msg, data); });
-    QObject::connect(&m_port, &TApdComPort::PortLost, &m_exchange, [this](const LinkProblem&) {
+    // The wait learns of the loss first: whoever is told finds a running wait ending as PortLost.
+    // Tied to the exchange, which goes before the port, so a port closing as the session ends
+    // tells no one.
+    QObject::connect(m_port.get(), &TApdComPort::PortLost, &m_exchange, [this](const LinkProblem& loss) {
         m_portLost = true;
         m_exchange.abortWait(WaitEnd::PortLost);
+        emit portLost(loss);
     });
+    QObject::connect(&m_exchange, &TimedExchange::waitingChanged, this, &WriterSession::busyChanged);
 }
 
-Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const std::function<bool()>& stop)
+WriterSession::~WriterSession() = default;
+
+Result<int, ConnectFault> WriterSession::open(const PortChoice& choice, const std::function<bool()>& stop)
 {
-    m_port.setPortMap(choice.path.isEmpty() ? m_portMap() : PortMap::forDevice(choice.path));
+    m_port->setPortMap(choice.path.isEmpty() ? m_portMap() : PortMap::forDevice(choice.path));
     // A device path is port 1 of a map that holds nothing else.
     const int number = choice.path.isEmpty() ? choice.number : 1;
     m_portNumber = 0;
@@ -48,9 +58,9 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
     // A port that is not the writer's is not held: its descriptor and lock would keep every
     // other program out. So whatever ends the attempt as a failure closes it.
     const Result<ConnectResult, LinkProblem> attempt =
-        connectWriter(m_port, m_exchange, number, stop, [this] { return quietAfterLateCards(); });
+        connectWriter(*m_port, m_exchange, number, stop, [this] { return quietAfterLateCards(); });
     if (!attempt.ok()) {
-        m_port.closePort();
+        m_port->closePort();
         return failure(ConnectFault{ConnectEnd::Failed, {}, attempt.fault()});
     }
     const ConnectResult& result = attempt.value();
@@ -59,14 +69,24 @@ Result<int, ConnectFault> WriterSession::connect(const PortChoice& choice, const
         return result.port;
     }
     if (result.closing || (stop && stop())) {
-        m_port.closePort();
+        m_port->closePort();
         return failure(ConnectFault{ConnectEnd::Stopped, {}, {}});
     }
     // The reason is read while the port is as the attempt left it.
     OpenFailureReason reason = choice.path.isEmpty() ? openFailureReason(number, m_folders, result)
                                                      : deviceOpenFailureReason(choice.path, result);
-    m_port.closePort();
+    m_port->closePort();
     return failure(ConnectFault{ConnectEnd::NoWriter, std::move(reason), {}});
+}
+
+void WriterSession::close()
+{
+    m_port->closePort();
+}
+
+bool WriterSession::isOpen() const
+{
+    return m_port->Open();
 }
 
 QString WriterSession::portName() const
@@ -76,7 +96,7 @@ QString WriterSession::portName() const
 
 QString WriterSession::devicePath() const
 {
-    return m_port.devicePath();
+    return m_port->devicePath();
 }
 
 void WriterSession::useRecord(const QString& path)
@@ -84,6 +104,16 @@ void WriterSession::useRecord(const QString& path)
     m_recordPath = path;
     m_record = IssuanceRecord(); // the record left settles a row it kept for the next card
     m_recordFault.reset();
+}
+
+Result<void, IssuanceRecordFault> WriterSession::replaceRecord(const QString& path)
+{
+    if (!path.isEmpty()) {
+        if (Result<void, IssuanceRecordFault> checked = checkIssuanceRecord(path); !checked.ok())
+            return checked;
+    }
+    useRecord(path);
+    return {};
 }
 
 Result<void, IssuanceFault> WriterSession::checkRecord()
@@ -185,7 +215,7 @@ Result<void, IssuanceFault> WriterSession::settleRecord()
 
 bool WriterSession::quietAfterLateCards()
 {
-    const QString device = m_port.devicePath();
+    const QString device = m_port->devicePath();
     if (!m_lateTalkers.contains(device) && !m_lateTalkers.contains(QString()))
         return true;
     m_lateTalkers.removeAll(device);
@@ -211,6 +241,46 @@ Result<QList<IssuanceEntry>, IssuanceFault> WriterSession::recoverInterrupted()
     for (const IssuanceEntry& card : recovered.value())
         m_lateTalkers.append(card.device);
     return std::move(recovered).value();
+}
+
+void WriterSession::abort()
+{
+    m_exchange.abortWait(WaitEnd::Closing);
+}
+
+bool WriterSession::isBusy() const
+{
+    return m_exchange.isWaiting();
+}
+
+QByteArray WriterSession::RecvBuffer() const
+{
+    return m_exchange.receiveBuffer();
+}
+
+QDateTime WriterSession::SendTime() const
+{
+    return m_exchange.sendTime();
+}
+
+QDateTime WriterSession::LastRecvTime() const
+{
+    return m_exchange.lastReceiveTime();
+}
+
+QString WriterSession::LogFileName() const
+{
+    return m_log.fileName();
+}
+
+bool WriterSession::LogEnabled() const
+{
+    return m_log.enabled();
+}
+
+QStringList WriterSession::LogLines() const
+{
+    return m_log.lines();
 }
 
 bool WriterSession::cardOnTheWriter() const

@@ -13,8 +13,10 @@
 #include "mastercard/writetransaction.h"
 #include "system/result.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Vorquell {
@@ -68,21 +70,20 @@ struct CardReport
 
 // The card writer's line for one run of a front end: the port, the timed exchange, the
 // exchange log and the issuance record wired together, so that every card is the same write,
-// logged and recorded alike, whichever front end drives it. Its reports are facts; each front
-// end says them in its own words.
-class WriterSession
+// logged and recorded alike, whichever front end drives it. It is the front ends' only way to
+// the line. Its reports are facts; each front end says them in its own words.
+class WriterSession : public QObject
 {
-public:
-    // The port stays the caller's; the session takes its bytes and its loss. The log and the
-    // port numbers follow the window's rules: marker, COMn entries and log file in programDir
-    // (ending in '/'; empty for a program installed for every user), else in the user's folders.
-    // The log starts now.
-    WriterSession(TApdComPort& port, const QString& programDir, const UserFolders& userFolders);
+    Q_OBJECT
 
-    TimedExchange& exchange() { return m_exchange; }
-    const TimedExchange& exchange() const { return m_exchange; }
-    const ExchangeLog& log() const { return m_log; }
-    ExchangeLog& log() { return m_log; }
+public:
+    // The log and the port numbers follow the window's rules: marker, COMn entries and log file
+    // in programDir (ending in '/'; empty for a program installed for every user), else in the
+    // user's folders. The log starts now. The limits are the writer's own unless a test
+    // shortens them.
+    WriterSession(const QString& programDir, const UserFolders& userFolders, const WaitLimits& limits = {},
+                  QObject* parent = nullptr);
+    ~WriterSession() override;
 
     // Where port numbers lead, asked once per opening; the program's and the user's folders and
     // the system's ports unless set.
@@ -91,14 +92,50 @@ public:
     // Opens and probes as the window's open command does; `stop` is asked before each port of a
     // search and once more when none answered. Returns the number of the port whose writer
     // answered (1 for a device path, the only port of its map); on failure the port is closed.
-    Result<int, ConnectFault> connect(const PortChoice& choice, const std::function<bool()>& stop);
+    Result<int, ConnectFault> open(const PortChoice& choice, const std::function<bool()>& stop);
+    // Harmless when closed.
+    void close();
+    bool isOpen() const;
     // "COM3", or empty when the device was given by its path.
     QString portName() const;
     QString devicePath() const;
 
+    // One write of the card, numbered `card` in its row and outputs. With a record in use, the
+    // card's intent is on the disk before its frame goes out, and a record that cannot take it
+    // ends the write with nothing sent after the probe. A port that went away during the card
+    // ends it as PortLost unless the writer's result had come.
+    Result<CardReport, WriteFault> writeCard(const CardConfiguration& configuration, int card,
+                                             const QString& profileName);
+
+    // Ends the running wait at once, as when the program closes; an opening then ends as
+    // Stopped, a write as its stage allows.
+    void abort();
+    // True while a wait for the card writer runs (an opening's probe, a write); commands that
+    // send do not start then.
+    bool isBusy() const;
+    // An opening is under way: a loss of its port is its own failure, which it reports.
+    bool connecting() const { return m_connecting; }
+    // A card is being written and its frame is out: the writer may be writing it, so whoever
+    // stops the program lets the write end first.
+    bool cardOnTheWriter() const;
+
+    // What the line brought since the last send, and the moments of that send and of the last
+    // bytes that came.
+    QByteArray RecvBuffer() const;
+    QDateTime SendTime() const;
+    QDateTime LastRecvTime() const;
+    // The exchange log: its file, whether it is on, and its newest lines (the file, when on,
+    // holds them all).
+    QString LogFileName() const;
+    bool LogEnabled() const;
+    QStringList LogLines() const;
+
     // The record the rows go to from now on, none for an empty path. Checked by checkRecord(),
     // or else by the first row.
     void useRecord(const QString& path);
+    // The same for a record chosen during the run, except that a file that cannot keep rows is
+    // refused and the record in use stays.
+    Result<void, IssuanceRecordFault> replaceRecord(const QString& path);
     QString recordPath() const { return m_recordPath; }
     // Whether the record in use can take rows; nothing to check without a record.
     Result<void, IssuanceFault> checkRecord();
@@ -113,13 +150,6 @@ public:
     Result<QList<IssuanceEntry>, IssuanceFault> recoverInterrupted();
     // The journals the last recovery kept aside, holding no whole card.
     const QList<SetAsideJournal>& setAsideJournals() const { return m_record.setAside(); }
-
-    // One write of the card, numbered `card` in its row and outputs. With a record in use, the
-    // card's intent is on the disk before its frame goes out, and a record that cannot take it
-    // ends the write with nothing sent after the probe. A port that went away during the card
-    // ends it as PortLost unless the writer's result had come.
-    Result<CardReport, WriteFault> writeCard(const CardConfiguration& configuration, int card,
-                                             const QString& profileName);
     // Appends the card's row to the record in use; nothing to do without a record or without a
     // card attempt. A batch whose next card follows at once leaves the row's sync to that card's
     // probe (WithNextCard), and settles the record when it ends.
@@ -127,18 +157,18 @@ public:
     // Syncs a row left for the next card; nothing to do when there is none.
     Result<void, IssuanceFault> settleRecord();
 
-    // An opening is under way: a loss of its port is its own failure, which it reports.
-    bool connecting() const { return m_connecting; }
-
-    // A card is being written and its frame is out: the writer may be writing it, so whoever
-    // stops the program lets the write end first.
-    bool cardOnTheWriter() const;
+signals:
+    // The outermost wait starts (true) or ends (false).
+    void busyChanged(bool busy);
+    // The device went away and the port has been closed; raised once. A wait under way has
+    // ended already and reports it itself.
+    void portLost(const LinkProblem& loss);
 
 private:
     // False when the program is closing.
     bool quietAfterLateCards();
 
-    TApdComPort& m_port;
+    std::unique_ptr<TApdComPort> m_port;
     ProgramFolders m_folders; // where the remedies put a port's entry
     std::function<PortMap()> m_portMap;
     ExchangeLog m_log;

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/apdcomport.h"
-#include "link/timedexchange.h"
 #include "link/userfolders.h"
 #include "link/writerconnection.h"
 #include "mastercard/builtinsecrets.h"
@@ -232,10 +230,9 @@ std::optional<int> findWriter(WriterSession& session, const Options& options,
 {
     // No card is on the writer yet: a signal ends the probe's wait at once.
     const QMetaObject::Connection stopProbe =
-        QObject::connect(&interrupt, &ShutdownRequest::delivered,
-                         [&session] { session.exchange().abortWait(WaitEnd::Closing); });
+        QObject::connect(&interrupt, &ShutdownRequest::delivered, [&session] { session.abort(); });
     const Result<int, ConnectFault> connected =
-        session.connect(options.port, [&interrupt] { return interrupt.raised(); });
+        session.open(options.port, [&interrupt] { return interrupt.raised(); });
     QObject::disconnect(stopProbe);
     if (!connected.ok()) {
         const ConnectFault& fault = connected.fault();
@@ -397,9 +394,8 @@ int run(const Options& options)
         return BadInput;
     }
 
-    TApdComPort port;
     const ProgramFolders folders = ProgramFolders::current();
-    WriterSession session(port, folders.program, folders.user);
+    WriterSession session(folders.program, folders.user);
     session.useRecord(options.issued);
     if (const Result<void, IssuanceFault> checked = session.checkRecord(); !checked.ok()) {
         printError(issuanceFaultLine(checked.fault().path, checked.fault().reason));

@@ -4,6 +4,8 @@
 #include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "link/portmap.h"
+#include "mastercard/writersession.h"
+#include "tests/app/formcontrols.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,8 +36,8 @@ public:
 
     void inform(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon) override
     {
-        shown.append({caption, text, icon, form && form->Button_genMcard->isEnabled(),
-                      form ? form->StatusBar1->panelText(3) : QString()});
+        shown.append({caption, text, icon, form && control<QPushButton>(form, "Button_genMcard")->isEnabled(),
+                      form ? control<TStatusBar>(form, "StatusBar1")->panelText(3) : QString()});
     }
 
     Answer confirm(QWidget*, const QString& caption, const QString& text) override
@@ -111,11 +113,11 @@ public:
         QFile::link(devicePath, dir.filePath(QString("COM%1").arg(n)));
     }
 
-    void choosePort(int index) { form->ComboBox_ComNum->setCurrentIndex(index); }
-    void clickOpen() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
-    void clickClose() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
-    void clickGenerate() { QTest::mouseClick(form->Button_genMcard, Qt::LeftButton); }
-    QString panel(int i) const { return form->StatusBar1->panelText(i); }
+    void choosePort(int index) { control<QComboBox>(form, "ComboBox_ComNum")->setCurrentIndex(index); }
+    void clickOpen() { QTest::mouseClick(control<QPushButton>(form, "Button1"), Qt::LeftButton); }
+    void clickClose() { QTest::mouseClick(control<QPushButton>(form, "Button2"), Qt::LeftButton); }
+    void clickGenerate() { QTest::mouseClick(control<QPushButton>(form, "Button_genMcard"), Qt::LeftButton); }
+    QString panel(int i) const { return control<TStatusBar>(form, "StatusBar1")->panelText(i); }
 
     // Lets the application go idle for a moment, as after an operator's input, so the
     // actions' update rules run (QTest::qWait never lets the loop block).

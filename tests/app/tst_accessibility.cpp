@@ -47,13 +47,13 @@ QString labelledBy(QAccessibleInterface* control)
 void TestAccessibility::statusBarIsAStatusBarWhosePanelsCanBeRead()
 {
     FormFixture f;
-    f.form->StatusBar1->setPanelText(1, "串口打开失败");
-    f.form->StatusBar1->setPanelToolTip(1, "没有 COM3：请插好串口设备");
+    control<TStatusBar>(f.form, "StatusBar1")->setPanelText(1, "串口打开失败");
+    control<TStatusBar>(f.form, "StatusBar1")->setPanelToolTip(1, "没有 COM3：请插好串口设备");
 
     QAccessibleInterface* bar =
         findByRole(QAccessible::queryAccessibleInterface(f.form.get()), QAccessible::StatusBar);
     QVERIFY(bar);
-    QCOMPARE(bar->object(), f.form->StatusBar1);
+    QCOMPARE(bar->object(), control<TStatusBar>(f.form, "StatusBar1"));
     QCOMPARE(bar->childCount(), 5);
     const QStringList texts{"端口：", "串口打开失败", "操作状态：", "", ""};
     for (int i = 0; i < texts.size(); ++i)
@@ -106,11 +106,16 @@ void TestAccessibility::radioGroupsAndGroupBoxesAreNamedByTheirCaptions()
 {
     FormFixture f;
     const QList<QPair<QWidget*, QString>> groups{
-        {f.form->RadioGroup_cardnum, "卡类型："},    {f.form->RadioGroup_outdatamode0_1, "输出数据方式："},
-        {f.form->RadioGroup_outmode, "输出模式："},  {f.form->RadioGroup_weigenNum, "韦根参数："},
-        {f.form->RadioGroup_ABANum, "ABA参数："},    {f.form->GroupBox_DataOrder, "数据块参数："},
-        {f.form->RadioGroup_KeyCheck, "密钥验证："}, {f.form->RadioGroup_impluse, "脉冲参数："},
-        {f.form->RadioGroup_KeySet, "配置密码："},   {f.form->GroupBox2, "锁定配置："},
+        {control<TRadioGroup>(f.form, "RadioGroup_cardnum"), "卡类型："},
+        {control<TRadioGroup>(f.form, "RadioGroup_outdatamode0_1"), "输出数据方式："},
+        {control<TRadioGroup>(f.form, "RadioGroup_outmode"), "输出模式："},
+        {control<TRadioGroup>(f.form, "RadioGroup_weigenNum"), "韦根参数："},
+        {control<TRadioGroup>(f.form, "RadioGroup_ABANum"), "ABA参数："},
+        {control<QGroupBox>(f.form, "GroupBox_DataOrder"), "数据块参数："},
+        {control<TRadioGroup>(f.form, "RadioGroup_KeyCheck"), "密钥验证："},
+        {control<TRadioGroup>(f.form, "RadioGroup_impluse"), "脉冲参数："},
+        {control<TRadioGroup>(f.form, "RadioGroup_KeySet"), "配置密码："},
+        {control<QGroupBox>(f.form, "GroupBox2"), "锁定配置："},
     };
     for (const auto& [group, caption] : groups) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(group);

@@ -2,7 +2,6 @@
 // The faults an operator meets, played against the real window and a writer on a pty. Each
 // ends with the window usable again and nothing lost.
 #include "app/terminationsignals.h"
-#include "link/apdcomport.h"
 #include "system/shutdownrequest.h"
 #include "system/testing/childprocess.h"
 #include "tests/app/formfixture.h"
@@ -98,7 +97,7 @@ void TestFaults::writerUnpluggedDuringEachWait()
     FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     FakeWriter* w = writer.get();
     auto unplugSoon = [w] {
         QTimer::singleShot(100, w, [w] { w->pty().unplug(); });
@@ -119,9 +118,9 @@ void TestFaults::writerUnpluggedDuringEachWait()
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
     QCOMPARE(f.boxes->shown.at(0).resultPanel, panel);
-    QVERIFY(!f.form->PortReady);
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->property("PortReady").toBool());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(!f.form->session().isOpen());
 
     plugIn(f, writer);
     writeSucceeds(f);
@@ -135,7 +134,7 @@ void TestFaults::bytesArrivingWhileIdle()
     writer->pty().write(QByteArray::fromHex("0615AA0302"));
     FormFixture::settle(50);
     // Nothing has been sent since the opening probe's answer.
-    QCOMPARE(f.form->RecvBuffer(), QByteArray::fromHex("060615AA0302"));
+    QCOMPARE(f.form->session().RecvBuffer(), QByteArray::fromHex("060615AA0302"));
     writeSucceeds(f);
 }
 
@@ -155,7 +154,7 @@ void TestFaults::floodDuringAWait()
     QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, Failed);
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     writer->startAnswer = {{0, QByteArray::fromHex("02")}};
     writeSucceeds(f);
 }
@@ -168,7 +167,7 @@ void TestFaults::portRejectingTheLineSettings()
     f.clickOpen();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->session().isOpen());
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writeSucceeds(f);
@@ -205,30 +204,30 @@ void TestFaults::logDirectoryGoneAndBack()
     // so it moves; a log only moved would be followed where it went).
     const QString home = f.dir.path();
     QVERIFY(QDir().rename(home, home + ".away"));
-    QVERIFY(QFile::remove(home + ".away/" + QFileInfo(f.form->LogFileName()).fileName()));
+    QVERIFY(QFile::remove(home + ".away/" + QFileInfo(f.form->session().LogFileName()).fileName()));
     f.boxes->shown.clear();
     f.clickGenerate();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
-    QVERIFY(f.form->Button_genMcard->isEnabled());
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->session().LogFileName()));
+    QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     FormFixture::settle(100); // the probe's late answer
     QVERIFY(QDir().rename(home + ".away", home));
     writeSucceeds(f);
     // Made anew, with the line that could not be saved and every one after it.
-    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines().mid(2 + 6)));
-    QCOMPARE(f.form->LogLines().size(), 2 + 6 + 1 + 6);
+    QCOMPARE(fileBytes(f.form->session().LogFileName()), joinedCrlf(f.form->session().LogLines().mid(2 + 6)));
+    QCOMPARE(f.form->session().LogLines().size(), 2 + 6 + 1 + 6);
 }
 
 void TestFaults::markerThatIsADirectory()
 {
     FormFixture f(FormFixture::Marker::Directory);
-    QVERIFY(!f.form->LogEnabled());
+    QVERIFY(!f.form->session().LogEnabled());
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writeSucceeds(f);
-    QVERIFY(!QFile::exists(f.form->LogFileName()));
-    QCOMPARE(f.form->LogLines().size(), 8);
+    QVERIFY(!QFile::exists(f.form->session().LogFileName()));
+    QCOMPARE(f.form->session().LogLines().size(), 8);
 }
 
 void TestFaults::windowClosedDuringTheProbe()
@@ -298,9 +297,10 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt()
     QVERIFY(!f.form->isVisible());
     QVERIFY(f.boxes->shown.isEmpty());
     QCOMPARE(termination->signalNumber(), signalNumber);
-    QVERIFY(!f.form->LogLines().isEmpty());
-    QVERIFY2(f.form->LogLines().last().endsWith(lastLogLine), qPrintable(f.form->LogLines().last()));
-    QCOMPARE(fileBytes(f.form->LogFileName()), joinedCrlf(f.form->LogLines()));
+    QVERIFY(!f.form->session().LogLines().isEmpty());
+    QVERIFY2(f.form->session().LogLines().last().endsWith(lastLogLine),
+             qPrintable(f.form->session().LogLines().last()));
+    QCOMPARE(fileBytes(f.form->session().LogFileName()), joinedCrlf(f.form->session().LogLines()));
     const QStringList rows = QString::fromUtf8(fileBytes(record)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY2(rows.at(1).startsWith(row + ','), qPrintable(rows.at(1)));

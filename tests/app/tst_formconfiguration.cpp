@@ -94,18 +94,18 @@ void TestFormConfiguration::formatGroupsReadAsTheWindowAlwaysRead()
     QFETCH(int, abaItem);
     QFETCH(QString, format);
     FormFixture f;
-    f.form->RadioGroup_outmode->setItemIndex(outMode);
-    f.form->RadioGroup_weigenNum->setItemIndex(wiegandItem);
-    f.form->RadioGroup_ABANum->setItemIndex(abaItem);
+    control<TRadioGroup>(f.form, "RadioGroup_outmode")->setItemIndex(outMode);
+    control<TRadioGroup>(f.form, "RadioGroup_weigenNum")->setItemIndex(wiegandItem);
+    control<TRadioGroup>(f.form, "RadioGroup_ABANum")->setItemIndex(abaItem);
     QCOMPARE(f.form->readCardConfiguration().format->nameText(), format);
 }
 
 void TestFormConfiguration::cardItemOutsideTheListIsTheFirstCard()
 {
     FormFixture f;
-    f.form->RadioGroup_cardnum->setItemIndex(1);
+    control<TRadioGroup>(f.form, "RadioGroup_cardnum")->setItemIndex(1);
     QCOMPARE(f.form->readCardConfiguration().card->nameText(), QStringLiteral("S70"));
-    f.form->RadioGroup_cardnum->setItemIndex(-1);
+    control<TRadioGroup>(f.form, "RadioGroup_cardnum")->setItemIndex(-1);
     QCOMPARE(f.form->readCardConfiguration().card->nameText(), QStringLiteral("S50"));
 }
 

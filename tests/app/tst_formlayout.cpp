@@ -2,6 +2,8 @@
 #include "app/form_com.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
+#include "mastercard/writersession.h"
+#include "tests/app/formcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,57 +190,57 @@ void TestFormLayout::everyMemberCarriesItsName()
 {
     const auto w = makeWindow();
     const QList<QPair<QObject*, QString>> members = {
-        {w->Panel1, "Panel1"},
-        {w->Panel2, "Panel2"},
-        {w->Label1, "Label1"},
-        {w->ComboBox_ComNum, "ComboBox_ComNum"},
-        {w->Button1, "Button1"},
-        {w->Button2, "Button2"},
-        {w->ActionList1, "ActionList1"},
-        {w->Panel5, "Panel5"},
-        {w->Action_SendData, "Action_SendData"},
-        {w->Action_OpenCom, "Action_OpenCom"},
-        {w->Action_CloseCom, "Action_CloseCom"},
-        {w->Panel6, "Panel6"},
-        {w->RadioGroup_cardnum, "RadioGroup_cardnum"},
-        {w->RadioGroup_outdatamode0_1, "RadioGroup_outdatamode0_1"},
-        {w->RadioGroup_outmode, "RadioGroup_outmode"},
-        {w->RadioGroup_weigenNum, "RadioGroup_weigenNum"},
-        {w->RadioGroup_ABANum, "RadioGroup_ABANum"},
-        {w->GroupBox_DataOrder, "GroupBox_DataOrder"},
-        {w->Label4, "Label4"},
-        {w->Label5, "Label5"},
-        {w->ComboBox_SectorNum, "ComboBox_SectorNum"},
-        {w->ComboBox_BlockNum, "ComboBox_BlockNum"},
-        {w->Label6, "Label6"},
-        {w->Label7, "Label7"},
-        {w->Label8, "Label8"},
-        {w->ComboBox_BlockStartAdr, "ComboBox_BlockStartAdr"},
-        {w->ComboBox_BlockEndAdr, "ComboBox_BlockEndAdr"},
-        {w->Label9, "Label9"},
-        {w->RadioButton_OrderHigh, "RadioButton_OrderHigh"},
-        {w->RadioButton_OrderLow, "RadioButton_OrderLow"},
-        {w->GroupBox2, "GroupBox2"},
-        {w->CheckBox_cardflagsave, "CheckBox_cardflagsave"},
-        {w->RadioGroup_KeyCheck, "RadioGroup_KeyCheck"},
-        {w->Edit_KeyCheck, "Edit_KeyCheck"},
-        {w->StaticText1, "StaticText1"},
-        {w->StaticText2, "StaticText2"},
-        {w->RadioGroup_KeySet, "RadioGroup_KeySet"},
-        {w->Edit_KeySet, "Edit_KeySet"},
-        {w->StaticText3, "StaticText3"},
-        {w->Button_genMcard, "Button_genMcard"},
-        {w->Action_BuidCard, "Action_BuidCard"},
-        {w->RadioGroup_impluse, "RadioGroup_impluse"},
-        {w->ComboBox_implusewidth, "ComboBox_implusewidth"},
-        {w->ComboBox_impluseinterval, "ComboBox_impluseinterval"},
-        {w->StaticText4, "StaticText4"},
-        {w->StaticText5, "StaticText5"},
-        {w->StaticText6, "StaticText6"},
-        {w->StaticText7, "StaticText7"},
-        {w->StaticText8, "StaticText8"},
-        {w->Panel7, "Panel7"},
-        {w->StatusBar1, "StatusBar1"},
+        {control<QFrame>(w, "Panel1"), "Panel1"},
+        {control<QFrame>(w, "Panel2"), "Panel2"},
+        {control<QLabel>(w, "Label1"), "Label1"},
+        {control<QComboBox>(w, "ComboBox_ComNum"), "ComboBox_ComNum"},
+        {control<QPushButton>(w, "Button1"), "Button1"},
+        {control<QPushButton>(w, "Button2"), "Button2"},
+        {control<QObject>(w, "ActionList1"), "ActionList1"},
+        {control<QFrame>(w, "Panel5"), "Panel5"},
+        {control<QAction>(w, "Action_SendData"), "Action_SendData"},
+        {control<QAction>(w, "Action_OpenCom"), "Action_OpenCom"},
+        {control<QAction>(w, "Action_CloseCom"), "Action_CloseCom"},
+        {control<QFrame>(w, "Panel6"), "Panel6"},
+        {control<TRadioGroup>(w, "RadioGroup_cardnum"), "RadioGroup_cardnum"},
+        {control<TRadioGroup>(w, "RadioGroup_outdatamode0_1"), "RadioGroup_outdatamode0_1"},
+        {control<TRadioGroup>(w, "RadioGroup_outmode"), "RadioGroup_outmode"},
+        {control<TRadioGroup>(w, "RadioGroup_weigenNum"), "RadioGroup_weigenNum"},
+        {control<TRadioGroup>(w, "RadioGroup_ABANum"), "RadioGroup_ABANum"},
+        {control<QGroupBox>(w, "GroupBox_DataOrder"), "GroupBox_DataOrder"},
+        {control<QLabel>(w, "Label4"), "Label4"},
+        {control<QLabel>(w, "Label5"), "Label5"},
+        {control<QComboBox>(w, "ComboBox_SectorNum"), "ComboBox_SectorNum"},
+        {control<QComboBox>(w, "ComboBox_BlockNum"), "ComboBox_BlockNum"},
+        {control<QLabel>(w, "Label6"), "Label6"},
+        {control<QLabel>(w, "Label7"), "Label7"},
+        {control<QLabel>(w, "Label8"), "Label8"},
+        {control<QComboBox>(w, "ComboBox_BlockStartAdr"), "ComboBox_BlockStartAdr"},
+        {control<QComboBox>(w, "ComboBox_BlockEndAdr"), "ComboBox_BlockEndAdr"},
+        {control<QLabel>(w, "Label9"), "Label9"},
+        {control<QRadioButton>(w, "RadioButton_OrderHigh"), "RadioButton_OrderHigh"},
+        {control<QRadioButton>(w, "RadioButton_OrderLow"), "RadioButton_OrderLow"},
+        {control<QGroupBox>(w, "GroupBox2"), "GroupBox2"},
+        {control<QCheckBox>(w, "CheckBox_cardflagsave"), "CheckBox_cardflagsave"},
+        {control<TRadioGroup>(w, "RadioGroup_KeyCheck"), "RadioGroup_KeyCheck"},
+        {control<QLineEdit>(w, "Edit_KeyCheck"), "Edit_KeyCheck"},
+        {control<QLabel>(w, "StaticText1"), "StaticText1"},
+        {control<QLabel>(w, "StaticText2"), "StaticText2"},
+        {control<TRadioGroup>(w, "RadioGroup_KeySet"), "RadioGroup_KeySet"},
+        {control<QLineEdit>(w, "Edit_KeySet"), "Edit_KeySet"},
+        {control<QLabel>(w, "StaticText3"), "StaticText3"},
+        {control<QPushButton>(w, "Button_genMcard"), "Button_genMcard"},
+        {control<QAction>(w, "Action_BuidCard"), "Action_BuidCard"},
+        {control<TRadioGroup>(w, "RadioGroup_impluse"), "RadioGroup_impluse"},
+        {control<QComboBox>(w, "ComboBox_implusewidth"), "ComboBox_implusewidth"},
+        {control<QComboBox>(w, "ComboBox_impluseinterval"), "ComboBox_impluseinterval"},
+        {control<QLabel>(w, "StaticText4"), "StaticText4"},
+        {control<QLabel>(w, "StaticText5"), "StaticText5"},
+        {control<QLabel>(w, "StaticText6"), "StaticText6"},
+        {control<QLabel>(w, "StaticText7"), "StaticText7"},
+        {control<QLabel>(w, "StaticText8"), "StaticText8"},
+        {control<QFrame>(w, "Panel7"), "Panel7"},
+        {control<TStatusBar>(w, "StatusBar1"), "StatusBar1"},
     };
     for (const auto& [member, name] : members) {
         QVERIFY2(member, qPrintable(name));
@@ -344,15 +346,15 @@ void TestFormLayout::windowCaptionFontAndClientArea()
     for (QWidget* control : w->findChildren<QWidget*>()) {
         QCOMPARE(control->font().pixelSize(), 11);
     }
-    const QFontInfo shown(w->Label1->font());
+    const QFontInfo shown(control<QLabel>(w, "Label1")->font());
     QCOMPARE(shown.family(), QStringLiteral("WenQuanYi Micro Hei"));
     QCOMPARE(shown.pixelSize(), 11);
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(w->geometry(), QRect(266, 102, 598, 514));
-    QCOMPARE(w->Panel1->geometry(), QRect(0, 0, 598, 514));
-    QCOMPARE(w->Panel7->geometry(), QRect(1, 492, 596, 21));
+    QCOMPARE(control<QFrame>(w, "Panel1")->geometry(), QRect(0, 0, 598, 514));
+    QCOMPARE(control<QFrame>(w, "Panel7")->geometry(), QRect(1, 492, 596, 21));
 }
 
 void TestFormLayout::listsAtStart_data()
@@ -521,31 +523,33 @@ void TestFormLayout::statusBarPanels()
     const auto w = makeWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(w->StatusBar1->panelCount(), 5);
-    QCOMPARE(w->StatusBar1->panelWidth(panel), width);
-    QCOMPARE(w->StatusBar1->panelText(panel), text);
+    QCOMPARE(control<TStatusBar>(w, "StatusBar1")->panelCount(), 5);
+    QCOMPARE(control<TStatusBar>(w, "StatusBar1")->panelWidth(panel), width);
+    QCOMPARE(control<TStatusBar>(w, "StatusBar1")->panelText(panel), text);
     // Panels stand side by side from the left edge.
-    auto* shown = w->StatusBar1->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).at(panel);
+    auto* shown = control<TStatusBar>(w, "StatusBar1")
+                      ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)
+                      .at(panel);
     int left = 0;
     for (int i = 0; i < panel; ++i) {
-        left += w->StatusBar1->panelWidth(i);
+        left += control<TStatusBar>(w, "StatusBar1")->panelWidth(i);
     }
-    QCOMPARE(shown->geometry(), QRect(left, 0, width, w->StatusBar1->height()));
+    QCOMPARE(shown->geometry(), QRect(left, 0, width, control<TStatusBar>(w, "StatusBar1")->height()));
     QCOMPARE(shown->text(), text);
 
-    w->StatusBar1->setPanelText(panel, "COM3 已打开");
-    QCOMPARE(w->StatusBar1->panelText(panel), QStringLiteral("COM3 已打开"));
+    control<TStatusBar>(w, "StatusBar1")->setPanelText(panel, "COM3 已打开");
+    QCOMPARE(control<TStatusBar>(w, "StatusBar1")->panelText(panel), QStringLiteral("COM3 已打开"));
     QCOMPARE(shown->text(), QStringLiteral("COM3 已打开"));
 }
 
 void TestFormLayout::actionsAndTheirButtons()
 {
     const auto w = makeWindow();
-    QCOMPARE(w->ActionList1->parent(), w.get());
-    QCOMPARE(w->ActionList1->metaObject(), &QObject::staticMetaObject);
+    QCOMPARE(control<QObject>(w, "ActionList1")->parent(), w.get());
+    QCOMPARE(control<QObject>(w, "ActionList1")->metaObject(), &QObject::staticMetaObject);
 
     const QList<QAction*> actions =
-        w->ActionList1->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
+        control<QObject>(w, "ActionList1")->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList names, captions, categories;
     for (QAction* action : actions) {
         names.append(action->objectName());
@@ -555,39 +559,40 @@ void TestFormLayout::actionsAndTheirButtons()
     QCOMPARE(names, (QStringList{"Action_SendData", "Action_OpenCom", "Action_CloseCom", "Action_BuidCard"}));
     QCOMPARE(captions, (QStringList{"发送数据", "打开端口", "关闭端口", "生成母卡"}));
     QCOMPARE(categories, (QStringList{"发送", "端口操作", "端口操作", "母卡操作"}));
-    QVERIFY(w->Action_SendData->associatedObjects().isEmpty());
+    QVERIFY(control<QAction>(w, "Action_SendData")->associatedObjects().isEmpty());
 
-    QCOMPARE(w->Button1->text(), w->Action_OpenCom->text());
-    QCOMPARE(w->Button2->text(), w->Action_CloseCom->text());
-    QCOMPARE(w->Button_genMcard->text(), w->Action_BuidCard->text());
+    QCOMPARE(control<QPushButton>(w, "Button1")->text(), control<QAction>(w, "Action_OpenCom")->text());
+    QCOMPARE(control<QPushButton>(w, "Button2")->text(), control<QAction>(w, "Action_CloseCom")->text());
+    QCOMPARE(control<QPushButton>(w, "Button_genMcard")->text(),
+             control<QAction>(w, "Action_BuidCard")->text());
 }
 
 void TestFormLayout::buttonsFollowTheirActions()
 {
     const auto w = makeWindow();
 
-    w->Action_OpenCom->setText("打开");
-    w->Action_CloseCom->setText("关闭");
-    w->Action_BuidCard->setText("生成");
-    QCOMPARE(w->Button1->text(), QStringLiteral("打开"));
-    QCOMPARE(w->Button2->text(), QStringLiteral("关闭"));
-    QCOMPARE(w->Button_genMcard->text(), QStringLiteral("生成"));
+    control<QAction>(w, "Action_OpenCom")->setText("打开");
+    control<QAction>(w, "Action_CloseCom")->setText("关闭");
+    control<QAction>(w, "Action_BuidCard")->setText("生成");
+    QCOMPARE(control<QPushButton>(w, "Button1")->text(), QStringLiteral("打开"));
+    QCOMPARE(control<QPushButton>(w, "Button2")->text(), QStringLiteral("关闭"));
+    QCOMPARE(control<QPushButton>(w, "Button_genMcard")->text(), QStringLiteral("生成"));
 
-    w->Action_OpenCom->setEnabled(false);
-    QVERIFY(!w->Button1->isEnabled());
-    QVERIFY(w->Button2->isEnabled());
-    w->Action_CloseCom->setEnabled(false);
-    QVERIFY(!w->Button2->isEnabled());
-    w->Action_OpenCom->setEnabled(true);
-    QVERIFY(w->Button1->isEnabled());
+    control<QAction>(w, "Action_OpenCom")->setEnabled(false);
+    QVERIFY(!control<QPushButton>(w, "Button1")->isEnabled());
+    QVERIFY(control<QPushButton>(w, "Button2")->isEnabled());
+    control<QAction>(w, "Action_CloseCom")->setEnabled(false);
+    QVERIFY(!control<QPushButton>(w, "Button2")->isEnabled());
+    control<QAction>(w, "Action_OpenCom")->setEnabled(true);
+    QVERIFY(control<QPushButton>(w, "Button1")->isEnabled());
 
     // The generate button's state is its own: the action's state never reaches it.
-    w->Button_genMcard->setEnabled(true);
-    w->Action_BuidCard->setEnabled(false);
-    QVERIFY(w->Button_genMcard->isEnabled());
-    w->Button_genMcard->setEnabled(false);
-    w->Action_BuidCard->setEnabled(true);
-    QVERIFY(!w->Button_genMcard->isEnabled());
+    control<QPushButton>(w, "Button_genMcard")->setEnabled(true);
+    control<QAction>(w, "Action_BuidCard")->setEnabled(false);
+    QVERIFY(control<QPushButton>(w, "Button_genMcard")->isEnabled());
+    control<QPushButton>(w, "Button_genMcard")->setEnabled(false);
+    control<QAction>(w, "Action_BuidCard")->setEnabled(true);
+    QVERIFY(!control<QPushButton>(w, "Button_genMcard")->isEnabled());
 }
 
 void TestFormLayout::stateAndLogSetUp_data()
@@ -619,18 +624,18 @@ void TestFormLayout::stateAndLogSetUp()
     const auto w = makeWindow(programDir.path());
     const QDateTime after = QDateTime::currentDateTime();
 
-    QCOMPARE(w->LogEnabled(), logEnabled);
+    QCOMPARE(w->session().LogEnabled(), logEnabled);
     const QString prefix = programDir.path() + "/";
     const QStringList candidates = {prefix + before.toString("yyyyMMddHHmm") + ".Log",
                                     prefix + after.toString("yyyyMMddHHmm") + ".Log"};
-    QVERIFY2(candidates.contains(w->LogFileName()), qPrintable(w->LogFileName()));
+    QVERIFY2(candidates.contains(w->session().LogFileName()), qPrintable(w->session().LogFileName()));
 
-    QVERIFY(!w->PortReady);
-    QVERIFY(!w->LockConfirmPending);
-    QVERIFY(w->RecvBuffer().isEmpty());
-    QVERIFY(w->SendTime().isNull());
-    QVERIFY(w->LastRecvTime().isNull());
-    QVERIFY(w->LogLines().isEmpty());
+    QVERIFY(!w->property("PortReady").toBool());
+    QVERIFY(!w->property("LockConfirmPending").toBool());
+    QVERIFY(w->session().RecvBuffer().isEmpty());
+    QVERIFY(w->session().SendTime().isNull());
+    QVERIFY(w->session().LastRecvTime().isNull());
+    QVERIFY(w->session().LogLines().isEmpty());
 }
 
 void TestFormLayout::creationRaisesNoChangeSignal()
@@ -648,8 +653,8 @@ void TestFormLayout::creationRaisesNoChangeSignal()
     for (const auto& spy : spies) {
         QVERIFY2(spy->isEmpty(), qPrintable(spy->signal()));
     }
-    QCOMPARE(w->ComboBox_ComNum->count(), 13);
-    QCOMPARE(w->ComboBox_ComNum->currentIndex(), 0);
+    QCOMPARE(control<QComboBox>(w, "ComboBox_ComNum")->count(), 13);
+    QCOMPARE(control<QComboBox>(w, "ComboBox_ComNum")->currentIndex(), 0);
 }
 
 void TestFormLayout::resizeMovesOnlyTheStatusPanel_data()
@@ -668,21 +673,21 @@ void TestFormLayout::resizeMovesOnlyTheStatusPanel()
     const auto w = makeWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QRect panel2 = w->Panel2->geometry();
-    const QRect panel5 = w->Panel5->geometry();
-    const QRect panel6 = w->Panel6->geometry();
+    const QRect panel2 = control<QFrame>(w, "Panel2")->geometry();
+    const QRect panel5 = control<QFrame>(w, "Panel5")->geometry();
+    const QRect panel6 = control<QFrame>(w, "Panel6")->geometry();
 
     w->resize(size);
     QTRY_COMPARE(w->size(), size);
-    QCOMPARE(w->Panel1->geometry(), QRect(QPoint(0, 0), size));
-    QCOMPARE(w->Panel7->geometry(), QRect(1, size.height() - 22, size.width() - 2, 21));
-    QCOMPARE(w->StatusBar1->geometry(), QRect(1, 1, size.width() - 4, 19));
-    QCOMPARE(w->Panel2->geometry(), panel2);
-    QCOMPARE(w->Panel5->geometry(), panel5);
-    QCOMPARE(w->Panel6->geometry(), panel6);
+    QCOMPARE(control<QFrame>(w, "Panel1")->geometry(), QRect(QPoint(0, 0), size));
+    QCOMPARE(control<QFrame>(w, "Panel7")->geometry(), QRect(1, size.height() - 22, size.width() - 2, 21));
+    QCOMPARE(control<TStatusBar>(w, "StatusBar1")->geometry(), QRect(1, 1, size.width() - 4, 19));
+    QCOMPARE(control<QFrame>(w, "Panel2")->geometry(), panel2);
+    QCOMPARE(control<QFrame>(w, "Panel5")->geometry(), panel5);
+    QCOMPARE(control<QFrame>(w, "Panel6")->geometry(), panel6);
 
     w->resize(598, 514);
-    QTRY_COMPARE(w->Panel7->geometry(), QRect(1, 492, 596, 21));
+    QTRY_COMPARE(control<QFrame>(w, "Panel7")->geometry(), QRect(1, 492, 596, 21));
 }
 
 void TestFormLayout::radioGroupArrangesItsChoices()
@@ -834,8 +839,8 @@ void TestFormLayout::builtinSecrets()
 
     expectWarnings();
     const auto w = makeWindow();
-    QCOMPARE(w->Edit_KeyCheck->text(), key);
-    QCOMPARE(w->Edit_KeySet->text(), password);
+    QCOMPARE(control<QLineEdit>(w, "Edit_KeyCheck")->text(), key);
+    QCOMPARE(control<QLineEdit>(w, "Edit_KeySet")->text(), password);
 
     // Reading never writes the setting back.
     QCOMPARE(contents(), stored);
@@ -909,7 +914,7 @@ void TestFormLayout::noTextIsClipped()
     for (QRadioButton* radio : w->findChildren<QRadioButton*>()) {
         choices.append(radio);
     }
-    choices.append(w->CheckBox_cardflagsave);
+    choices.append(control<QCheckBox>(w, "CheckBox_cardflagsave"));
     for (QAbstractButton* choice : choices) {
         const QString name = choice->objectName().isEmpty() ? choice->text() : choice->objectName();
         QVERIFY2(choice->sizeHint().width() <= choice->width(), qPrintable(name));
@@ -917,9 +922,10 @@ void TestFormLayout::noTextIsClipped()
         if (!group) {
             continue;
         }
-        const QRect textArea(choice->mapTo(w->Panel6, QPoint(0, 0)),
+        const QRect textArea(choice->mapTo(control<QFrame>(w, "Panel6"), QPoint(0, 0)),
                              QSize(choice->sizeHint().width(), choice->height()));
-        for (QWidget* sibling : w->Panel6->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* sibling :
+             control<QFrame>(w, "Panel6")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (sibling != group) {
                 QVERIFY2(!sibling->geometry().intersects(textArea),
                          qPrintable(name + " under " + sibling->objectName()));

@@ -100,22 +100,25 @@ void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
     FormFixture::settle();
 
     QVERIFY(w.f.boxes->shown.isEmpty());
-    const QStringList seen{form.RadioGroup_cardnum->Items().value(form.RadioGroup_cardnum->ItemIndex()),
-                           form.ComboBox_SectorNum->currentText(),
-                           QString::number(form.ComboBox_SectorNum->count()),
-                           form.ComboBox_BlockNum->currentText(),
-                           QString::number(form.ComboBox_BlockNum->count()),
-                           form.ComboBox_implusewidth->currentText(),
-                           form.CheckBox_cardflagsave->isChecked() ? "locked" : "open"};
+    const QStringList seen{control<TRadioGroup>(&form, "RadioGroup_cardnum")
+                               ->Items()
+                               .value(control<TRadioGroup>(&form, "RadioGroup_cardnum")->ItemIndex()),
+                           control<QComboBox>(&form, "ComboBox_SectorNum")->currentText(),
+                           QString::number(control<QComboBox>(&form, "ComboBox_SectorNum")->count()),
+                           control<QComboBox>(&form, "ComboBox_BlockNum")->currentText(),
+                           QString::number(control<QComboBox>(&form, "ComboBox_BlockNum")->count()),
+                           control<QComboBox>(&form, "ComboBox_implusewidth")->currentText(),
+                           control<QCheckBox>(&form, "CheckBox_cardflagsave")->isChecked() ? "locked"
+                                                                                           : "open"};
     if (!shown.isEmpty())
         QCOMPARE(seen, shown);
     // Otherwise the start state: nothing to choose until a port is open.
-    QVERIFY(!form.Button_genMcard->isEnabled());
-    QVERIFY(!form.RadioGroup_cardnum->isEnabled());
-    QVERIFY(!form.Edit_KeySet->isEnabled());
+    QVERIFY(!control<QPushButton>(&form, "Button_genMcard")->isEnabled());
+    QVERIFY(!control<TRadioGroup>(&form, "RadioGroup_cardnum")->isEnabled());
+    QVERIFY(!control<QLineEdit>(&form, "Edit_KeySet")->isEnabled());
 
     w.open();
-    QVERIFY(form.PortReady);
+    QVERIFY(form.property("PortReady").toBool());
     QCOMPARE(w.generate().toHex().toUpper(), frame.toLatin1());
     // The lock came from the profile: no confirmation at start, nor when the rules run later.
     QVERIFY(w.f.boxes->confirmations.isEmpty());
@@ -177,20 +180,21 @@ void TestFormProfile::savedThenLoadedGivesTheSameFrame()
     TForm_Com& form = *w.f.form;
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // The operator's clicks: S70, sector 33 (sixteen blocks), block 9, Mode1, ABA 8H->10D, pulse 30.
-    clickItem(form.RadioGroup_cardnum, 1);
-    clickItem(form.RadioGroup_outdatamode0_1, 1);
-    clickItem(form.RadioGroup_outmode, 1);
-    clickItem(form.RadioGroup_ABANum, 2);
-    clickItem(form.RadioGroup_impluse, 1);
-    pickWithKeys(form.ComboBox_SectorNum, 33);
-    pickWithKeys(form.ComboBox_BlockNum, 9);
-    pickWithKeys(form.ComboBox_implusewidth, 29);
-    QTest::mouseClick(form.RadioButton_OrderHigh, Qt::LeftButton, {}, QPoint(6, 8));
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_cardnum"), 1);
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_outdatamode0_1"), 1);
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_outmode"), 1);
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_ABANum"), 2);
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_impluse"), 1);
+    pickWithKeys(control<QComboBox>(&form, "ComboBox_SectorNum"), 33);
+    pickWithKeys(control<QComboBox>(&form, "ComboBox_BlockNum"), 9);
+    pickWithKeys(control<QComboBox>(&form, "ComboBox_implusewidth"), 29);
+    QTest::mouseClick(control<QRadioButton>(&form, "RadioButton_OrderHigh"), Qt::LeftButton, {},
+                      QPoint(6, 8));
     if (withSecrets) {
-        form.Edit_KeyCheck->clear();
-        QTest::keyClicks(form.Edit_KeyCheck, "a1b2c3d4e5f6");
-        form.Edit_KeySet->clear();
-        QTest::keyClicks(form.Edit_KeySet, "13572468");
+        control<QLineEdit>(&form, "Edit_KeyCheck")->clear();
+        QTest::keyClicks(control<QLineEdit>(&form, "Edit_KeyCheck"), "a1b2c3d4e5f6");
+        control<QLineEdit>(&form, "Edit_KeySet")->clear();
+        QTest::keyClicks(control<QLineEdit>(&form, "Edit_KeySet"), "13572468");
     }
     FormFixture::settle();
     const QByteArray chosen = w.generate();
@@ -211,16 +215,16 @@ void TestFormProfile::savedThenLoadedGivesTheSameFrame()
         QCOMPARE(fileMode(path), 0600);
 
     // Back to other choices, then the saved ones again.
-    clickItem(form.RadioGroup_cardnum, 0);
-    clickItem(form.RadioGroup_outdatamode0_1, 0);
-    form.Edit_KeySet->clear();
-    QTest::keyClicks(form.Edit_KeySet, "FFFFFFFF");
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_cardnum"), 0);
+    clickItem(control<TRadioGroup>(&form, "RadioGroup_outdatamode0_1"), 0);
+    control<QLineEdit>(&form, "Edit_KeySet")->clear();
+    QTest::keyClicks(control<QLineEdit>(&form, "Edit_KeySet"), "FFFFFFFF");
     FormFixture::settle();
     w.f.loadChoice = path;
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(w.f.profileChoices, 2);
     FormFixture::settle();
-    QCOMPARE(form.ComboBox_BlockNum->count(), 16);
+    QCOMPARE(control<QComboBox>(&form, "ComboBox_BlockNum")->count(), 16);
     QCOMPARE(w.generate().toHex(), chosen.toHex());
 }
 
@@ -235,11 +239,12 @@ void TestFormProfile::profileCommandsDoNotStartDuringAWait()
     bool waiting = false;
     bool offered = true;
     QTimer::singleShot(200, [&] {
-        waiting = w.f.form->IsWaiting();
-        offered = w.f.form->saveProfileAction->isEnabled() || w.f.form->loadProfileAction->isEnabled();
+        waiting = w.f.form->session().isBusy();
+        offered = control<QAction>(w.f.form, "saveProfileAction")->isEnabled() ||
+                  control<QAction>(w.f.form, "loadProfileAction")->isEnabled();
         QTest::keyClick(w.f.form.get(), Qt::Key_S, Qt::ControlModifier);
-        w.f.form->saveProfileAction->trigger();
-        w.f.form->loadProfileAction->trigger();
+        control<QAction>(w.f.form, "saveProfileAction")->trigger();
+        control<QAction>(w.f.form, "loadProfileAction")->trigger();
     });
     w.generate();
     QVERIFY(waiting);
@@ -248,9 +253,9 @@ void TestFormProfile::profileCommandsDoNotStartDuringAWait()
     QVERIFY(!QFile::exists(w.f.dir.filePath("during.ini")));
 
     // Once the wait is over they are offered and work again.
-    QVERIFY(w.f.form->saveProfileAction->isEnabled());
-    QVERIFY(w.f.form->loadProfileAction->isEnabled());
-    w.f.form->saveProfileAction->trigger();
+    QVERIFY(control<QAction>(w.f.form, "saveProfileAction")->isEnabled());
+    QVERIFY(control<QAction>(w.f.form, "loadProfileAction")->isEnabled());
+    control<QAction>(w.f.form, "saveProfileAction")->trigger();
     QCOMPARE(w.f.profileChoices, 1);
 }
 
@@ -266,7 +271,7 @@ void TestFormProfile::freeAreaOffersProfilesAndLanguage()
         }
     });
     // A spot of the configuration panel with no control on it.
-    QWidget* panel = w.f.form->Panel6;
+    QWidget* panel = control<QFrame>(w.f.form, "Panel6");
     const QPoint spot(4, 4);
     QVERIFY(panel->childAt(spot) == nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
@@ -300,7 +305,7 @@ void TestFormProfile::savingOverALinkIsRefused()
     QVERIFY(QFile::link(victim, link));
 
     w.f.saveChoice = {link, true};
-    w.f.form->saveProfileAction->trigger();
+    control<QAction>(w.f.form, "saveProfileAction")->trigger();
 
     QCOMPARE(w.f.boxes->shown.size(), 1);
     QVERIFY2(w.f.boxes->shown[0].text.startsWith(QString::fromUtf8("保存配置失败：\n") + link +
@@ -348,16 +353,16 @@ void TestFormProfile::loadedSecretsStayMaskedUntilTyped()
     const auto masked = [](const QLineEdit* box) {
         return box->echoMode() == QLineEdit::Password;
     };
-    QCOMPARE(masked(form.Edit_KeyCheck), keyMasked);
-    QCOMPARE(masked(form.Edit_KeySet), passwordMasked);
+    QCOMPARE(masked(control<QLineEdit>(&form, "Edit_KeyCheck")), keyMasked);
+    QCOMPARE(masked(control<QLineEdit>(&form, "Edit_KeySet")), passwordMasked);
 
     // Typing a new password shows it; the key box keeps its state.
     w.open();
-    form.Edit_KeySet->clear();
-    QTest::keyClicks(form.Edit_KeySet, "6B1E4D92");
-    QVERIFY(!masked(form.Edit_KeySet));
-    QCOMPARE(masked(form.Edit_KeyCheck), keyMasked);
-    QCOMPARE(form.Edit_KeySet->text(), QString("6B1E4D92"));
+    control<QLineEdit>(&form, "Edit_KeySet")->clear();
+    QTest::keyClicks(control<QLineEdit>(&form, "Edit_KeySet"), "6B1E4D92");
+    QVERIFY(!masked(control<QLineEdit>(&form, "Edit_KeySet")));
+    QCOMPARE(masked(control<QLineEdit>(&form, "Edit_KeyCheck")), keyMasked);
+    QCOMPARE(control<QLineEdit>(&form, "Edit_KeySet")->text(), QString("6B1E4D92"));
 }
 
 void TestFormProfile::fileFailuresNameWhatIsWrongAndWhatToDo_data()
@@ -401,10 +406,10 @@ void TestFormProfile::fileFailuresNameWhatIsWrongAndWhatToDo()
     path = path.arg(dir);
     if (saving) {
         w.f.saveChoice = {path, false};
-        w.f.form->saveProfileAction->trigger();
+        control<QAction>(w.f.form, "saveProfileAction")->trigger();
     } else {
         w.f.loadChoice = path;
-        w.f.form->loadProfileAction->trigger();
+        control<QAction>(w.f.form, "loadProfileAction")->trigger();
     }
 
     QCOMPARE(w.f.boxes->shown.size(), 1);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/issuedrecorddialog.h"
 #include "app/windowlanguage.h"
-#include "link/apdcomport.h"
 #include "mastercard/usersettings.h"
 #include "system/testing/resourcelimits.h"
 #include "tests/app/formfixture.h"
@@ -74,8 +73,8 @@ struct IssuingWindow
 // Chooses the record through "发卡记录…" as an operator does; the dialog stays open.
 IssuedRecordDialog* chooseInWindow(FormFixture& f, const QString& path)
 {
-    f.form->issuedRecordAction->trigger();
-    auto* dialog = qobject_cast<IssuedRecordDialog*>(f.form->issuedRecordDialog.data());
+    control<QAction>(f.form, "issuedRecordAction")->trigger();
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(openDialog(f.form, "issuedRecordDialog"));
     if (!dialog)
         return nullptr;
     f.recordChoice = path;
@@ -133,16 +132,16 @@ void TestIssuedRecord::everyAttemptThatSentSomethingAppendsARow()
     w.f.clickGenerate(); // probe unanswered
     w.writer.probeAnswer = {{0, QByteArray::fromHex("06")}};
     w.writer.resultAnswer = {{0, QByteArray::fromHex("0200000003")}};
-    w.f.form->Edit_KeySet->setText("123");
+    control<QLineEdit>(w.f.form, "Edit_KeySet")->setText("123");
     w.f.clickGenerate(); // rejected: nothing sent, no row
-    w.f.form->Edit_KeySet->setText("6B1E4D92");
+    control<QLineEdit>(w.f.form, "Edit_KeySet")->setText("6B1E4D92");
     w.f.clickGenerate(); // written
 
     const QStringList rows = readRows(path);
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.at(0), Header);
     const QStringList expected = {"1,written,00", "2,write-failed,FF", "3,probe-failed,", "4,written,00"};
-    const QString device = w.f.form->ApdComPort1->devicePath();
+    const QString device = w.f.form->session().devicePath();
     QVERIFY(!device.isEmpty());
     for (int i = 0; i < expected.size(); ++i) {
         const QString row = rows.at(i + 1);
@@ -192,7 +191,7 @@ void TestIssuedRecord::aRecordThatCannotBeKeptIsRefusedAtStart()
     }
     QCOMPARE(w.writer.probes, 1); // the open command's only
     QVERIFY(w.writer.frames.isEmpty());
-    QVERIFY(w.f.form->Button_genMcard->isEnabled());
+    QVERIFY(control<QPushButton>(w.f.form, "Button_genMcard")->isEnabled());
     // Nothing went through the link: the target is as it was, or still missing.
     QCOMPARE(QFileInfo::exists(target), kind == "link");
     QCOMPARE(QFileInfo(target).size(), 0);
@@ -247,7 +246,7 @@ void TestIssuedRecord::aFullRecordHoldsTheFrameBack()
     QVERIFY2(shown.at(0).text.startsWith(QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path)),
              qPrintable(shown.at(0).text));
     QVERIFY(w.writer.frames.isEmpty());
-    QVERIFY(w.f.form->Button_genMcard->isEnabled());
+    QVERIFY(control<QPushButton>(w.f.form, "Button_genMcard")->isEnabled());
 }
 
 // The writer may be writing the card once the frame is out: the write goes on to its end and the
@@ -258,7 +257,7 @@ void TestIssuedRecord::aCardWhoseLogFailsOnceTheFrameIsOutGetsItsRow()
     const QString path = records.filePath("issued.csv");
     IssuingWindow w(path, FormFixture::Marker::File);
     w.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
-    const QString logFile = w.f.form->LogFileName();
+    const QString logFile = w.f.form->session().LogFileName();
     connect(&w.writer, &FakeWriter::frameTaken, &w.writer, [logFile] {
         QFile::remove(logFile);
         QDir().mkdir(logFile);
@@ -313,9 +312,9 @@ void TestIssuedRecord::profileColumnSaysWhenTheChoicesLeftTheProfile()
     w.f.loadChoice = file.fileName();
     w.f.form->loadProfileCommand();
     for (int index : wiegand)
-        clickItem(w.f.form->RadioGroup_weigenNum, index);
+        clickItem(control<TRadioGroup>(w.f.form, "RadioGroup_weigenNum"), index);
     if (passwordInForce)
-        clickItem(w.f.form->RadioGroup_KeySet, 0);
+        clickItem(control<TRadioGroup>(w.f.form, "RadioGroup_KeySet"), 0);
     FormFixture::settle();
     w.f.clickGenerate();
 
@@ -358,7 +357,7 @@ void TestIssuedRecord::recordChosenInTheWindowGetsTheHeadlessWritersRows()
     QCOMPARE(b.size(), a.size());
     for (int column : {0, 1, 2, 4, 6, 7, 8})
         QCOMPARE(b.at(column), a.at(column));
-    QCOMPARE(b.at(5), w.f.form->ApdComPort1->devicePath());
+    QCOMPARE(b.at(5), w.f.form->session().devicePath());
 
     // The dialog tells how far the record has got.
     dialog->refresh();
@@ -442,8 +441,8 @@ void TestIssuedRecord::theDialogFollowsTheRowsAndNamesTheLastCardByItsRow()
     const QString path = records.filePath("issued.csv");
     {
         IssuingWindow w(path);
-        w.f.form->issuedRecordAction->trigger();
-        auto* dialog = qobject_cast<IssuedRecordDialog*>(w.f.form->issuedRecordDialog.data());
+        control<QAction>(w.f.form, "issuedRecordAction")->trigger();
+        auto* dialog = qobject_cast<IssuedRecordDialog*>(openDialog(w.f.form, "issuedRecordDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->lastCardText->text(), QString("-"));
         w.f.clickGenerate();
@@ -456,8 +455,8 @@ void TestIssuedRecord::theDialogFollowsTheRowsAndNamesTheLastCardByItsRow()
     // Card numbers start again with the next run; the row tells the cards apart.
     IssuingWindow w(path);
     w.f.clickGenerate();
-    w.f.form->issuedRecordAction->trigger();
-    auto* dialog = qobject_cast<IssuedRecordDialog*>(w.f.form->issuedRecordDialog.data());
+    control<QAction>(w.f.form, "issuedRecordAction")->trigger();
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(openDialog(w.f.form, "issuedRecordDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->rowsText->text(), QString("3"));
     const QString last = dialog->lastCardText->text();

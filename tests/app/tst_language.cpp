@@ -149,9 +149,10 @@ QStringList cutTexts(TForm_Com& w)
         auto* group = qobject_cast<TRadioGroup*>(radio->parentWidget());
         if (!group)
             continue;
-        const QRect textArea(radio->mapTo(w.Panel6, QPoint(0, 0)),
+        const QRect textArea(radio->mapTo(control<QFrame>(&w, "Panel6"), QPoint(0, 0)),
                              QSize(radio->sizeHint().width(), radio->height()));
-        for (QWidget* sibling : w.Panel6->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* sibling :
+             control<QFrame>(&w, "Panel6")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (sibling != group && sibling->geometry().intersects(textArea))
                 cut << nameOf(radio) + " \"" + radio->text() + "\" under " + sibling->objectName();
         }
@@ -212,7 +213,7 @@ QMap<QString, BoxCase> boxCases()
     };
     const auto mode1 = [](EnglishWindow& e) {
         e.connectWriter();
-        clickItem(e.f.form->RadioGroup_outdatamode0_1, 1);
+        clickItem(control<TRadioGroup>(e.f.form, "RadioGroup_outdatamode0_1"), 1);
     };
     return {
         {"search finds no port",
@@ -260,60 +261,60 @@ QMap<QString, BoxCase> boxCases()
          {Marker::None, false, "Information|Invalid card key",
           [mode1](EnglishWindow& e) {
               mode1(e);
-              e.f.form->Edit_KeyCheck->setText("XYZ");
+              control<QLineEdit>(e.f.form, "Edit_KeyCheck")->setText("XYZ");
               e.f.clickGenerate();
           }}},
         {"byte range rejected",
          {Marker::None, false, "Information|Invalid choice of first and last byte",
           [mode1](EnglishWindow& e) {
               mode1(e);
-              e.f.form->ComboBox_BlockEndAdr->setCurrentIndex(15);
+              control<QComboBox>(e.f.form, "ComboBox_BlockEndAdr")->setCurrentIndex(15);
               e.f.clickGenerate();
           }}},
         {"password rejected",
          {Marker::None, false, "Information|Invalid configuration password",
           [](EnglishWindow& e) {
               e.connectWriter();
-              e.f.form->Edit_KeySet->setText("12");
+              control<QLineEdit>(e.f.form, "Edit_KeySet")->setText("12");
               e.f.clickGenerate();
           }}},
         {"lock confirmation",
          {Marker::None, false, "Confirm|Locking makes",
           [](EnglishWindow& e) {
               e.connectWriter();
-              QTest::mouseClick(e.f.form->CheckBox_cardflagsave, Qt::LeftButton);
+              QTest::mouseClick(control<QCheckBox>(e.f.form, "CheckBox_cardflagsave"), Qt::LeftButton);
               FormFixture::settle();
           }}},
         {"profile not there",
          {Marker::None, false, "Error|Could not load the profile:",
           [](EnglishWindow& e) {
               e.f.loadChoice = e.f.dir.filePath("missing.ini");
-              e.f.form->loadProfileAction->trigger();
+              control<QAction>(e.f.form, "loadProfileAction")->trigger();
           }}},
         {"profile with a bad card key",
          {Marker::None, false, "not 12 hex digits (Invalid card key)",
           [](EnglishWindow& e) {
               e.f.loadChoice = writeFile(e.f.dir.filePath("bad-key.ini"),
                                          "[data]\nsource=block\n[secrets]\nkey=0123456789\n", 0600);
-              e.f.form->loadProfileAction->trigger();
+              control<QAction>(e.f.form, "loadProfileAction")->trigger();
           }}},
         {"profile cannot be saved",
          {Marker::None, false, "Error|Could not save the profile:",
           [](EnglishWindow& e) {
               e.f.saveChoice = {e.f.dir.filePath("no-folder/site.ini"), false};
-              e.f.form->saveProfileAction->trigger();
+              control<QAction>(e.f.form, "saveProfileAction")->trigger();
           }}},
         {"profile saved under /proc",
          {Marker::None, false, "is on a system file system (/proc, /sys)",
           [](EnglishWindow& e) {
               e.f.saveChoice = {"/proc/site.ini", false};
-              e.f.form->saveProfileAction->trigger();
+              control<QAction>(e.f.form, "saveProfileAction")->trigger();
           }}},
         {"profile saved into a missing folder",
          {Marker::None, false, "does not exist. Create the folder first",
           [](EnglishWindow& e) {
               e.f.saveChoice = {e.f.dir.filePath("no-folder/site.ini"), false};
-              e.f.form->saveProfileAction->trigger();
+              control<QAction>(e.f.form, "saveProfileAction")->trigger();
           }}},
         {"issuance record chosen cannot be kept",
          {Marker::None, false,
@@ -321,9 +322,9 @@ QMap<QString, BoxCase> boxCases()
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.recordChoice = e.f.dir.path();
-              e.f.form->issuedRecordAction->trigger();
+              control<QAction>(e.f.form, "issuedRecordAction")->trigger();
               QTest::mouseClick(
-                  qobject_cast<IssuedRecordDialog*>(e.f.form->issuedRecordDialog.data())->chooseButton,
+                  qobject_cast<IssuedRecordDialog*>(openDialog(e.f.form, "issuedRecordDialog"))->chooseButton,
                   Qt::LeftButton);
               e.f.clickGenerate();
           }}},
@@ -338,8 +339,8 @@ QMap<QString, BoxCase> boxCases()
           [](EnglishWindow& e) {
               e.connectWriter();
               QObject::connect(&e.writer, &FakeWriter::frameTaken, &e.writer, [&e] {
-                  QFile::remove(e.f.form->LogFileName());
-                  QDir().mkdir(e.f.form->LogFileName());
+                  QFile::remove(e.f.form->session().LogFileName());
+                  QDir().mkdir(e.f.form->session().LogFileName());
               });
               e.f.clickGenerate();
           }}},
@@ -357,7 +358,7 @@ QMap<QString, BoxCase> boxCases()
          {Marker::None, false, "The language applies to this run only",
           [](EnglishWindow& e) {
               QVERIFY(QDir().mkpath(userSettings().fileName()));
-              e.f.form->englishAction->trigger();
+              control<QAction>(e.f.form, "englishAction")->trigger();
               QVERIFY(QDir(userSettings().fileName()).removeRecursively());
           }}},
     };
@@ -507,18 +508,18 @@ void TestLanguage::startLanguageFromOptionAndSetting()
     applyWindowLanguage(startLanguage(option == "-" ? std::nullopt : std::optional(option)));
     FormFixture f;
     QCOMPARE(windowLanguage() == WindowLanguage::English, english);
-    QCOMPARE(f.form->englishAction->isChecked(), english);
-    QCOMPARE(f.form->chineseAction->isChecked(), !english);
+    QCOMPARE(control<QAction>(f.form, "englishAction")->isChecked(), english);
+    QCOMPARE(control<QAction>(f.form, "chineseAction")->isChecked(), !english);
     if (english) {
-        QCOMPARE(f.form->Button1->text(), QStringLiteral("Open port"));
+        QCOMPARE(control<QPushButton>(f.form, "Button1")->text(), QStringLiteral("Open port"));
         return;
     }
     // Chinese is the window's own text: no translation is in the way.
     QCOMPARE(QCoreApplication::translate("Vorquell::TForm_Com", "打开端口"), QStringLiteral("打开端口"));
-    QCOMPARE(f.form->Button1->text(), QStringLiteral("打开端口"));
-    QCOMPARE(f.form->Label1->text(), QStringLiteral("端口号： "));
-    QCOMPARE(f.form->StatusBar1->panelText(2), QStringLiteral("操作状态："));
-    QCOMPARE(f.form->saveProfileAction->text(), QStringLiteral("保存配置…"));
+    QCOMPARE(control<QPushButton>(f.form, "Button1")->text(), QStringLiteral("打开端口"));
+    QCOMPARE(control<QLabel>(f.form, "Label1")->text(), QStringLiteral("端口号： "));
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelText(2), QStringLiteral("操作状态："));
+    QCOMPARE(control<QAction>(f.form, "saveProfileAction")->text(), QStringLiteral("保存配置…"));
 }
 
 void TestLanguage::qtDialogsSpeakTheWindowsLanguage()
@@ -584,18 +585,18 @@ void TestLanguage::portToolTipFollowsTheLanguage()
     f.choosePort(2); // nothing behind COM2
     f.clickOpen();
     QCOMPARE(f.panel(1), QString::fromUtf8("串口打开失败"));
-    const QString chinese = f.form->StatusBar1->panelToolTip(1);
+    const QString chinese = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     QVERIFY2(hasChinese(chinese), qPrintable(chinese));
 
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    const QString english = f.form->StatusBar1->panelToolTip(1);
+    const QString english = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     QVERIFY(!english.isEmpty());
     QVERIFY2(!hasChinese(english), qPrintable(english));
 
-    f.form->chineseAction->trigger();
+    control<QAction>(f.form, "chineseAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    QCOMPARE(f.form->StatusBar1->panelToolTip(1), chinese);
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), chinese);
 }
 
 void TestLanguage::englishWindowShowsNoChinese()
@@ -607,12 +608,13 @@ void TestLanguage::englishWindowShowsNoChinese()
     QCOMPARE(chineseAmong(texts), QStringList());
     // Machine words stay: the caption, the port entries and the hex of the secrets.
     QCOMPARE(f.form->windowTitle(), QStringLiteral("VorquellV1.1"));
-    QCOMPARE(f.form->ComboBox_ComNum->itemText(0), QStringLiteral(" AUTO "));
-    QCOMPARE(f.form->ComboBox_ComNum->itemText(12), QStringLiteral(" COM12"));
-    QCOMPARE(f.form->Edit_KeyCheck->text(), QStringLiteral("5D27A9C3E14B"));
-    QCOMPARE(f.form->RadioGroup_weigenNum->Items(), QStringList({"Wiegand 26", "Wiegand 34", "Wiegand 42"}));
-    QCOMPARE(f.form->RadioGroup_ABANum->button(0)->text(), QStringLiteral("6H→8D"));
-    QCOMPARE(f.form->Button_genMcard->text(), QStringLiteral("Create master card"));
+    QCOMPARE(control<QComboBox>(f.form, "ComboBox_ComNum")->itemText(0), QStringLiteral(" AUTO "));
+    QCOMPARE(control<QComboBox>(f.form, "ComboBox_ComNum")->itemText(12), QStringLiteral(" COM12"));
+    QCOMPARE(control<QLineEdit>(f.form, "Edit_KeyCheck")->text(), QStringLiteral("5D27A9C3E14B"));
+    QCOMPARE(control<TRadioGroup>(f.form, "RadioGroup_weigenNum")->Items(),
+             QStringList({"Wiegand 26", "Wiegand 34", "Wiegand 42"}));
+    QCOMPARE(control<TRadioGroup>(f.form, "RadioGroup_ABANum")->button(0)->text(), QStringLiteral("6H→8D"));
+    QCOMPARE(control<QPushButton>(f.form, "Button_genMcard")->text(), QStringLiteral("Create master card"));
 }
 
 void TestLanguage::everyBoxAndPanelSpeaksEnglish_data()
@@ -733,19 +735,20 @@ void TestLanguage::menuChoiceSwitchesInPlaceAndIsKept()
 
     // The submenu of the free area's context menu, after the profile commands.
     const QList<QAction*> menu = f.form->actions();
-    QCOMPARE(menu.at(0), f.form->saveProfileAction);
-    QCOMPARE(menu.at(2), f.form->previewAction);
+    QCOMPARE(menu.at(0), control<QAction>(f.form, "saveProfileAction"));
+    QCOMPARE(menu.at(2), control<QAction>(f.form, "previewAction"));
     QVERIFY(menu.at(menu.size() - 2)->isSeparator());
     QCOMPARE(menu.last()->text(), QStringLiteral("界面语言 / &Language"));
-    QCOMPARE(menu.last()->menu()->actions(), QList<QAction*>({f.form->chineseAction, f.form->englishAction}));
-    QVERIFY(f.form->chineseAction->isChecked());
+    QCOMPARE(menu.last()->menu()->actions(), QList<QAction*>({control<QAction>(f.form, "chineseAction"),
+                                                              control<QAction>(f.form, "englishAction")}));
+    QVERIFY(control<QAction>(f.form, "chineseAction")->isChecked());
 
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(userSettings().value(WindowLanguageSetting).toString(), QStringLiteral("en"));
     QCOMPARE(startLanguage(std::nullopt), WindowLanguage::English);
-    QVERIFY(f.form->englishAction->isChecked());
-    QVERIFY(!f.form->chineseAction->isChecked());
+    QVERIFY(control<QAction>(f.form, "englishAction")->isChecked());
+    QVERIFY(!control<QAction>(f.form, "chineseAction")->isChecked());
     const QStringList english = shownTexts(f.form.get());
     QCOMPARE(chineseAmong(english), QStringList());
     // Switched in place, the window reads as one started in English.
@@ -755,7 +758,7 @@ void TestLanguage::menuChoiceSwitchesInPlaceAndIsKept()
     }
     QVERIFY(f.boxes->shown.isEmpty());
 
-    f.form->chineseAction->trigger();
+    control<QAction>(f.form, "chineseAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(userSettings().value(WindowLanguageSetting).toString(), QStringLiteral("zh"));
     QCOMPARE(startLanguage(std::nullopt), WindowLanguage::Chinese);
@@ -769,7 +772,7 @@ void TestLanguage::keptChoiceLeavesTheBuiltinSecrets()
     writeFile(userSettings().fileName(),
               "; the site's start values\n[builtin]\ncardKey=0123456789AB\nconfigPassword=\"FEDCBA98\"\n");
     FormFixture f;
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
 
     QCOMPARE(userSetting(WindowLanguageSetting), std::optional<QString>("en"));
     const BuiltinSecrets secrets = readBuiltinSecrets();
@@ -790,18 +793,18 @@ void TestLanguage::panelsFollowTheLanguage()
     QCOMPARE(f.panel(1), QStringLiteral("打开串口COM1"));
     QCOMPARE(f.panel(3), QStringLiteral("生成母卡执行成功"));
 
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(f.panel(0), QStringLiteral("Port:"));
     QCOMPARE(f.panel(1), QStringLiteral("Port COM1 open"));
     QCOMPARE(f.panel(3), QStringLiteral("Master card created"));
 
-    f.form->chineseAction->trigger();
+    control<QAction>(f.form, "chineseAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(f.panel(1), QStringLiteral("打开串口COM1"));
     QCOMPARE(f.panel(3), QStringLiteral("生成母卡执行成功"));
     f.clickClose();
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(f.panel(1), QString());
     QCOMPARE(f.panel(3), QString());
@@ -810,14 +813,14 @@ void TestLanguage::panelsFollowTheLanguage()
 void TestLanguage::previewFollowsTheLanguage()
 {
     FormFixture f;
-    f.form->previewAction->trigger();
+    control<QAction>(f.form, "previewAction")->trigger();
     auto* preview = f.form->findChild<ReaderOutputPreview*>();
     QVERIFY(preview);
     QTest::keyClicks(preview->cardInput(), "E4 3A C9 D2");
     QVERIFY(preview->findChild<QLabel*>("warning")->text().contains(QStringLiteral("张卡")));
 
     // Switched while open, it speaks English at once.
-    f.form->englishAction->trigger();
+    control<QAction>(f.form, "englishAction")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QStringList texts = shownTexts(preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Reader output preview"));
@@ -828,16 +831,16 @@ void TestLanguage::previewFollowsTheLanguage()
     // Every state it can be in: an ABA split format, a card still being typed or not hex, the
     // block, a range with no known output, and the window's rejection.
     const std::function<void()> states[] = {
-        [&] { f.form->RadioGroup_outmode->setItemIndex(1); },
-        [&] { f.form->RadioGroup_ABANum->setItemIndex(4); },
+        [&] { control<TRadioGroup>(f.form, "RadioGroup_outmode")->setItemIndex(1); },
+        [&] { control<TRadioGroup>(f.form, "RadioGroup_ABANum")->setItemIndex(4); },
         [&] { QTest::keyClick(preview->cardInput(), Qt::Key_Backspace); },
         [&] { QTest::keyClicks(preview->cardInput(), "x"); },
         [&] { preview->cardInput()->clear(); },
-        [&] { f.form->RadioGroup_outdatamode0_1->setItemIndex(1); },
+        [&] { control<TRadioGroup>(f.form, "RadioGroup_outdatamode0_1")->setItemIndex(1); },
         [&] { QTest::keyClicks(preview->cardInput(), "00112233445566778899AABBCCDDEEFF"); },
-        [&] { f.form->ComboBox_BlockStartAdr->setCurrentIndex(9); },
-        [&] { f.form->ComboBox_BlockEndAdr->setCurrentIndex(15); },
-        [&] { f.form->Edit_KeyCheck->setText("123"); },
+        [&] { control<QComboBox>(f.form, "ComboBox_BlockStartAdr")->setCurrentIndex(9); },
+        [&] { control<QComboBox>(f.form, "ComboBox_BlockEndAdr")->setCurrentIndex(15); },
+        [&] { control<QLineEdit>(f.form, "Edit_KeyCheck")->setText("123"); },
     };
     for (const auto& step : states) {
         step();
@@ -870,11 +873,11 @@ void TestLanguage::textsFitTheFixedLayout()
     const QStringList results = {QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
                                  QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败")};
     for (const QString& text : QStringList{port, failed}) {
-        f.form->StatusBar1->setPanelText(1, text);
+        control<TStatusBar>(f.form, "StatusBar1")->setPanelText(1, text);
         QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
     }
     for (const QString& text : results) {
-        f.form->StatusBar1->setPanelText(3, text);
+        control<TStatusBar>(f.form, "StatusBar1")->setPanelText(3, text);
         QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
     }
 }

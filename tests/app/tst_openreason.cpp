@@ -101,7 +101,7 @@ void TestOpenReason::failedOpeningTellsWhyInTheTooltipAndOnStandardError()
     QCOMPARE(f.panel(1), QString("串口打开失败"));
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.first().text, QString("串口通信错误 "));
-    const QString tip = f.form->StatusBar1->panelToolTip(1);
+    const QString tip = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     QVERIFY2(tip.contains(told), qPrintable(tip));
     QVERIFY(!tip.contains('\n'));
     const QStringList lines = s_messages.filter("串口打开失败");
@@ -114,13 +114,13 @@ void TestOpenReason::connectingClearsTheReason()
     FormFixture f;
     f.choosePort(1);
     f.clickOpen();
-    QVERIFY(!f.form->StatusBar1->panelToolTip(1).isEmpty());
+    QVERIFY(!control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).isEmpty());
 
     FakeWriter writer;
     f.attach(1, writer.slavePath());
     f.clickOpen();
     QCOMPARE(f.panel(1), QString("打开串口COM1"));
-    QVERIFY(f.form->StatusBar1->panelToolTip(1).isEmpty());
+    QVERIFY(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).isEmpty());
 }
 
 // Fixing the one entry named would still leave the others: each gets its line.
@@ -134,7 +134,7 @@ void TestOpenReason::searchNamesEveryUnusableEntry()
     f.choosePort(0);
     f.clickOpen();
 
-    const QStringList tip = f.form->StatusBar1->panelToolTip(1).split('\n');
+    const QStringList tip = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).split('\n');
     QCOMPARE(tip.size(), 4);
     QCOMPARE(tip.at(0), QString("自动搜索 COM1–COM12 没有找到读卡器："));
     QVERIFY2(tip.at(1).startsWith("COM2 条目"), qPrintable(tip.at(1)));

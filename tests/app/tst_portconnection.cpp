@@ -58,19 +58,19 @@ void TestPortConnection::searchSkipsMissingPortsAtOnce()
     f.clickOpen();
     QVERIFY2(timer.elapsed() < 1500, "missing ports were not skipped at once");
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM3"));
-    QVERIFY(f.form->PortReady);
-    QVERIFY(f.form->Button_genMcard->isEnabled());
-    QVERIFY(f.form->ApdComPort1->Open());
-    QCOMPARE(f.form->ApdComPort1->ComNumber(), 3);
-    QCOMPARE(f.form->ComboBox_ComNum->currentText(), QString(" AUTO "));
+    QVERIFY(f.form->property("PortReady").toBool());
+    QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(f.form->session().isOpen());
+    QCOMPARE(f.form->session().portName(), QString("COM3"));
+    QCOMPARE(control<QComboBox>(f.form, "ComboBox_ComNum")->currentText(), QString(" AUTO "));
     QVERIFY(f.boxes->shown.isEmpty());
-    QCOMPARE(f.form->LogLines().size(), 2);
-    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(1).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->session().LogLines().size(), 2);
+    QVERIFY(f.form->session().LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(1).endsWith(";Recevhex ; 06;"));
 
     FormFixture::settle();
-    QVERIFY(!f.form->Button1->isEnabled());
-    QVERIFY(f.form->Button2->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button1")->isEnabled());
+    QVERIFY(control<QPushButton>(f.form, "Button2")->isEnabled());
 }
 
 void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
@@ -87,10 +87,10 @@ void TestPortConnection::searchWaitsOutASilentPortBeforeTheDevice()
     QVERIFY(timer.elapsed() >= FormFixture::QuickLimitMs);
     QCOMPARE(silent.probes, 1);
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
-    QCOMPARE(f.form->LogLines().size(), 3);
-    QVERIFY(f.form->LogLines().at(0).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(1).endsWith(";Sendhex ; 02;"));
-    QVERIFY(f.form->LogLines().at(2).endsWith(";Recevhex ; 06;"));
+    QCOMPARE(f.form->session().LogLines().size(), 3);
+    QVERIFY(f.form->session().LogLines().at(0).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(1).endsWith(";Sendhex ; 02;"));
+    QVERIFY(f.form->session().LogLines().at(2).endsWith(";Recevhex ; 06;"));
 }
 
 void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort_data()
@@ -114,9 +114,9 @@ void TestPortConnection::chosenPortWithWrongAnswerFailsAndClosesThePort()
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(!f.form->PortReady);
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!f.form->session().isOpen());
+    QVERIFY(!f.form->property("PortReady").toBool());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
 void TestPortConnection::chosenPortThatCannotOpenFails()
@@ -129,8 +129,8 @@ void TestPortConnection::chosenPortThatCannotOpenFails()
     f.clickOpen();
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.boxes->shown.size(), 2);
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(f.form->LogLines().isEmpty());
+    QVERIFY(!f.form->session().isOpen());
+    QVERIFY(f.form->session().LogLines().isEmpty());
 }
 
 void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
@@ -139,37 +139,42 @@ void TestPortConnection::searchWithoutAnswerFailsWithNoPortOpen()
     FakeWriter wrong;
     wrong.probeAnswer = {{0, QByteArray::fromHex("15")}};
     f.attach(7, wrong.slavePath());
+    // The search goes on to the last port.
+    FakeWriter last;
+    last.probeAnswer = {{0, QByteArray::fromHex("15")}};
+    f.attach(12, last.slavePath());
     f.clickOpen();
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QCOMPARE(f.form->ApdComPort1->ComNumber(), 12);
-    QVERIFY(!f.form->PortReady);
+    QVERIFY(!f.form->session().isOpen());
+    QCOMPARE(wrong.probes, 1);
+    QCOMPARE(last.probes, 1);
+    QVERIFY(!f.form->property("PortReady").toBool());
 }
 
 void TestPortConnection::closeClearsPanelsEvenWhenClosed()
 {
     FormFixture f;
-    f.form->StatusBar1->setPanelText(1, "x");
-    f.form->StatusBar1->setPanelText(3, "y");
-    f.form->Button_genMcard->setEnabled(true);
+    control<TStatusBar>(f.form, "StatusBar1")->setPanelText(1, "x");
+    control<TStatusBar>(f.form, "StatusBar1")->setPanelText(3, "y");
+    control<QPushButton>(f.form, "Button_genMcard")->setEnabled(true);
     f.form->Action_CloseComExecute();
     QCOMPARE(f.panel(1), QString());
     QCOMPARE(f.panel(3), QString());
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(!f.form->session().isOpen());
 
     FakeWriter writer;
     f.attach(1, writer.slavePath());
     f.clickOpen();
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     FormFixture::settle();
     f.clickClose();
-    QVERIFY(!f.form->PortReady);
-    QVERIFY(!f.form->ApdComPort1->Open());
+    QVERIFY(!f.form->property("PortReady").toBool());
+    QVERIFY(!f.form->session().isOpen());
     QCOMPARE(f.panel(1), QString());
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
 void TestPortConnection::commandsDuringAWaitAreDropped()
@@ -181,14 +186,14 @@ void TestPortConnection::commandsDuringAWaitAreDropped()
     // Clicks arriving while the probe waits: a second open and a close.
     QTimer::singleShot(100, f.form.get(), [&f] {
         f.clickOpen();
-        f.form->Action_CloseCom->setEnabled(true);
-        f.form->Button2->setEnabled(true);
+        control<QAction>(f.form, "Action_CloseCom")->setEnabled(true);
+        control<QPushButton>(f.form, "Button2")->setEnabled(true);
         f.clickClose();
     });
     f.clickOpen();
     QCOMPARE(writer.probes, 1);
-    QVERIFY(f.form->PortReady);
-    QVERIFY(f.form->ApdComPort1->Open());
+    QVERIFY(f.form->property("PortReady").toBool());
+    QVERIFY(f.form->session().isOpen());
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
 }
 
@@ -198,23 +203,23 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     FakeWriter writer;
     f.attach(2, writer.slavePath());
     f.clickOpen();
-    QVERIFY(f.form->PortReady);
-    f.form->StatusBar1->setPanelText(3, "previous result");
+    QVERIFY(f.form->property("PortReady").toBool());
+    control<TStatusBar>(f.form, "StatusBar1")->setPanelText(3, "previous result");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error"));
     writer.pty().unplug();
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(!f.form->PortReady);
+    QTRY_VERIFY(!f.form->session().isOpen());
+    QVERIFY(!f.form->property("PortReady").toBool());
     // The failure report of an opening, once: the operator sees the writer went away.
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.panel(3), QString());
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     FormFixture::settle(100);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
-    QVERIFY(f.form->Button1->isEnabled());
-    QVERIFY(!f.form->Button2->isEnabled());
+    QVERIFY(control<QPushButton>(f.form, "Button1")->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button2")->isEnabled());
 }
 
 void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailureReport_data()
@@ -240,15 +245,15 @@ void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailur
     f.clickOpen();
     QCOMPARE(vanishing.probes, 1);
     // However the loss met the probe, the command ends as a failed opening, said once.
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
+    QTRY_VERIFY(!f.form->session().isOpen());
     FormFixture::settle(100);
-    QVERIFY(!f.form->PortReady);
+    QVERIFY(!f.form->property("PortReady").toBool());
     QCOMPARE(f.panel(1), OpenFailed);
-    QVERIFY(!f.form->StatusBar1->panelToolTip(1).isEmpty());
+    QVERIFY(!control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).isEmpty());
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
 void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort_data()
@@ -277,11 +282,11 @@ void TestPortConnection::errorWhileProbingDuringSearchIsReportedAndFreesThePort(
     f.clickOpen();
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->LogFileName()));
+    QVERIFY(f.boxes->shown.at(0).text.contains(f.form->session().LogFileName()));
     QCOMPARE(other.probes, 0); // the search ended there
-    QVERIFY(!f.form->ApdComPort1->Open());
-    QVERIFY(!f.form->PortReady);
-    QCOMPARE(f.form->LogLines().size(), 1); // kept for the next save
+    QVERIFY(!f.form->session().isOpen());
+    QVERIFY(!f.form->property("PortReady").toBool());
+    QCOMPARE(f.form->session().LogLines().size(), 1); // kept for the next save
 
     // Nothing of the window holds the port any more: another program gets it.
     TApdComPort another;
@@ -334,11 +339,11 @@ void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProb
         QCOMPARE(f.boxes->shown.size(), 1);
         QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
         QCOMPARE(f.boxes->shown.at(0).text, CommError);
-        QVERIFY(!f.form->PortReady);
-        QVERIFY(!f.form->Button_genMcard->isEnabled());
+        QVERIFY(!f.form->property("PortReady").toBool());
+        QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
         QCOMPARE(writer.probes, 0);
         // It answered, then the line went: no "06 instead of 06".
-        const QString reason = f.form->StatusBar1->panelToolTip(1);
+        const QString reason = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
         QVERIFY2(reason.contains(QString::fromUtf8("应答了 06，随后线路断开了")) &&
                      !reason.contains(QString::fromUtf8("而不是")),
                  qPrintable(reason));
@@ -346,12 +351,12 @@ void TestPortConnection::answerFromAWriterThatVanishesBeforeTheLookIsAFailedProb
         QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM2"));
         QVERIFY(f.boxes->shown.isEmpty());
         QCOMPARE(writer.probes, 1);
-        QVERIFY(f.form->PortReady);
-        QCOMPARE(f.form->ApdComPort1->ComNumber(), 2);
-        QVERIFY(f.form->ApdComPort1->Open());
+        QVERIFY(f.form->property("PortReady").toBool());
+        QCOMPARE(f.form->session().portName(), QString("COM2"));
+        QVERIFY(f.form->session().isOpen());
     }
     FormFixture::settle();
-    QCOMPARE(f.form->RadioGroup_cardnum->isEnabled(), choice == 0);
+    QCOMPARE(control<TRadioGroup>(f.form, "RadioGroup_cardnum")->isEnabled(), choice == 0);
 }
 
 void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip()
@@ -360,28 +365,28 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     auto writer = std::make_unique<FakeWriter>();
     f.attach(1, writer->slavePath());
     f.clickOpen();
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     const QString lost = QString::fromUtf8("串口COM1（%1）已断开").arg(writer->slavePath());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error: " +
                                                           QRegularExpression::escape(lost)));
     writer->pty().unplug();
-    QTRY_VERIFY(!f.form->ApdComPort1->Open());
-    const QString tip = f.form->StatusBar1->panelToolTip(1);
+    QTRY_VERIFY(!f.form->session().isOpen());
+    const QString tip = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     QVERIFY2(tip.startsWith(lost), qPrintable(tip));
     // Not a text left behind by an earlier refused ioctl or read.
     for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
         QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
     QCOMPARE(f.panel(1), OpenFailed);
     QCOMPARE(f.panel(3), QString());
-    QVERIFY(!f.form->Button_genMcard->isEnabled());
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 
     writer = std::make_unique<FakeWriter>();
     QFile::remove(f.dir.filePath("COM1"));
     f.attach(1, writer->slavePath());
     FormFixture::settle();
     f.clickOpen();
-    QVERIFY(f.form->PortReady);
-    QCOMPARE(f.form->StatusBar1->panelToolTip(1), QString());
+    QVERIFY(f.form->property("PortReady").toBool());
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
 }
 
 // An installed program's folder holds nothing: the port's entry and the marker are the user's.
@@ -402,15 +407,17 @@ void TestPortConnection::userFoldersGiveThePortAndTakeTheLog()
     TForm_Com form(env);
     form.show();
 
-    form.ComboBox_ComNum->setCurrentIndex(2);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    control<QComboBox>(&form, "ComboBox_ComNum")->setCurrentIndex(2);
+    QTest::mouseClick(control<QPushButton>(&form, "Button1"), Qt::LeftButton);
 
-    QVERIFY(form.PortReady);
-    QCOMPARE(form.ApdComPort1->devicePath(), writer.slavePath());
-    QVERIFY(form.LogEnabled());
-    QVERIFY2(form.LogFileName().startsWith(env.userFolders.state), qPrintable(form.LogFileName()));
+    QVERIFY(form.property("PortReady").toBool());
+    QCOMPARE(form.session().devicePath(), writer.slavePath());
+    QVERIFY(form.session().LogEnabled());
+    QVERIFY2(form.session().LogFileName().startsWith(env.userFolders.state),
+             qPrintable(form.session().LogFileName()));
     QCOMPARE(fileMode(env.userFolders.state), 0700);
-    QCOMPARE(QString::fromLatin1(readFile(form.LogFileName())).count("\r\n"), 2); // the probe and its answer
+    QCOMPARE(QString::fromLatin1(readFile(form.session().LogFileName())).count("\r\n"),
+             2); // the probe and its answer
     QVERIFY(QDir(env.programDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QVERIFY(boxes->shown.isEmpty());
 }

@@ -31,12 +31,16 @@ struct Choice
 // The choices shown as a loaded profile would show them.
 void choose(TForm_Com& w, const Choice& c)
 {
-    w.RadioGroup_outdatamode0_1->setItemIndex(c.dataMode);
-    w.RadioGroup_outmode->setItemIndex(c.outMode);
-    (c.outMode == 0 ? w.RadioGroup_weigenNum : w.RadioGroup_ABANum)->setItemIndex(c.item);
-    w.ComboBox_BlockStartAdr->setCurrentIndex(c.firstByte);
-    w.ComboBox_BlockEndAdr->setCurrentIndex(c.lastByte);
-    (c.highFirst ? w.RadioButton_OrderHigh : w.RadioButton_OrderLow)->setChecked(true);
+    control<TRadioGroup>(&w, "RadioGroup_outdatamode0_1")->setItemIndex(c.dataMode);
+    control<TRadioGroup>(&w, "RadioGroup_outmode")->setItemIndex(c.outMode);
+    (c.outMode == 0 ? control<TRadioGroup>(&w, "RadioGroup_weigenNum")
+                    : control<TRadioGroup>(&w, "RadioGroup_ABANum"))
+        ->setItemIndex(c.item);
+    control<QComboBox>(&w, "ComboBox_BlockStartAdr")->setCurrentIndex(c.firstByte);
+    control<QComboBox>(&w, "ComboBox_BlockEndAdr")->setCurrentIndex(c.lastByte);
+    (c.highFirst ? control<QRadioButton>(&w, "RadioButton_OrderHigh")
+                 : control<QRadioButton>(&w, "RadioButton_OrderLow"))
+        ->setChecked(true);
 }
 
 // The same configuration for vorquell-card-number.
@@ -88,7 +92,7 @@ struct Preview
     explicit Preview(const Choice& choice = {})
     {
         choose(*f.form, choice);
-        f.form->previewAction->trigger();
+        control<QAction>(f.form, "previewAction")->trigger();
         dialog = f.form->findChild<ReaderOutputPreview*>();
     }
 
@@ -205,7 +209,7 @@ void TestReaderOutputPreview::aRangeWithNoKnownOutputShowsNoFigures()
              QStringLiteral("不知道这样配置的读头会输出什么：第 10 到第 2 字节，结束字节在起始字节之前。"));
 
     // Set right, the figures come back.
-    p.f.form->ComboBox_BlockEndAdr->setCurrentIndex(12);
+    control<QComboBox>(p.f.form, "ComboBox_BlockEndAdr")->setCurrentIndex(12);
     QVERIFY(p.shown("figures"));
     QCOMPARE(p.text("numberHigh"), QStringLiteral("0A0B0C"));
 }
@@ -239,16 +243,15 @@ void TestReaderOutputPreview::rejectedChoicesShowTheWindowsRejection()
     p.type(dataMode == 0 ? Uid : Block);
     QVERIFY(p.shown("figures"));
     // Chosen in the window while the preview is open.
-    p.f.form->Edit_KeyCheck->setText(key);
-    p.f.form->Edit_KeySet->setText(password);
-    p.f.form->ComboBox_BlockEndAdr->setCurrentIndex(lastByte);
+    control<QLineEdit>(p.f.form, "Edit_KeyCheck")->setText(key);
+    control<QLineEdit>(p.f.form, "Edit_KeySet")->setText(password);
+    control<QComboBox>(p.f.form, "ComboBox_BlockEndAdr")->setCurrentIndex(lastByte);
     QVERIFY(p.shown("problem"));
     QVERIFY(!p.shown("figures"));
     QCOMPARE(p.text("problem"), rejection);
     QCOMPARE(p.text("configuration"), QString());
 
     // What the generate command says for the same choices.
-    p.f.form->PortReady = true;
     p.f.form->Action_BuidCardExecute();
     QVERIFY(!p.f.boxes->shown.isEmpty());
     QCOMPARE(p.f.boxes->shown.last().text, rejection);
@@ -276,17 +279,17 @@ void TestReaderOutputPreview::typingAndTheWindowsChoicesUpdateIt()
     p.type(Uid);
 
     // The operator's clicks in the window reach the open preview.
-    QTest::mouseClick(p.f.form->RadioButton_OrderHigh, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(p.f.form, "RadioButton_OrderHigh"), Qt::LeftButton);
     QVERIFY(p.text("highHeader").endsWith(QStringLiteral("（当前配置）")));
     QVERIFY(!p.text("lowHeader").endsWith(QStringLiteral("（当前配置）")));
     QVERIFY(p.text("configuration").contains(QStringLiteral("高字节在前")));
-    QTest::mouseClick(p.f.form->RadioGroup_outmode->button(1), Qt::LeftButton);
+    QTest::mouseClick(control<TRadioGroup>(p.f.form, "RadioGroup_outmode")->button(1), Qt::LeftButton);
     QVERIFY(!p.shown("frameHexLow"));
     QCOMPARE(p.text("digitsHigh"), QStringLiteral("03852754")); // 0x3AC9D2 in eight digits
     QVERIFY(p.text("configuration").contains(QStringLiteral("ABA 6H->8D")));
 
     // Mode1 asks for the block.
-    QTest::mouseClick(p.f.form->RadioGroup_outdatamode0_1->button(1), Qt::LeftButton);
+    QTest::mouseClick(control<TRadioGroup>(p.f.form, "RadioGroup_outdatamode0_1")->button(1), Qt::LeftButton);
     QCOMPARE(p.text("cardLabel"), QStringLiteral("数据块（16 字节，十六进制）："));
     QCOMPARE(p.text("problem"), QStringLiteral("已输入 8 个十六进制数字，需要 32 个。"));
     p.type(Block);
@@ -297,9 +300,10 @@ void TestReaderOutputPreview::typingAndTheWindowsChoicesUpdateIt()
 void TestReaderOutputPreview::reachedNamedAndClosedByKeyboard()
 {
     FormFixture f;
-    QCOMPARE(f.form->previewAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QVERIFY(f.form->actions().contains(f.form->previewAction)); // the free area's context menu
-    QVERIFY(!f.form->findChild<ReaderOutputPreview*>());        // nothing made until asked for
+    QCOMPARE(control<QAction>(f.form, "previewAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(f.form->actions().contains(
+        control<QAction>(f.form, "previewAction")));     // the free area's context menu
+    QVERIFY(!f.form->findChild<ReaderOutputPreview*>()); // nothing made until asked for
 
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
@@ -329,7 +333,7 @@ void TestReaderOutputPreview::reachedNamedAndClosedByKeyboard()
     QTest::keyClick(dialog->cardInput(), Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     // Opened again, it is the same one, with the card still typed.
-    f.form->previewAction->trigger();
+    control<QAction>(f.form, "previewAction")->trigger();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->cardInput()->text(), Uid);
     QCOMPARE(f.form->findChildren<ReaderOutputPreview*>().size(), 1);

@@ -32,19 +32,19 @@ bool hasChinese(const QString& text)
 
 QString toolTipOf(const FormFixture& f, int n)
 {
-    return f.form->ComboBox_ComNum->itemData(n, Qt::ToolTipRole).toString();
+    return control<QComboBox>(f.form, "ComboBox_ComNum")->itemData(n, Qt::ToolTipRole).toString();
 }
 
 void openPortList(FormFixture& f)
 {
-    f.form->ComboBox_ComNum->showPopup();
-    f.form->ComboBox_ComNum->hidePopup();
+    control<QComboBox>(f.form, "ComboBox_ComNum")->showPopup();
+    control<QComboBox>(f.form, "ComboBox_ComNum")->hidePopup();
 }
 
 PortDoctorDialog* openDoctor(FormFixture& f)
 {
-    f.form->portDoctorAction->trigger();
-    return qobject_cast<PortDoctorDialog*>(f.form->portDoctor.data());
+    control<QAction>(f.form, "portDoctorAction")->trigger();
+    return qobject_cast<PortDoctorDialog*>(openDialog(f.form, "portDoctorDialog"));
 }
 
 QString cell(const PortDoctorDialog* doctor, int row, int column)
@@ -71,7 +71,7 @@ struct SurveyedWindow
         f.choosePort(n);
         f.clickOpen();
         FormFixture::settle();
-        return f.form->StatusBar1->panelToolTip(1);
+        return control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     }
 
     PtyPair device;
@@ -173,7 +173,7 @@ void TestWindowDoctor::lockOfAnEndedProgramIsNoHolderAndThePortOpens()
 
     f.choosePort(1);
     f.clickOpen();
-    QVERIFY(f.form->PortReady);
+    QVERIFY(f.form->property("PortReady").toBool());
     QVERIFY(!readFile(lock).contains("999999999"));
 }
 
@@ -208,20 +208,21 @@ void TestWindowDoctor::dialogsOpenAndCloseByKeyboard()
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QTest::keyClick(f.form.get(), Qt::Key_D, Qt::ControlModifier);
-    QVERIFY(f.form->portDoctor && f.form->portDoctor->isVisible());
-    QTest::keyClick(f.form->portDoctor.data(), Qt::Key_Escape);
-    QTRY_VERIFY(!f.form->portDoctor); // closed and gone
+    QVERIFY(openDialog(f.form, "portDoctorDialog") && openDialog(f.form, "portDoctorDialog")->isVisible());
+    QTest::keyClick(openDialog(f.form, "portDoctorDialog"), Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog(f.form, "portDoctorDialog")); // closed and gone
 
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QTest::keyClick(f.form.get(), Qt::Key_I, Qt::ControlModifier);
-    QVERIFY(f.form->issuedRecordDialog && f.form->issuedRecordDialog->isVisible());
-    auto* dialog = qobject_cast<IssuedRecordDialog*>(f.form->issuedRecordDialog.data());
+    QVERIFY(openDialog(f.form, "issuedRecordDialog") &&
+            openDialog(f.form, "issuedRecordDialog")->isVisible());
+    auto* dialog = qobject_cast<IssuedRecordDialog*>(openDialog(f.form, "issuedRecordDialog"));
     // Its boxes are named by their labels.
     QCOMPARE(dialog->pathBox->accessibleName(), QString::fromUtf8("记录文件："));
     QCOMPARE(dialog->rowsText->accessibleName(), QString::fromUtf8("已记录行数："));
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY(!f.form->issuedRecordDialog);
+    QTRY_VERIFY(!openDialog(f.form, "issuedRecordDialog"));
 }
 
 void TestWindowDoctor::tabLeavesTheDoctorsTable()
@@ -230,7 +231,7 @@ void TestWindowDoctor::tabLeavesTheDoctorsTable()
     w.f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.f.form.get()));
     QTest::keyClick(w.f.form.get(), Qt::Key_D, Qt::ControlModifier);
-    auto* doctor = qobject_cast<PortDoctorDialog*>(w.f.form->portDoctor.data());
+    auto* doctor = qobject_cast<PortDoctorDialog*>(openDialog(w.f.form, "portDoctorDialog"));
     QVERIFY(doctor);
     QVERIFY(QTest::qWaitForWindowActive(doctor));
     doctor->table->setFocus();
@@ -260,7 +261,7 @@ void TestWindowDoctor::tabLeavesTheDoctorsTable()
     QCOMPARE(doctor->table->currentRow(), 1);
     QCOMPARE(doctor->table->currentColumn(), 1);
     QTest::keyClick(doctor->closeButton, Qt::Key_Space);
-    QTRY_VERIFY(!w.f.form->portDoctor);
+    QTRY_VERIFY(!openDialog(w.f.form, "portDoctorDialog"));
 }
 
 void TestWindowDoctor::dialogsFollowTheWindowsLanguage()
@@ -269,11 +270,11 @@ void TestWindowDoctor::dialogsFollowTheWindowsLanguage()
     SurveyedWindow w;
     openPortList(w.f);
     QCOMPARE(toolTipOf(w.f, 2), QString("no device"));
-    QCOMPARE(w.f.form->portDoctorAction->text(), QString("Port diagnosis…"));
+    QCOMPARE(control<QAction>(w.f.form, "portDoctorAction")->text(), QString("Port diagnosis…"));
     PortDoctorDialog* doctor = openDoctor(w.f);
-    w.f.form->issuedRecordAction->trigger();
+    control<QAction>(w.f.form, "issuedRecordAction")->trigger();
     QStringList shown;
-    for (QDialog* dialog : {static_cast<QDialog*>(doctor), w.f.form->issuedRecordDialog.data()}) {
+    for (QDialog* dialog : {static_cast<QDialog*>(doctor), openDialog(w.f.form, "issuedRecordDialog")}) {
         shown << dialog->windowTitle();
         for (QWidget* child : dialog->findChildren<QWidget*>()) {
             if (auto* button = qobject_cast<QAbstractButton*>(child))

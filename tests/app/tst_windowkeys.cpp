@@ -143,7 +143,7 @@ void TestWindowKeys::fileChoosersOpenNoFileToShowAFolder()
     visitNextChooser(visit, folder.path(), watch);
     QTest::keyClick(&form, Qt::Key(key), Qt::ControlModifier);
     if (key == Qt::Key_I) {
-        auto* record = qobject_cast<IssuedRecordDialog*>(form.issuedRecordDialog.data());
+        auto* record = qobject_cast<IssuedRecordDialog*>(openDialog(&form, "issuedRecordDialog"));
         QVERIFY(record);
         QTest::keyClick(record->chooseButton, Qt::Key_Space);
         QTest::keyClick(record, Qt::Key_Escape);
@@ -190,15 +190,15 @@ void TestWindowKeys::editBoxKeepsItsOwnMenu()
 {
     FormFixture f;
     activate(f.form.get());
-    f.form->Edit_KeyCheck->setFocus();
+    control<QLineEdit>(f.form, "Edit_KeyCheck")->setFocus();
     QList<QAction*> offered;
     bool shown = false;
     inspectNextMenu(offered, shown);
-    QTest::keyClick(f.form->Edit_KeyCheck, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(control<QLineEdit>(f.form, "Edit_KeyCheck"), Qt::Key_F10, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     QVERIFY(shown);
     QVERIFY(!offered.isEmpty());
-    QVERIFY(!offered.contains(f.form->saveProfileAction));
+    QVERIFY(!offered.contains(control<QAction>(f.form, "saveProfileAction")));
 }
 
 void TestWindowKeys::ctrlLOpensTheLanguageMenu()
@@ -217,12 +217,12 @@ void TestWindowKeys::ctrlLOpensTheLanguageMenu()
     // The texts stay as they are; the key shows beside the entry in the menu.
     QCOMPARE(entry->text(), QString::fromUtf8("界面语言 / &Language"));
 
-    f.form->ComboBox_ComNum->setFocus();
-    QTest::keyClick(f.form->ComboBox_ComNum, Qt::Key_L, Qt::ControlModifier);
+    control<QComboBox>(f.form, "ComboBox_ComNum")->setFocus();
+    QTest::keyClick(control<QComboBox>(f.form, "ComboBox_ComNum"), Qt::Key_L, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), languageMenu);
     QTest::keyClick(languageMenu, Qt::Key_E);
     QTRY_COMPARE(windowLanguage(), WindowLanguage::English);
-    QVERIFY(f.form->englishAction->isChecked());
+    QVERIFY(control<QAction>(f.form, "englishAction")->isChecked());
 }
 
 QTEST_MAIN(TestWindowKeys)

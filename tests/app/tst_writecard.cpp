@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/apdcomport.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakewriter.h"
 
@@ -29,11 +28,11 @@ struct Connected
         f.choosePort(1);
         f.clickOpen();
         FormFixture::settle();
-        openingLines = f.form->LogLines().size();
+        openingLines = f.form->session().LogLines().size();
     }
 
     // The log lines after the opening's.
-    QStringList writeLines() const { return f.form->LogLines().mid(openingLines); }
+    QStringList writeLines() const { return f.form->session().LogLines().mid(openingLines); }
 
     RecordingBoxes::Shown onlyMessage() const
     {
@@ -112,7 +111,7 @@ void TestWriteCard::outcomes()
     QFETCH(int, logLines);
 
     Connected c;
-    c.f.form->StatusBar1->setPanelText(3, "previous");
+    control<TStatusBar>(c.f.form, "StatusBar1")->setPanelText(3, "previous");
     c.writer.probeAnswer = probe;
     c.writer.startAnswer = start;
     c.writer.resultAnswer = result;
@@ -127,7 +126,7 @@ void TestWriteCard::outcomes()
     QCOMPARE(shown.icon, QMessageBox::Information);
     QCOMPARE(shown.generateEnabled, enabledAtMessage);
     QCOMPARE(shown.resultPanel, panel == "=" ? QString("previous") : panel);
-    QVERIFY(c.f.form->Button_genMcard->isEnabled());
+    QVERIFY(control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
     QCOMPARE(c.writeLines().size(), logLines);
 }
 
@@ -153,7 +152,7 @@ void TestWriteCard::defaultFrameGoesOutAndTheLogMasksItsSecrets()
         if (i > 0)
             QVERIFY(log.at(i - 1).left(12) <= log.at(i).left(12));
     }
-    QFile file(c.f.form->LogFileName());
+    QFile file(c.f.form->session().LogFileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.contains("5D27A9C3E14B"));
@@ -165,15 +164,14 @@ void TestWriteCard::lockedMode1AbaConfiguration()
 {
     Connected c;
     TForm_Com& w = *c.f.form;
-    w.RadioGroup_outdatamode0_1->setItemIndex(1);
-    w.RadioGroup_outmode->setItemIndex(1);
-    w.RadioGroup_ABANum->setItemIndex(3);
-    w.RadioGroup_KeyCheck->setItemIndex(1);
-    w.Edit_KeyCheck->setText("A0A1A2A3A4A5");
-    w.Edit_KeySet->setText("12345678");
-    w.RadioGroup_KeySet->setItemIndex(0);
-    w.CheckBox_cardflagsave->setChecked(true);
-    w.LockConfirmPending = false;
+    control<TRadioGroup>(&w, "RadioGroup_outdatamode0_1")->setItemIndex(1);
+    control<TRadioGroup>(&w, "RadioGroup_outmode")->setItemIndex(1);
+    control<TRadioGroup>(&w, "RadioGroup_ABANum")->setItemIndex(3);
+    control<TRadioGroup>(&w, "RadioGroup_KeyCheck")->setItemIndex(1);
+    control<QLineEdit>(&w, "Edit_KeyCheck")->setText("A0A1A2A3A4A5");
+    control<QLineEdit>(&w, "Edit_KeySet")->setText("12345678");
+    control<TRadioGroup>(&w, "RadioGroup_KeySet")->setItemIndex(0);
+    control<QCheckBox>(&w, "CheckBox_cardflagsave")->setChecked(true);
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Succeeded);
     QCOMPARE(c.writer.frames.size(), 1);
@@ -188,7 +186,7 @@ void TestWriteCard::rejectedInputLeavesThePreviousResult()
     c.f.clickGenerate();
     QCOMPARE(c.f.panel(3), Succeeded);
     c.f.boxes->shown.clear();
-    c.f.form->Edit_KeySet->setText("123");
+    control<QLineEdit>(c.f.form, "Edit_KeySet")->setText("123");
     c.f.clickGenerate();
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, QString::fromUtf8("密码错误"));
@@ -218,7 +216,7 @@ void TestWriteCard::replyInTwoPiecesIsJudgedWhole()
     c.f.clickGenerate();
     QCOMPARE(c.onlyMessage().text, Failed);
     QCOMPARE(c.f.panel(3), Failed);
-    QVERIFY(c.f.form->LogLines().last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
+    QVERIFY(c.f.form->session().LogLines().last().endsWith(";Recevhex ; 02 FF 00 00 00 03;"));
 }
 
 void TestWriteCard::writerUnpluggedDuringTheResultWait()
@@ -235,9 +233,9 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, Failed);
     QCOMPARE(shown.resultPanel, Failed);
-    QVERIFY(!c.f.form->Button_genMcard->isEnabled());
-    QVERIFY(!c.f.form->PortReady);
-    QVERIFY(!c.f.form->ApdComPort1->Open());
+    QVERIFY(!control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(!c.f.form->property("PortReady").toBool());
+    QVERIFY(!c.f.form->session().isOpen());
     QCOMPARE(c.f.panel(1), QString());
 }
 
@@ -247,16 +245,16 @@ void TestWriteCard::logFailureDuringTheWriteIsReported()
     c.writer.startAnswer = {{50, QByteArray::fromHex("02")}};
     // The log file's place is taken after the frame went out.
     connect(&c.writer, &FakeWriter::frameTaken, &c.writer, [&c] {
-        QFile::remove(c.f.form->LogFileName());
-        QDir().mkdir(c.f.form->LogFileName());
+        QFile::remove(c.f.form->session().LogFileName());
+        QDir().mkdir(c.f.form->session().LogFileName());
     });
     c.f.clickGenerate();
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.icon, QMessageBox::Critical);
-    QVERIFY(shown.text.contains(c.f.form->LogFileName()));
+    QVERIFY(shown.text.contains(c.f.form->session().LogFileName()));
     QVERIFY(shown.generateEnabled);     // still connected, so usable again
     QCOMPARE(c.writeLines().size(), 6); // the writer may be writing the card: the write went on
-    QVERIFY(QDir().rmdir(c.f.form->LogFileName()));
+    QVERIFY(QDir().rmdir(c.f.form->session().LogFileName()));
 }
 
 QTEST_MAIN(TestWriteCard)

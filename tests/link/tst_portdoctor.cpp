@@ -56,6 +56,29 @@ bool endsWithin(std::chrono::milliseconds limit, const QString& fifo, const std:
 
 } // namespace
 
+// COM3 of a program folder of its own leads to a line that another process holds open, as a
+// /proc of the test's own shows it.
+struct HeldPort
+{
+    HeldPort()
+    {
+        if (!QFile::link(held.slavePath(), programDir + "COM3"))
+            qFatal("cannot make COM3");
+        writeFile(proc + "/812/comm", "ModemManager\n");
+        QDir().mkpath(proc + "/812/fd");
+        if (!QFile::link(held.slavePath(), proc + "/812/fd/7"))
+            qFatal("cannot make the holder's descriptor");
+        listing.procRoot = proc;
+        listing.lockDirs = {root.filePath("lock")};
+    }
+
+    PtyPair held;
+    QTemporaryDir root;
+    const QString programDir = root.path() + '/';
+    const QString proc = root.filePath("proc");
+    ListingSources listing;
+};
+
 class TestPortDoctor : public QObject
 {
     Q_OBJECT
@@ -68,6 +91,7 @@ private slots:
     void holdersFoundUnderProcGetTheirOwnRemedy_data();
     void holdersFoundUnderProcGetTheirOwnRemedy();
     void listedPortHeldElsewhereIsToldAsItsOpeningWouldBe();
+    void devicesOnlySurveyNamesTheSameDevicesWithoutLookingForHolders();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
@@ -263,19 +287,13 @@ void TestPortDoctor::holdersFoundUnderProcGetTheirOwnRemedy()
 
 void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
 {
+    HeldPort h;
     PtyPair free;
-    PtyPair held;
-    QTemporaryDir root;
-    const QString programDir = root.path() + '/';
-    QVERIFY(QFile::link(free.slavePath(), programDir + "COM1"));
-    QVERIFY(QFile::link(held.slavePath(), programDir + "COM3"));
-    const QString proc = root.filePath("proc");
-    writeFile(proc + "/812/comm", "ModemManager\n");
-    QVERIFY(QDir().mkpath(proc + "/812/fd"));
-    QVERIFY(QFile::link(held.slavePath(), proc + "/812/fd/7"));
-    ListingSources listing;
-    listing.procRoot = proc;
-    listing.lockDirs = {root.filePath("lock")};
+    QVERIFY(QFile::link(free.slavePath(), h.programDir + "COM1"));
+    const QString& programDir = h.programDir;
+    const QString& proc = h.proc;
+    const PtyPair& held = h.held;
+    const ListingSources& listing = h.listing;
     DiagnosisSources sources;
     sources.procRoot = proc;
     sources.lockDirs = listing.lockDirs;
@@ -291,6 +309,27 @@ void TestPortDoctor::listedPortHeldElsewhereIsToldAsItsOpeningWouldBe()
     const QString text = portDiagnosisText(*d);
     QCOMPARE(text, portDiagnosisText(diagnoseOpenFailure(failure, ProgramFolders{programDir, {}}, sources)));
     QVERIFY2(text.contains("ModemManager（pid 812）"), qPrintable(text));
+}
+
+// What the port list's tips show comes without the scan of every process's open files.
+void TestPortDoctor::devicesOnlySurveyNamesTheSameDevicesWithoutLookingForHolders()
+{
+    HeldPort h;
+    QVERIFY(QFile::link(h.root.filePath("gone"), h.programDir + "COM5"));
+
+    const QList<PortListingEntry> full = surveyPorts(PortMap(h.programDir, {}), {}, h.listing);
+    const QList<PortListingEntry> devices = surveyPortDevices(PortMap(h.programDir, {}), h.listing);
+    QCOMPARE(devices.size(), full.size());
+    for (int i = 0; i < full.size(); ++i) {
+        QCOMPARE(devices.at(i).number, full.at(i).number);
+        QCOMPARE(devices.at(i).entry, full.at(i).entry);
+        QCOMPARE(devices.at(i).device, full.at(i).device);
+        QCOMPARE(devices.at(i).node.exists, full.at(i).node.exists);
+        QCOMPARE(devices.at(i).adapter.byId, full.at(i).adapter.byId);
+        QVERIFY(devices.at(i).heldBy.isEmpty());
+    }
+    QCOMPARE(full.at(2).heldBy.size(), 1); // the fixture's holder is there to be found
+    QVERIFY(!devices.at(2).heldByKnown);
 }
 
 void TestPortDoctor::listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data()

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session both front ends drive, with no front end around it: how it finds the writer, what a
 // card's report and row hold, and what it does when the log, the record or the port fails.
-#include "link/apdcomport.h"
 #include "mastercard/writersession.h"
 #include "tests/support/fakewriter.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,9 +39,8 @@ struct Rig
     {
         if (marker)
             writeFile(dir.filePath("writelog.txt"), {});
-        session = std::make_unique<WriterSession>(port, dir.path() + '/', UserFolders{});
+        session = std::make_unique<WriterSession>(dir.path() + '/', UserFolders{}, WaitLimits{20ms, 300ms});
         session->setPortMap([this] { return PortMap(dir.path() + '/', systemPorts); });
-        session->exchange().setLimits({20ms, 300ms});
     }
 
     // Keeps rows in `record` and connects to `writer`; false when either fails.
@@ -49,12 +48,11 @@ struct Rig
     {
         systemPorts = {writer.slavePath()};
         session->useRecord(record);
-        return session->checkRecord().ok() && session->connect({1, {}}, {}).ok();
+        return session->checkRecord().ok() && session->open({1, {}}, {}).ok();
     }
 
     QStringList systemPorts;
     QTemporaryDir dir;
-    TApdComPort port;
     std::unique_ptr<WriterSession> session;
 };
 
@@ -79,6 +77,8 @@ private slots:
     void cardWhoseFrameNeverWentOutLeavesNoJournal_data();
     void cardWhoseFrameNeverWentOutLeavesNoJournal();
     void recordReplacedBetweenCardsHoldsTheNextFrameBack();
+    void lossBetweenCommandsIsToldOnceWithThePortClosed();
+    void recordThatCannotKeepRowsIsNotTakenInTheOnesPlace();
 };
 
 void TestWriterSession::findsTheWriter_data()
@@ -103,12 +103,12 @@ void TestWriterSession::findsTheWriter()
     rig.systemPorts = {missingDevice("COM1"), writer.slavePath()};
 
     const PortChoice choice = byPath ? PortChoice{0, writer.slavePath()} : PortChoice{number, {}};
-    const Result<int, ConnectFault> connected = rig.session->connect(choice, [] { return false; });
+    const Result<int, ConnectFault> connected = rig.session->open(choice, [] { return false; });
     QVERIFY(connected.ok());
     QCOMPARE(*connected, answered);
     QCOMPARE(rig.session->portName(), portName);
     QCOMPARE(rig.session->devicePath(), writer.slavePath());
-    QVERIFY(rig.port.Open());
+    QVERIFY(rig.session->isOpen());
     QCOMPARE(writer.probes, 1);
 }
 
@@ -136,14 +136,14 @@ void TestWriterSession::noWriterLeavesThePortClosedAndSaysWhy()
     writer.probeAnswer = {};
     rig.systemPorts = {writer.slavePath()};
 
-    const Result<int, ConnectFault> connected = rig.session->connect({number, {}}, [stop] { return stop; });
+    const Result<int, ConnectFault> connected = rig.session->open({number, {}}, [stop] { return stop; });
     QVERIFY(!connected.ok());
     QCOMPARE(connected.fault().end, end);
     if (end == ConnectEnd::NoWriter) {
         QCOMPARE(connected.fault().reason.fault, fault);
         QCOMPARE(connected.fault().reason.ports.size(), 1);
     }
-    QVERIFY(!rig.port.Open());
+    QVERIFY(!rig.session->isOpen());
     QCOMPARE(rig.session->portName(), QString());
 }
 
@@ -158,14 +158,14 @@ void TestWriterSession::errorWhileASearchProbesEndsItAndLeavesThePortClosed()
     // Root writes into read-only folders, so the folder moves away.
     const QString home = rig.dir.path();
     QVERIFY(QDir().rename(home, home + ".away"));
-    const Result<int, ConnectFault> connected = rig.session->connect({AutoPortChoice, {}}, {});
+    const Result<int, ConnectFault> connected = rig.session->open({AutoPortChoice, {}}, {});
     QVERIFY(QDir().rename(home + ".away", home));
 
     QVERIFY(!connected.ok());
     QCOMPARE(connected.fault().end, ConnectEnd::Failed);
     QVERIFY(connected.fault().error);
     QCOMPARE(connected.fault().error->fault, LinkFault::LogNotWritten);
-    QVERIFY(!rig.port.Open());
+    QVERIFY(!rig.session->isOpen());
     QTest::qWait(50);
     QCOMPARE(second.probes, 0);
 }
@@ -179,7 +179,7 @@ void TestWriterSession::cardAttemptCarriesItsFactsIntoItsRow()
     rig.systemPorts = {writer.slavePath()};
     const QString record = rig.dir.filePath("issued.csv");
     rig.session->useRecord(record);
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.session->open({1, {}}, {}).ok());
 
     const Result<CardReport, WriteFault> card =
         rig.session->writeCard(defaultConfiguration(), 7, "Site A, gate 2");
@@ -226,7 +226,7 @@ void TestWriterSession::logFailingOnceTheFrameIsOutStillGetsTheRow()
     writer.startAnswer = {{50, QByteArray::fromHex("02")}};
     const QString record = rig.dir.filePath("issued.csv");
     QVERIFY(rig.recordAndConnect(writer, record));
-    const QString logFile = rig.session->log().fileName();
+    const QString logFile = rig.session->LogFileName();
     connect(&writer, &FakeWriter::frameTaken, &writer, [logFile] {
         QFile::remove(logFile);
         QDir().mkdir(logFile);
@@ -247,7 +247,7 @@ void TestWriterSession::recordThatFailsIsNotTrustedUntilAnotherIsChosen()
     Rig rig;
     FakeWriter writer;
     rig.systemPorts = {writer.slavePath()};
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.session->open({1, {}}, {}).ok());
 
     const QString folder = rig.dir.filePath("folder.csv");
     QVERIFY(QDir().mkdir(folder));
@@ -282,11 +282,11 @@ void TestWriterSession::portLostWhileTheLineQuietsIsTheCardsOutcome()
     FakeWriter writer;
     writer.resultAnswer = {{0, QByteArray::fromHex("02FF00")}};
     rig.systemPorts = {writer.slavePath()};
-    QVERIFY(rig.session->connect({1, {}}, {}).ok());
+    QVERIFY(rig.session->open({1, {}}, {}).ok());
     // After the frame: the result's wait starts, then the quiet line's.
     int waitsAfterTheFrame = -1;
     connect(&writer, &FakeWriter::frameTaken, &writer, [&waitsAfterTheFrame] { waitsAfterTheFrame = 0; });
-    connect(&rig.session->exchange(), &TimedExchange::waitingChanged, &writer,
+    connect(rig.session.get(), &WriterSession::busyChanged, &writer,
             [&writer, &waitsAfterTheFrame](bool waiting) {
                 if (waiting && waitsAfterTheFrame >= 0 && ++waitsAfterTheFrame == 2)
                     QTimer::singleShot(10, &writer, [&writer] { writer.pty().unplug(); });
@@ -297,7 +297,7 @@ void TestWriterSession::portLostWhileTheLineQuietsIsTheCardsOutcome()
     QCOMPARE(waitsAfterTheFrame, 2);
     QCOMPARE(card->write.outcome, std::optional(CardOutcome::PortLost));
     QCOMPARE(card->entry->outcome, CardOutcome::PortLost);
-    QVERIFY(!rig.port.Open());
+    QVERIFY(!rig.session->isOpen());
 }
 
 // The journal of the card is there, synced, when the frame reaches the writer, and gone with its row.
@@ -347,8 +347,7 @@ void TestWriterSession::cardWhoseFrameNeverWentOutLeavesNoJournal()
     writer.probeAnswer =
         probeAnswer.isEmpty() ? QList<FakeWriter::Piece>{} : QList<FakeWriter::Piece>{{0, probeAnswer}};
     if (closing)
-        QTimer::singleShot(50, &rig.session->exchange(),
-                           [&] { rig.session->exchange().abortWait(WaitEnd::Closing); });
+        QTimer::singleShot(50, rig.session.get(), [&] { rig.session->abort(); });
 
     const Result<CardReport, WriteFault> card = rig.session->writeCard(defaultConfiguration(), 1, {});
     QVERIFY(card.ok());
@@ -387,6 +386,46 @@ void TestWriterSession::recordReplacedBetweenCardsHoldsTheNextFrameBack()
     QTest::qWait(100);
     QCOMPARE(writer.frames.size(), 1);
     QVERIFY(rig.session->recordFault().has_value());
+}
+
+// The writer goes away while nothing waits: the front end hears of it once, from the session.
+void TestWriterSession::lossBetweenCommandsIsToldOnceWithThePortClosed()
+{
+    Rig rig;
+    FakeWriter writer;
+    rig.systemPorts = {writer.slavePath()};
+    QVERIFY(rig.session->open({1, {}}, {}).ok());
+    QList<LinkFault> lost;
+    connect(rig.session.get(), &WriterSession::portLost, this,
+            [&](const LinkProblem& loss) { lost.append(loss.fault); });
+    QSignalSpy busy(rig.session.get(), &WriterSession::busyChanged);
+    writer.pty().unplug();
+    QTRY_COMPARE(lost.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(lost, QList<LinkFault>{LinkFault::HungUp});
+    QVERIFY(!rig.session->isOpen());
+    QVERIFY(!rig.session->isBusy());
+    QVERIFY(busy.isEmpty());
+}
+
+// A record chosen during the run that cannot keep rows leaves the one in use trusted and in use.
+void TestWriterSession::recordThatCannotKeepRowsIsNotTakenInTheOnesPlace()
+{
+    Rig rig;
+    const QString record = rig.dir.filePath("issued.csv");
+    rig.session->useRecord(record);
+    QVERIFY(rig.session->checkRecord().ok());
+    const QString folder = rig.dir.filePath("folder.csv");
+    QVERIFY(QDir().mkdir(folder));
+
+    const Result<void, IssuanceRecordFault> refused = rig.session->replaceRecord(folder);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.fault().file.fault, FileFault::Directory);
+    QCOMPARE(rig.session->recordPath(), record);
+    QVERIFY(!rig.session->recordFault());
+
+    QVERIFY(rig.session->replaceRecord({}).ok());
+    QVERIFY(rig.session->recordPath().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWriterSession)

@@ -17,4 +17,8 @@ QString issuanceFaultLine(const QString& record, const IssuanceRecordFault& faul
 // Why the record's rows could not be counted, for a person looking at it.
 QString issuanceStatusFaultText(const IssuanceRecordFault& fault);
 
+// The same two in the window's language, as its boxes and its record dialog say them.
+QString recordFaultText(const IssuanceRecordFault& fault);
+QString recordStatusFaultText(const IssuanceRecordFault& fault);
+
 } // namespace Vorquell

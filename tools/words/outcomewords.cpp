@@ -42,4 +42,28 @@ QString outcomeLine(CardOutcome outcome)
     Q_UNREACHABLE();
 }
 
+QString outcomeLabel(CardOutcome outcome)
+{
+    // In the record dialog's context, where their translations have always been.
+    switch (outcome) {
+    case CardOutcome::Written:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "已写入");
+    case CardOutcome::WriteFailed:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "写入失败");
+    case CardOutcome::UnknownResult:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "结果未知");
+    case CardOutcome::ProbeFailed:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "读写器未应答");
+    case CardOutcome::NoStartByte:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "无起始字节");
+    case CardOutcome::NoResult:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "无写卡结果");
+    case CardOutcome::PortLost:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "串口断开");
+    case CardOutcome::Interrupted:
+        return QCoreApplication::translate("Vorquell::IssuedRecordDialog", "程序中断");
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace Vorquell

@@ -14,4 +14,7 @@ QString outcomeMessage(CardOutcome outcome);
 // been written although the writer's verdict never came.
 QString outcomeLine(CardOutcome outcome);
 
+// The short label of an outcome, as the issuance record dialog names a row's.
+QString outcomeLabel(CardOutcome outcome);
+
 } // namespace Vorquell
