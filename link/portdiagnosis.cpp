@@ -25,7 +25,7 @@ EntryFix fixFor(const QString& entry, const ProgramFolders& folders)
         return EntryFix::Make;
     if (info.isSymLink())
         return EntryFix::Repoint;
-    return info.isDir() ? EntryFix::RemoveFolder : EntryFix::RemoveFile;
+    return info.isDir() ? EntryFix::MoveFolderAside : EntryFix::RemoveFile;
 }
 
 PortDiagnosis diagnosisOf(PortFault fault, const PortOpenFailure& failure)

@@ -48,10 +48,10 @@ struct EntryPlace
 enum class EntryFix
 {
     None,
-    Make,         // a new link in the entry place: none there yet, or the one at fault is not this user's
-    Repoint,      // the entry is a link: point it anew
-    RemoveFile,   // a file that is no link stands there: remove it, then link
-    RemoveFolder, // a folder stands there: remove it with its contents, then link
+    Make,            // a new link in the entry place: none there yet, or the one at fault is not this user's
+    Repoint,         // the entry is a link: point it anew
+    RemoveFile,      // a file that is no link stands there: remove it, then link
+    MoveFolderAside, // a folder stands there: move it aside with whatever it holds, then link
 };
 
 // The cause, with the facts its reason and its fix are told from; the front ends word it.

@@ -116,6 +116,13 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::MessageBoxes</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::NameOnlyIconProvider</name>
     <message>
         <source>文件夹</source>
@@ -335,6 +342,10 @@
     <message>
         <source>没有可用的串口。请插好串口设备。</source>
         <translation>No serial port is available. Plug in the serial device.</translation>
+    </message>
+    <message>
+        <source>%1是%2，不是串口设备。请把这个文件夹连同其中的文件改名为 %3 移到一边，再把 COM%4 建为指向串口设备的链接：%5</source>
+        <translation>%1 is %2, not a serial device. Move the folder aside with the files in it, renamed %3, then make COM%4 a link to the serial device: %5</translation>
     </message>
 </context>
 <context>
@@ -662,6 +673,10 @@
     <message>
         <source>串口COM%1（%2）出错：%3</source>
         <translation>Serial port COM%1 (%2) failed: %3</translation>
+    </message>
+    <message>
+        <source>%1。请检查读卡器的连接和电源，然后按“打开端口”重新连接。</source>
+        <translation>%1. Check the writer&apos;s cable and power, then press “Open port” to connect again.</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1027,10 @@ Nothing was sent; </translation>
         <translation>
 This file was not taken; the issuance record stays as it was.</translation>
     </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>Port lost</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>
@@ -1042,6 +1061,10 @@ This file was not taken; the issuance record stays as it was.</translation>
     <message>
         <source>数据块起始结束地址选择错误</source>
         <translation>Invalid choice of first and last byte</translation>
+    </message>
+    <message>
+        <source>结果未知：写卡时串口断开，请检查这张卡</source>
+        <translation>Result unknown: the port was lost while writing; check this card</translation>
     </message>
 </context>
 </TS>

@@ -634,7 +634,7 @@ void TestLanguage::everyBoxAndPanelSpeaksEnglish()
 
     QStringList said = e.f.boxes->confirmations;
     for (const RecordingBoxes::Shown& shown : e.f.boxes->shown)
-        said << shown.caption + '|' + shown.text;
+        said << shown.caption + '|' + shown.text + '|' + shown.informativeText;
     QVERIFY2(!said.isEmpty(), "the case showed no box");
     // The status panels and the reason in the port panel's tooltip count too.
     said += shownTexts(e.f.form.get());

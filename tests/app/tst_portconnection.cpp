@@ -21,6 +21,7 @@ namespace {
 const QString OpenFailed = QString::fromUtf8("串口打开失败");
 const QString CommError = QString::fromUtf8("串口通信错误 ");
 const QString ErrorCaption = QString::fromUtf8("错误提示");
+const QString PortLost = QString::fromUtf8("串口已断开");
 
 } // namespace
 
@@ -209,15 +210,21 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     writer.pty().unplug();
     QTRY_VERIFY(!f.form->session().isOpen());
     QVERIFY(!f.form->property("PortReady").toBool());
-    // The failure report of an opening, once: the operator sees the writer went away.
-    QCOMPARE(f.panel(1), OpenFailed);
-    QCOMPARE(f.panel(3), QString());
+    // The operator opened nothing now: the panel says the port was lost, the box once why and
+    // what to do, and the last card's result stays.
+    QCOMPARE(f.panel(1), PortLost);
+    QCOMPARE(f.panel(3), QString("previous result"));
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     FormFixture::settle(100);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
+    const QString reason = f.boxes->shown.at(0).informativeText;
+    QVERIFY2(reason.startsWith(QString::fromUtf8("串口COM2（%1）已断开").arg(writer.slavePath())) &&
+                 reason.contains(QString::fromUtf8("打开端口")),
+             qPrintable(reason));
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), reason);
     QVERIFY(control<QPushButton>(f.form, "Button1")->isEnabled());
     QVERIFY(!control<QPushButton>(f.form, "Button2")->isEnabled());
 }
@@ -248,11 +255,14 @@ void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailur
     QTRY_VERIFY(!f.form->session().isOpen());
     FormFixture::settle(100);
     QVERIFY(!f.form->property("PortReady").toBool());
-    QCOMPARE(f.panel(1), OpenFailed);
+    // Lost before its probe was judged the opening failed; lost after, the port opened was lost.
+    QVERIFY2(f.panel(1) == OpenFailed || f.panel(1) == PortLost, qPrintable(f.panel(1)));
     QVERIFY(!control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).isEmpty());
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QCOMPARE(f.boxes->shown.at(0).informativeText,
+             control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1));
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
@@ -376,7 +386,7 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     // Not a text left behind by an earlier refused ioctl or read.
     for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
         QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
-    QCOMPARE(f.panel(1), OpenFailed);
+    QCOMPARE(f.panel(1), PortLost);
     QCOMPARE(f.panel(3), QString());
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 
