@@ -46,6 +46,7 @@ private slots:
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
     void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
+    void generatePressedBeforeTheLossWasNoticedSaysThePortWasLost();
     void userFoldersGiveThePortAndTakeTheLog();
 };
 
@@ -397,6 +398,29 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     f.clickOpen();
     QVERIFY(f.form->property("PortReady").toBool());
     QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
+}
+
+// The writer went while the window was idle and the press came before the window heard of it:
+// the write tells the loss, once, and nobody is told an opening failed.
+void TestPortConnection::generatePressedBeforeTheLossWasNoticedSaysThePortWasLost()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    FormFixture::settle();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error"));
+    writer.pty().unplug();
+    f.clickGenerate(); // no event has run since the unplug
+    FormFixture::settle(100);
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).text, QString::fromUtf8("生成母卡执行失败"));
+    QVERIFY2(f.boxes->shown.at(0).informativeText.startsWith(
+                 QString::fromUtf8("串口COM1（%1）已断开").arg(writer.slavePath())),
+             qPrintable(f.boxes->shown.at(0).informativeText));
+    QCOMPARE(f.panel(1), PortLost);
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
 // An installed program's folder holds nothing: the port's entry and the marker are the user's.
