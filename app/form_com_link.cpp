@@ -16,6 +16,13 @@ void TForm_Com::portConnected(int n)
 {
     PortReady = true;
     Button_genMcard->setEnabled(true);
+    // Opened as always, but another program holding the line too may take the writer's answers.
+    const QString path = m_session->devicePath();
+    if (const QList<ProcessInfo> holders = otherHolders(path); !holders.isEmpty()) {
+        setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1（被占用）").arg(n); });
+        setPortToolTip([n, path, holders] { return sharedPortText(n, path, holders); });
+        return;
+    }
     setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1").arg(n); });
     setPortToolTip({});
 }

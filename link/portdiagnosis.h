@@ -95,4 +95,8 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply,
                                bool lineLost = false);
 
+// The programs besides this one that have the device open: an opened port they hold too may
+// lose the writer's answers to them. None where the system does not tell who holds a port.
+QList<ProcessInfo> otherHolders(const QString& devicePath, const QString& procRoot = QStringLiteral("/proc"));
+
 } // namespace Vorquell

@@ -347,6 +347,10 @@
         <source>%1是%2，不是串口设备。请把这个文件夹连同其中的文件改名为 %3 移到一边，再把 COM%4 建为指向串口设备的链接：%5</source>
         <translation>%1 is %2, not a serial device. Move the folder aside with the files in it, renamed %3, then make COM%4 a link to the serial device: %5</translation>
     </message>
+    <message>
+        <source>%1已打开，但进程 %2也打开着它，可能抢走读卡器的应答。</source>
+        <translation>%1 is open, but process %2 has it open too and may take the writer&apos;s answers.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::PortDoctorDialog</name>
@@ -1031,6 +1035,10 @@ This file was not taken; the issuance record stays as it was.</translation>
         <source>串口已断开</source>
         <translation>Port lost</translation>
     </message>
+    <message>
+        <source>打开串口COM%1（被占用）</source>
+        <translation>Port COM%1 open (shared)</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>
@@ -1065,6 +1073,10 @@ This file was not taken; the issuance record stays as it was.</translation>
     <message>
         <source>结果未知：写卡时串口断开，请检查这张卡</source>
         <translation>Result unknown: the port was lost while writing; check this card</translation>
+    </message>
+    <message>
+        <source>结果未知，请检查这张卡</source>
+        <translation>Result unknown: check the card</translation>
     </message>
 </context>
 </TS>

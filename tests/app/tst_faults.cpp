@@ -24,6 +24,7 @@ const QString Failed = QString::fromUtf8("生成母卡执行失败");
 const QString Succeeded = QString::fromUtf8("生成母卡执行成功");
 const QString CommError = QString::fromUtf8("串口通信错误 ");
 const QString Unknown = QString::fromUtf8("结果未知：写卡时串口断开，请检查这张卡");
+const QString UnknownPanel = QString::fromUtf8("结果未知，请检查这张卡");
 const QString PortLost = QString::fromUtf8("串口已断开");
 
 QByteArray fileBytes(const QString& path)
@@ -91,8 +92,8 @@ void TestFaults::writerUnpluggedDuringEachWait_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("panel");
     QTest::newRow("probe") << 0 << Failed << Succeeded;
-    QTest::newRow("start byte") << 1 << Unknown << Unknown;
-    QTest::newRow("result") << 2 << Unknown << Unknown;
+    QTest::newRow("start byte") << 1 << Unknown << UnknownPanel;
+    QTest::newRow("result") << 2 << Unknown << UnknownPanel;
 }
 
 void TestFaults::writerUnpluggedDuringEachWait()

@@ -870,9 +870,14 @@ void TestLanguage::textsFitTheFixedLayout()
     // The longest texts the panels take.
     const QString port = QCoreApplication::translate("Vorquell::TForm_Com", "打开串口COM%1").arg(12);
     const QString failed = QCoreApplication::translate("Vorquell::TForm_Com", "串口打开失败");
-    const QStringList results = {QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
-                                 QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败")};
-    for (const QString& text : QStringList{port, failed}) {
+    const QString lost = QCoreApplication::translate("Vorquell::TForm_Com", "串口已断开");
+    const QString shared =
+        QCoreApplication::translate("Vorquell::TForm_Com", "打开串口COM%1（被占用）").arg(12);
+    const QStringList results = {
+        QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
+        QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败"),
+        QCoreApplication::translate("Vorquell::WriteOutcome", "结果未知，请检查这张卡")};
+    for (const QString& text : QStringList{port, failed, lost, shared}) {
         control<TStatusBar>(f.form, "StatusBar1")->setPanelText(1, text);
         QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
     }

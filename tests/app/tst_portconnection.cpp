@@ -8,6 +8,8 @@
 #include "tests/support/testfiles.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
@@ -47,6 +49,7 @@ private slots:
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
     void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
     void generatePressedBeforeTheLossWasNoticedSaysThePortWasLost();
+    void portAnotherProgramHoldsOpensWithAWarning();
     void userFoldersGiveThePortAndTakeTheLog();
 };
 
@@ -421,6 +424,45 @@ void TestPortConnection::generatePressedBeforeTheLossWasNoticedSaysThePortWasLos
              qPrintable(f.boxes->shown.at(0).informativeText));
     QCOMPARE(f.panel(1), PortLost);
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+}
+
+// Another program with the line open may take the writer's answers: the port opens, as it always
+// did, and panel 1 and its reason say who else holds it.
+void TestPortConnection::portAnotherProgramHoldsOpensWithAWarning()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    QProcess holder;
+    holder.start("/bin/sh", {"-c", "exec sleep 60 <>\"$0\"", writer.slavePath()});
+    QVERIFY(holder.waitForStarted());
+    const QString fd = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
+    QTRY_COMPARE(QFileInfo(fd).symLinkTarget(), writer.slavePath());
+    const QString comm = QStringLiteral("/proc/%1/comm").arg(holder.processId());
+    QTRY_VERIFY(readFile(comm).startsWith("sleep"));
+
+    f.choosePort(1);
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(f.boxes->shown.isEmpty());
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1（被占用）"));
+    const QString reason = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
+    QVERIFY2(reason.startsWith(QString::fromUtf8("COM1（%1）已打开，但进程 sleep（pid %2）也打开着它")
+                                   .arg(writer.slavePath())
+                                   .arg(holder.processId())),
+             qPrintable(reason));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    FormFixture::settle();
+    f.clickClose();
+    QVERIFY(!f.form->property("PortReady").toBool());
+    FormFixture::settle();
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
 }
 
 // An installed program's folder holds nothing: the port's entry and the marker are the user's.

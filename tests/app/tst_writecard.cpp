@@ -234,7 +234,7 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     const QString unknown = QString::fromUtf8("结果未知：写卡时串口断开，请检查这张卡");
     const RecordingBoxes::Shown shown = c.onlyMessage();
     QCOMPARE(shown.text, unknown);
-    QCOMPARE(shown.resultPanel, unknown);
+    QCOMPARE(shown.resultPanel, QString::fromUtf8("结果未知，请检查这张卡"));
     QVERIFY(!control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
     QVERIFY(!c.f.form->property("PortReady").toBool());
     QVERIFY(!c.f.form->session().isOpen());

@@ -387,6 +387,14 @@ QString portDiagnosisText(const PortDiagnosis& d, PortRemedies remedies)
     return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。").arg(label, why(d));
 }
 
+QString sharedPortText(int port, const QString& path, const QList<ProcessInfo>& holders)
+{
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1已打开，但进程 %2也打开着它，可能抢走读卡器的应答。")
+               .arg(portLabel(port, path), processList(holders)) +
+           remedyFor(holders);
+}
+
 QString openFailureText(const OpenFailureReason& reason, PortRemedies remedies)
 {
     if (!reason.search)
