@@ -616,10 +616,6 @@
         <translation>it is not a regular file</translation>
     </message>
     <message>
-        <source>位于 /proc 或 /sys，不是能保存记录行的文件</source>
-        <translation>it is in /proc or /sys, not a file that keeps rows</translation>
-    </message>
-    <message>
         <source>第一行不是发卡记录的表头；请给出新文件或本程序写的记录</source>
         <translation>its first line is not the issuance record&apos;s header; give a new file or a record this program wrote</translation>
     </message>
@@ -638,6 +634,10 @@
     <message>
         <source>第一行不是发卡记录的表头</source>
         <translation>its first line is not the issuance record&apos;s header</translation>
+    </message>
+    <message>
+        <source>位于系统文件系统（/proc、/sys）上，那里不能保存记录；请选择你自己文件夹中的文件</source>
+        <translation>it is on a system file system (/proc, /sys), which keeps no records; choose a file in your own folder</translation>
     </message>
 </context>
 <context>
@@ -1026,18 +1026,16 @@ Nothing was sent; </translation>
         <translation>press Ctrl+I to open “Issuance record…” and choose a file that can be written, or stop recording.</translation>
     </message>
     <message>
-        <source>
-未采用此文件，发卡记录保持原样。</source>
-        <translation>
-This file was not taken; the issuance record stays as it was.</translation>
-    </message>
-    <message>
         <source>串口已断开</source>
         <translation>Port lost</translation>
     </message>
     <message>
         <source>打开串口COM%1（被占用）</source>
         <translation>Port COM%1 open (shared)</translation>
+    </message>
+    <message>
+        <source>未采用此文件，发卡记录保持原样。</source>
+        <translation>This file was not taken; the issuance record stays as it was.</translation>
     </message>
 </context>
 <context>

@@ -318,7 +318,7 @@ QMap<QString, BoxCase> boxCases()
           }}},
         {"issuance record chosen cannot be kept",
          {Marker::None, false,
-          "\": it is a directory; give a file\nThis file was not taken; the issuance record stays as it was.",
+          "\": it is a directory; give a file|This file was not taken; the issuance record stays as it was.",
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.recordChoice = e.f.dir.path();
