@@ -487,6 +487,165 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::ProfileWords</name>
+    <message>
+        <source>a NUL byte; this is not a text file</source>
+        <translation>a NUL byte; this is not a text file</translation>
+    </message>
+    <message>
+        <source>not UTF-8 text</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>a group name without its closing &apos;]&apos;</source>
+        <translation>a group name without its closing &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>text after the group&apos;s closing &apos;]&apos;</source>
+        <translation>text after the group&apos;s closing &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>a group without a name</source>
+        <translation>a group without a name</translation>
+    </message>
+    <message>
+        <source>neither &quot;[group]&quot; nor &quot;key=value&quot;</source>
+        <translation>neither &quot;[group]&quot; nor &quot;key=value&quot;</translation>
+    </message>
+    <message>
+        <source>a value without a key</source>
+        <translation>a value without a key</translation>
+    </message>
+    <message>
+        <source>a key before any [group]</source>
+        <translation>a key before any [group]</translation>
+    </message>
+    <message>
+        <source>text after the closing quote</source>
+        <translation>text after the closing quote</translation>
+    </message>
+    <message>
+        <source>a backslash in quotes before neither &apos;&quot;&apos; nor &apos;\&apos;</source>
+        <translation>a backslash in quotes before neither &apos;&quot;&apos; nor &apos;\&apos;</translation>
+    </message>
+    <message>
+        <source>the closing quote is missing</source>
+        <translation>the closing quote is missing</translation>
+    </message>
+    <message>
+        <source>a width in</source>
+        <translation>a width in</translation>
+    </message>
+    <message>
+        <source>an interval in</source>
+        <translation>an interval in</translation>
+    </message>
+    <message>
+        <source>a sector in</source>
+        <translation>a sector in</translation>
+    </message>
+    <message>
+        <source>a block in</source>
+        <translation>a block in</translation>
+    </message>
+    <message>
+        <source>a byte offset in</source>
+        <translation>a byte offset in</translation>
+    </message>
+    <message>
+        <source>is a symbolic link; give the file itself</source>
+        <translation>is a symbolic link; give the file itself</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 KB, too large for a profile</source>
+        <translation>larger than %1 KB, too large for a profile</translation>
+    </message>
+    <message>
+        <source>not a regular file (a file of the kernel&apos;s /proc or /sys), left unread</source>
+        <translation>not a regular file (a file of the kernel&apos;s /proc or /sys), left unread</translation>
+    </message>
+    <message>
+        <source>the value given</source>
+        <translation>the value given</translation>
+    </message>
+    <message>
+        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</source>
+        <translation>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</translation>
+    </message>
+    <message>
+        <source>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</source>
+        <translation>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: line %2: [%3] %4: %5</source>
+        <translation>%1: line %2: [%3] %4: %5</translation>
+    </message>
+    <message>
+        <source>%1: line %2: unknown group; the groups are [profile], [output], [data], [protection] and [secrets]</source>
+        <translation>%1: line %2: unknown group; the groups are [profile], [output], [data], [protection] and [secrets]</translation>
+    </message>
+    <message>
+        <source>%1: [%2]: a secrets file holds only [secrets]</source>
+        <translation>%1: [%2]: a secrets file holds only [secrets]</translation>
+    </message>
+    <message>
+        <source>%1: [%2] line %3: </source>
+        <translation>%1: [%2] line %3: </translation>
+    </message>
+    <message>
+        <source>unknown key; [%1] knows %2</source>
+        <translation>unknown key; [%1] knows %2</translation>
+    </message>
+    <message>
+        <source>given twice, on lines %1 and %2</source>
+        <translation>given twice, on lines %1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 is not one of %2</source>
+        <translation>%1 is not one of %2</translation>
+    </message>
+    <message>
+        <source>%1 is not %2 %3..%4</source>
+        <translation>%1 is not %2 %3..%4</translation>
+    </message>
+    <message>
+        <source>not %1 hex digits</source>
+        <translation>not %1 hex digits</translation>
+    </message>
+    <message>
+        <source>applies only with %1</source>
+        <translation>applies only with %1</translation>
+    </message>
+    <message>
+        <source>holds a control character</source>
+        <translation>holds a control character</translation>
+    </message>
+    <message>
+        <source>%1 is not a sector of an %2 card (0..%3)</source>
+        <translation>%1 is not a sector of an %2 card (0..%3)</translation>
+    </message>
+    <message>
+        <source>%1 is not a block of sector %2 (0..%3)</source>
+        <translation>%1 is not a block of sector %2 (0..%3)</translation>
+    </message>
+    <message>
+        <source>%1: [%2] %3: </source>
+        <translation>%1: [%2] %3: </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::ReaderOutputPreview</name>
     <message>
         <source>读头输出预览</source>
@@ -638,6 +797,41 @@
     <message>
         <source>位于系统文件系统（/proc、/sys）上，那里不能保存记录；请选择你自己文件夹中的文件</source>
         <translation>it is on a system file system (/proc, /sys), which keeps no records; choose a file in your own folder</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::SettingsWords</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 KB</source>
+        <translation>larger than %1 KB</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>setting %1 is not %2 hex digits</source>
+        <translation>setting %1 is not %2 hex digits</translation>
+    </message>
+    <message>
+        <source>unknown setting %1 (misspelt?)</source>
+        <translation>unknown setting %1 (misspelt?)</translation>
+    </message>
+    <message>
+        <source>line %1: unknown setting (misspelt?)</source>
+        <translation>line %1: unknown setting (misspelt?)</translation>
+    </message>
+    <message>
+        <source>an unknown setting, not named as it may hold a secret (misspelt?)</source>
+        <translation>an unknown setting, not named as it may hold a secret (misspelt?)</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>a symbolic link to nothing</translation>
     </message>
 </context>
 <context>
