@@ -37,6 +37,7 @@ struct CardReport;
 struct IssuanceFault;
 class WriterSession;
 class ReaderOutputPreview;
+class PortHolderSurvey;
 
 struct Profile;
 
@@ -272,10 +273,11 @@ private:
     bool m_closeAfterWrite = false; // asked to close while the writer may be writing a card
     bool m_writing = false;         // a card is being written: a loss of its port is the write's to tell
     bool m_rulesRunning = false;
-    QString m_profileName;                    // the loaded profile's, for the issuance record
-    QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed
-    int m_cardAttempts = 0;                   // write attempts recorded in this run
-    ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
+    QString m_profileName;                      // the loaded profile's, for the issuance record
+    QByteArray m_profileChoicesText;            // its choices as loaded, to tell when they changed
+    int m_cardAttempts = 0;                     // write attempts recorded in this run
+    ReaderOutputPreview* m_preview = nullptr;   // made the first time it is asked for
+    PortHolderSurvey* m_holderSurvey = nullptr; // made at the first opening
 };
 
 } // namespace Vorquell

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
 #include "app/form_com_openreason.h"
+#include "app/portholdersurvey.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
 #include "tools/words/linkwords.h"
@@ -16,15 +17,21 @@ void TForm_Com::portConnected(int n)
 {
     PortReady = true;
     Button_genMcard->setEnabled(true);
-    // Opened as always, but another program holding the line too may take the writer's answers.
-    const QString path = m_session->devicePath();
-    if (const QList<ProcessInfo> holders = otherHolders(path); !holders.isEmpty()) {
-        setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1（被占用）").arg(n); });
-        setPortToolTip([n, path, holders] { return sharedPortText(n, path, holders); });
-        return;
-    }
     setStatusPanel(PortPanel, [n] { return tr("打开串口COM%1").arg(n); });
     setPortToolTip({});
+    // Opened as always, but another program holding the line too may take the writer's answers:
+    // panel 1 says so as soon as it is known, while the port is still the one surveyed.
+    if (!m_holderSurvey) {
+        m_holderSurvey = new PortHolderSurvey(this);
+        connect(m_holderSurvey, &PortHolderSurvey::surveyed, this,
+                [this](int port, const QString& path, const QList<ProcessInfo>& holders) {
+                    if (holders.isEmpty() || !PortReady || path != m_session->devicePath())
+                        return;
+                    setStatusPanel(PortPanel, [port] { return tr("打开串口COM%1（被占用）").arg(port); });
+                    setPortToolTip([port, path, holders] { return sharedPortText(port, path, holders); });
+                });
+    }
+    m_holderSurvey->start(n, m_session->devicePath());
 }
 
 void TForm_Com::portOpenFailed(std::function<QString()> reason)

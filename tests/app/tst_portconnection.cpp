@@ -446,7 +446,7 @@ void TestPortConnection::portAnotherProgramHoldsOpensWithAWarning()
     QVERIFY(f.form->property("PortReady").toBool());
     QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     QVERIFY(f.boxes->shown.isEmpty());
-    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1（被占用）"));
+    QTRY_COMPARE(f.panel(1), QString::fromUtf8("打开串口COM1（被占用）"));
     const QString reason = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
     QVERIFY2(reason.startsWith(QString::fromUtf8("COM1（%1）已打开，但进程 sleep（pid %2）也打开着它")
                                    .arg(writer.slavePath())
@@ -461,6 +461,7 @@ void TestPortConnection::portAnotherProgramHoldsOpensWithAWarning()
     FormFixture::settle();
     f.clickOpen();
     QVERIFY(f.form->property("PortReady").toBool());
+    FormFixture::settle(300); // the survey's time to say anything
     QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
     QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
 }
