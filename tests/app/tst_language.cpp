@@ -424,6 +424,7 @@ private slots:
     void everyBoxAndPanelSpeaksEnglish_data();
     void everyBoxAndPanelSpeaksEnglish();
     void portDiagnosesInEnglish();
+    void settingsFileFaultInTheChineseWindowIsChinese();
     void everyTranslationIsFinishedAndKeepsItsPlaceholders();
     void menuChoiceSwitchesInPlaceAndIsKept();
     void keptChoiceLeavesTheBuiltinSecrets();
@@ -712,6 +713,24 @@ void TestLanguage::portDiagnosesInEnglish()
     QVERIFY2(heldText.endsWith("plug it in again. Close the program that holds it, then open the port."),
              qPrintable(heldText));
     QVERIFY2(lockedText.contains("ModemManager (pid 812) (lock file "), qPrintable(lockedText));
+}
+
+// The settings file's words are the tools' English; switched to Chinese, the window says them in
+// Chinese with the rest of its box.
+void TestLanguage::settingsFileFaultInTheChineseWindowIsChinese()
+{
+    applyWindowLanguage(WindowLanguage::English);
+    FormFixture f;
+    const QString settings = userSettings().fileName();
+    QVERIFY(QDir().mkpath(settings));
+    control<QAction>(f.form, "chineseAction")->trigger();
+    QVERIFY(QDir(settings).removeRecursively());
+    QCOMPARE(f.boxes->shown.size(), 1);
+    const QString text = f.boxes->shown.at(0).text;
+    const QString kept = QString::fromUtf8("界面语言只在本次运行中有效，下次启动时不会保留：");
+    QVERIFY2(text.startsWith(kept + settings), qPrintable(text));
+    const QString reason = text.mid(kept.size() + settings.size());
+    QVERIFY2(hasChinese(reason) && !reason.contains(QRegularExpression("[A-Za-z]{3,}")), qPrintable(text));
 }
 
 void TestLanguage::everyTranslationIsFinishedAndKeepsItsPlaceholders()
