@@ -130,10 +130,8 @@ std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& pat
     // A file that cannot keep rows is refused before anything changes: the record in use and
     // the kept choice stay as they were.
     if (const Result<void, IssuanceRecordFault> taken = m_session->replaceRecord(path); !taken.ok()) {
-        if (!m_closing)
-            m_environment.messageBoxes->inform(this, tr("错误提示"),
-                                               unusableRecordText({path, taken.fault()}),
-                                               QMessageBox::Critical, tr("未采用此文件，发卡记录保持原样。"));
+        m_environment.messageBoxes->inform(this, tr("错误提示"), unusableRecordText({path, taken.fault()}),
+                                           QMessageBox::Critical, tr("未采用此文件，发卡记录保持原样。"));
         return taken.fault();
     }
     // Kept first, so a record that cannot be kept now is refused again at the next start.
