@@ -123,11 +123,11 @@ void TForm_Com::showDefaultErrorReport(const QString& text)
                                        QMessageBox::Critical);
 }
 
-void TForm_Com::showInformation(const QString& caption, const QString& text)
+void TForm_Com::showInformation(const QString& caption, const QString& text, const QString& informativeText)
 {
     if (m_closing)
         return;
-    m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information);
+    m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information, informativeText);
 }
 
 void TForm_Com::setStatusPanel(int index, std::function<QString()> text)

@@ -37,6 +37,7 @@ struct CardReport;
 struct IssuanceFault;
 class WriterSession;
 class ReaderOutputPreview;
+class PortHolderSurvey;
 
 struct Profile;
 
@@ -222,7 +223,7 @@ private:
     // Runs a handler Qt calls so that nothing it raises crosses the event loop.
     void guarded(const std::function<void()>& handler);
     void showDefaultErrorReport(const QString& text);
-    void showInformation(const QString& caption, const QString& text);
+    void showInformation(const QString& caption, const QString& text, const QString& informativeText = {});
     void onPortLost(const LinkProblem& loss);
     // Made again in the new language when it changes; no text empties the panel.
     void setStatusPanel(int index, std::function<QString()> text = {});
@@ -270,11 +271,13 @@ private:
     std::unique_ptr<WriterSession> m_session;
     bool m_closing = false;
     bool m_closeAfterWrite = false; // asked to close while the writer may be writing a card
+    bool m_writing = false;         // a card is being written: a loss of its port is the write's to tell
     bool m_rulesRunning = false;
-    QString m_profileName;                    // the loaded profile's, for the issuance record
-    QByteArray m_profileChoicesText;          // its choices as loaded, to tell when they changed
-    int m_cardAttempts = 0;                   // write attempts recorded in this run
-    ReaderOutputPreview* m_preview = nullptr; // made the first time it is asked for
+    QString m_profileName;                      // the loaded profile's, for the issuance record
+    QByteArray m_profileChoicesText;            // its choices as loaded, to tell when they changed
+    int m_cardAttempts = 0;                     // write attempts recorded in this run
+    ReaderOutputPreview* m_preview = nullptr;   // made the first time it is asked for
+    PortHolderSurvey* m_holderSurvey = nullptr; // made at the first opening
 };
 
 } // namespace Vorquell

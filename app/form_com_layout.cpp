@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
+#include "app/formatitems.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "protocol/cardlayout.h"
@@ -123,6 +124,8 @@ QList<QWidget*> tabStops(QWidget* widget)
     return stops;
 }
 
+} // namespace
+
 // The window's item for each format, in its family's group.
 QString formatItemText(OutputFormatId id)
 {
@@ -146,6 +149,8 @@ QString formatItemText(OutputFormatId id)
     }
     Q_UNREACHABLE();
 }
+
+namespace {
 
 QStringList formatItemTexts(OutputFamily family)
 {

@@ -101,9 +101,9 @@ void TForm_Com::showReaderOutputPreview()
 
 void TForm_Com::chooseLanguage(WindowLanguage language)
 {
-    // Kept first: the box below speaks the chosen language.
-    const QString problem = storeWindowLanguage(language);
+    // Switched first: the box below, and why the choice could not be kept, speak the chosen language.
     applyWindowLanguage(language);
+    const QString problem = storeWindowLanguage(language);
     if (!problem.isEmpty())
         showInformation(tr("错误提示"),
                         tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));

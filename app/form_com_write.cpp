@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace Vorquell {
 
@@ -19,6 +20,7 @@ void TForm_Com::Action_BuidCardExecute()
     if (refusedForTheRecord())
         return;
     Button_genMcard->setEnabled(false);
+    const QScopedValueRollback<bool> writing(m_writing, true);
     // An error ends the command and goes to the default error report; the button is back by then.
     const auto restoreButton = qScopeGuard([this] { restoreGenerateButton(); });
     const auto closeIfAsked = qScopeGuard([this] {
@@ -128,8 +130,8 @@ std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& pat
     // A file that cannot keep rows is refused before anything changes: the record in use and
     // the kept choice stay as they were.
     if (const Result<void, IssuanceRecordFault> taken = m_session->replaceRecord(path); !taken.ok()) {
-        showDefaultErrorReport(unusableRecordText({path, taken.fault()}) +
-                               tr("\n未采用此文件，发卡记录保持原样。"));
+        m_environment.messageBoxes->inform(this, tr("错误提示"), unusableRecordText({path, taken.fault()}),
+                                           QMessageBox::Critical, tr("未采用此文件，发卡记录保持原样。"));
         return taken.fault();
     }
     // Kept first, so a record that cannot be kept now is refused again at the next start.
@@ -168,8 +170,10 @@ void TForm_Com::showWriteOutcome(const WriteReport& report)
     if (!texts.buttonAfterMessage)
         restoreGenerateButton();
     if (texts.panel)
-        setStatusPanel(ResultPanel, [outcome = *texts.panel] { return outcomeMessage(outcome); });
-    showInformation(tr("信息提示"), texts.message);
+        setStatusPanel(ResultPanel, texts.panel);
+    // A lost port's reason stands below the outcome, as it does in panel 1's tooltip.
+    const bool lost = report.outcome == CardOutcome::PortLost && m_portToolTip;
+    showInformation(tr("信息提示"), texts.message, lost ? m_portToolTip() : QString());
     if (texts.buttonAfterMessage)
         restoreGenerateButton();
 }

@@ -22,10 +22,11 @@ public:
 
     virtual ~MessageBoxes() = default;
 
-    // Information or error box with a single OK button.
-    virtual void inform(QWidget* parent, const QString& caption, const QString& text,
-                        QMessageBox::Icon icon) = 0;
-    // Question box with "&Yes" and "&No"; closing it any other way answers No.
+    // Information or error box with a single OK button; the informative text, when there is one,
+    // stands below the text: why it happened and what to do.
+    virtual void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                        const QString& informativeText = QString()) = 0;
+    // Question box with "&Yes" and "&No"; No is its default, and closing it any other way answers No.
     virtual Answer confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
@@ -33,8 +34,8 @@ public:
 class ModalMessageBoxes : public MessageBoxes
 {
 public:
-    void inform(QWidget* parent, const QString& caption, const QString& text,
-                QMessageBox::Icon icon) override;
+    void inform(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                const QString& informativeText = QString()) override;
     Answer confirm(QWidget* parent, const QString& caption, const QString& text) override;
 };
 

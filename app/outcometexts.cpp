@@ -10,19 +10,21 @@ OutcomeTexts outcomeTexts(const WriteReport& report)
 {
     if (report.closing())
         return {};
-    // A write that failed before the writer took the frame leaves panel 3 as it was; a lost port
-    // shows the failure of the wait it was in.
+    // A write that failed before the writer took the frame leaves panel 3 as it was. A port lost
+    // once the frame was out leaves the card's state unknown, and panel 3 says so.
+    if (report.stage >= WriteStage::AwaitingStartByte && report.outcome == CardOutcome::PortLost)
+        return {portLostAfterFramePanel, portLostAfterFrameMessage(), false};
     switch (report.stage) {
     case WriteStage::Checking:
-        return {std::nullopt, rejectionText(*report.rejection), false};
+        return {{}, rejectionText(*report.rejection), false};
     case WriteStage::Probing:
-        return {std::nullopt, outcomeMessage(*report.outcome), true};
+        return {{}, outcomeMessage(*report.outcome), true};
     case WriteStage::AwaitingStartByte:
-        return {std::nullopt, outcomeMessage(*report.outcome), false};
+        return {{}, outcomeMessage(*report.outcome), false};
     case WriteStage::AwaitingResult: {
         const CardOutcome outcome = *report.outcome;
         const CardOutcome panel = outcome == CardOutcome::Written ? outcome : CardOutcome::WriteFailed;
-        return {panel, outcomeMessage(outcome), false};
+        return {[panel] { return outcomeMessage(panel); }, outcomeMessage(outcome), false};
     }
     }
     Q_UNREACHABLE();

@@ -4,14 +4,14 @@
 #include "mastercard/writetransaction.h"
 
 #include <QString>
-#include <optional>
+#include <functional>
 
 namespace Vorquell {
 
 struct OutcomeTexts
 {
-    std::optional<CardOutcome> panel; // the outcome whose words panel 3 shows; none leaves it
-    QString message;                  // in the window's language
+    std::function<QString()> panel; // panel 3's words, made again in a new language; none leaves it
+    QString message;                // in the window's language
     bool buttonAfterMessage = false;
 };
 

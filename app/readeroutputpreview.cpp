@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/readeroutputpreview.h"
 
+#include "app/formatitems.h"
 #include "protocol/cardnumberfigures.h"
 #include "protocol/hexcodec.h"
 #include "tools/words/configwords.h"
@@ -173,7 +174,7 @@ void ReaderOutputPreview::refresh()
             ? tr("卡序列号（Mode0）")
             : tr("数据块的第 %1 到第 %2 字节（Mode1）").arg(config.firstByte).arg(config.lastByte);
     m_config->setText(tr("输出格式：%1；数据：%2；字节顺序：%3")
-                          .arg(plainFormatLabel(*config.format), source, orderText(config.order)));
+                          .arg(formatItemText(config.format->id), source, orderText(config.order)));
 
     QByteArray cardData;
     if (const QString problem = inputProblem(bytes, cardData); !problem.isEmpty()) {
@@ -285,7 +286,7 @@ void ReaderOutputPreview::showFigures(const ReaderConfig& config, const QByteArr
     m_warning->clear();
     if (low.cardsPerNumber() > 1) {
         m_warning->setText(tr("注意：%1 只保留读取的 %2 个字节中的 %3 个，因此每个号码由 %4 张卡共用。")
-                               .arg(plainFormatLabel(*config.format))
+                               .arg(formatItemText(config.format->id))
                                .arg(taken.size())
                                .arg(config.format->keptBytes)
                                .arg(low.cardsPerNumber()));

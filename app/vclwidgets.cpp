@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 namespace Vorquell {
 
@@ -136,6 +137,7 @@ TStatusBar::TStatusBar(const QList<int>& panelWidths, QWidget* parent)
         auto* panel = new QLabel(this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(2);
+        panel->installEventFilter(this);
         m_panels.append(panel);
     }
     arrangePanels();
@@ -168,7 +170,31 @@ QString TStatusBar::panelToolTip(int index) const
 
 void TStatusBar::setPanelToolTip(int index, const QString& text)
 {
-    m_panels.at(index)->setToolTip(text);
+    QLabel* panel = m_panels.at(index);
+    panel->setToolTip(text);
+    // A reason is for everybody, not only for a mouse: Tab reaches the panel that has one, a
+    // screen reader reads it as the panel's description, and the tooltip shows while it has focus.
+    panel->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    if (!text.isEmpty() || !panel->hasFocus())
+        return;
+    // The focus goes on to the next control rather than nowhere.
+    for (QWidget* next = panel->nextInFocusChain(); next != panel; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    panel->clearFocus();
+}
+
+bool TStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* panel = qobject_cast<QLabel*>(watched);
+    if (panel && event->type() == QEvent::FocusIn && !panel->toolTip().isEmpty())
+        QToolTip::showText(panel->mapToGlobal(QPoint(0, 0)), panel->toolTip(), panel);
+    else if (panel && event->type() == QEvent::FocusOut)
+        QToolTip::hideText();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TStatusBar::resizeEvent(QResizeEvent* event)

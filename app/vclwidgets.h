@@ -57,11 +57,12 @@ public:
     int panelWidth(int index) const;
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
-    // Why a panel reads as it does, for the operator who points at it.
+    // Why a panel reads as it does, for the operator who points at it or reaches it with Tab.
     QString panelToolTip(int index) const;
     void setPanelToolTip(int index, const QString& text);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -29,6 +29,28 @@ QPointer<QTranslator>& qtChineseTranslator()
     return translator;
 }
 
+// The tools' words that are English at their source (profiles, the settings file), in Chinese.
+QPointer<QTranslator>& toolWordsChineseTranslator()
+{
+    static QPointer<QTranslator> translator;
+    return translator;
+}
+
+void installToolWordsChinese()
+{
+    QPointer<QTranslator>& chinese = toolWordsChineseTranslator();
+    if (chinese)
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral(":/i18n/vorquell_zh.qm"))) {
+        delete translator;
+        qWarning("the Chinese of the profile words is missing from the program; they stay English");
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    chinese = translator;
+}
+
 void installQtChinese()
 {
     QPointer<QTranslator>& chinese = qtChineseTranslator();
@@ -91,9 +113,11 @@ void applyWindowLanguage(WindowLanguage language)
     if (language == WindowLanguage::Chinese) {
         delete english; // its destructor takes it out of the application
         installQtChinese();
+        installToolWordsChinese();
         return;
     }
     delete qtChineseTranslator();
+    delete toolWordsChineseTranslator();
     if (english)
         return;
     auto* translator = new QTranslator(QCoreApplication::instance());

@@ -3,6 +3,7 @@
 
 #include "system/fileaccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,7 +26,7 @@ EntryFix fixFor(const QString& entry, const ProgramFolders& folders)
         return EntryFix::Make;
     if (info.isSymLink())
         return EntryFix::Repoint;
-    return info.isDir() ? EntryFix::RemoveFolder : EntryFix::RemoveFile;
+    return info.isDir() ? EntryFix::MoveFolderAside : EntryFix::RemoveFile;
 }
 
 PortDiagnosis diagnosisOf(PortFault fault, const PortOpenFailure& failure)
@@ -171,6 +172,15 @@ PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteA
     d.path = path;
     d.reply = reply;
     return d;
+}
+
+QList<ProcessInfo> otherHolders(const QString& devicePath, const QString& procRoot)
+{
+    if (!systemNamesPortHolders())
+        return {};
+    QList<ProcessInfo> holders = OpenDeviceTable::scan(procRoot).holders(devicePath);
+    holders.removeAll(ProcessInfo{QCoreApplication::applicationPid(), {}});
+    return holders;
 }
 
 } // namespace Vorquell

@@ -48,10 +48,10 @@ struct EntryPlace
 enum class EntryFix
 {
     None,
-    Make,         // a new link in the entry place: none there yet, or the one at fault is not this user's
-    Repoint,      // the entry is a link: point it anew
-    RemoveFile,   // a file that is no link stands there: remove it, then link
-    RemoveFolder, // a folder stands there: remove it with its contents, then link
+    Make,            // a new link in the entry place: none there yet, or the one at fault is not this user's
+    Repoint,         // the entry is a link: point it anew
+    RemoveFile,      // a file that is no link stands there: remove it, then link
+    MoveFolderAside, // a folder stands there: move it aside with whatever it holds, then link
 };
 
 // The cause, with the facts its reason and its fix are told from; the front ends word it.
@@ -94,5 +94,9 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
 // the line was lost before the reply was judged.
 PortDiagnosis diagnoseNoAnswer(int portNumber, const QString& path, const QByteArray& reply,
                                bool lineLost = false);
+
+// The programs besides this one that have the device open: an opened port they hold too may
+// lose the writer's answers to them. None where the system does not tell who holds a port.
+QList<ProcessInfo> otherHolders(const QString& devicePath, const QString& procRoot = QStringLiteral("/proc"));
 
 } // namespace Vorquell

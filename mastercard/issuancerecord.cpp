@@ -129,7 +129,10 @@ Failure<IssuanceRecordFault> journalRefused(const QString& journal, Kind kind, c
 bool pathOnKernelFileSystem(const QString& path)
 {
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1});
-    return !file.ok() && file.fault().fault == FileFault::KernelFile;
+    if (!file.ok() && file.fault().fault == FileFault::KernelFile)
+        return true;
+    // A name that is not there: where it would be made tells.
+    return nearestExistingPart(QFileInfo(path).absolutePath()).facts.onKernelFileSystem;
 }
 
 // Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
@@ -138,8 +141,9 @@ Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
     Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
     if (!file.ok()) {
         // Most of /proc and /sys refuse the open already; say what they are, not just "denied".
-        if (file.fault().fault == FileFault::KernelFile ||
-            (file.fault().fault == FileFault::System && pathOnKernelFileSystem(path)))
+        const FileFault fault = file.fault().fault;
+        if (fault == FileFault::KernelFile ||
+            ((fault == FileFault::System || fault == FileFault::Missing) && pathOnKernelFileSystem(path)))
             return refused(Kind::KernelFile);
         return refused(Kind::File, file.fault());
     }

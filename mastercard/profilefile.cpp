@@ -85,15 +85,7 @@ ProfilePathProblem diagnoseProfilePath(const QString& path, bool saving)
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString folder = QFileInfo(file).absolutePath();
     // The nearest part of the folder that exists says whether the folder is missing or blocked.
-    QString existing = folder;
-    PathFacts facts = inspectPath(existing);
-    while (facts.kind == PathKind::Missing || facts.kind == PathKind::PartNotFolder) {
-        const QString parent = QFileInfo(existing).absolutePath();
-        if (parent == existing)
-            break;
-        existing = parent;
-        facts = inspectPath(existing);
-    }
+    const auto [existing, facts] = nearestExistingPart(folder);
     const bool isFolder = facts.kind == PathKind::Folder ||
                           (facts.kind == PathKind::SymbolicLink && QFileInfo(existing).isDir());
     if (!isFolder)

@@ -2,6 +2,7 @@
 #include "system/fileaccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace Vorquell {
 
@@ -46,6 +47,18 @@ Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit)
     if (!file.ok())
         return failure(file.fault());
     return readAtMost(file->descriptor.get(), limit);
+}
+
+ExistingPart nearestExistingPart(const QString& folder)
+{
+    ExistingPart part{folder, inspectPath(folder)};
+    while (part.facts.kind == PathKind::Missing || part.facts.kind == PathKind::PartNotFolder) {
+        const QString parent = QFileInfo(part.path).absolutePath();
+        if (parent == part.path)
+            break;
+        part = {parent, inspectPath(parent)};
+    }
+    return part;
 }
 
 } // namespace Vorquell

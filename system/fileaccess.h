@@ -205,6 +205,16 @@ struct PathFacts
 
 PathFacts inspectPath(const QString& path);
 
+// The nearest part of a folder's path that exists, with its facts: a folder yet to be made
+// would be made there, on its file system.
+struct ExistingPart
+{
+    QString path;
+    PathFacts facts;
+};
+
+ExistingPart nearestExistingPart(const QString& folder);
+
 // An exclusive lock on a file, held for as long as it lives. Advisory: it keeps out only those
 // who lock too.
 class FileLock

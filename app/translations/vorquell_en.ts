@@ -116,6 +116,13 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::MessageBoxes</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::NameOnlyIconProvider</name>
     <message>
         <source>文件夹</source>
@@ -336,6 +343,14 @@
         <source>没有可用的串口。请插好串口设备。</source>
         <translation>No serial port is available. Plug in the serial device.</translation>
     </message>
+    <message>
+        <source>%1是%2，不是串口设备。请把这个文件夹连同其中的文件改名为 %3 移到一边，再把 COM%4 建为指向串口设备的链接：%5</source>
+        <translation>%1 is %2, not a serial device. Move the folder aside with the files in it, renamed %3, then make COM%4 a link to the serial device: %5</translation>
+    </message>
+    <message>
+        <source>%1已打开，但进程 %2也打开着它，可能抢走读卡器的应答。</source>
+        <translation>%1 is open, but process %2 has it open too and may take the writer&apos;s answers.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::PortDoctorDialog</name>
@@ -472,6 +487,165 @@
     </message>
 </context>
 <context>
+    <name>Vorquell::ProfileWords</name>
+    <message>
+        <source>a NUL byte; this is not a text file</source>
+        <translation>a NUL byte; this is not a text file</translation>
+    </message>
+    <message>
+        <source>not UTF-8 text</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>a group name without its closing &apos;]&apos;</source>
+        <translation>a group name without its closing &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>text after the group&apos;s closing &apos;]&apos;</source>
+        <translation>text after the group&apos;s closing &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>a group without a name</source>
+        <translation>a group without a name</translation>
+    </message>
+    <message>
+        <source>neither &quot;[group]&quot; nor &quot;key=value&quot;</source>
+        <translation>neither &quot;[group]&quot; nor &quot;key=value&quot;</translation>
+    </message>
+    <message>
+        <source>a value without a key</source>
+        <translation>a value without a key</translation>
+    </message>
+    <message>
+        <source>a key before any [group]</source>
+        <translation>a key before any [group]</translation>
+    </message>
+    <message>
+        <source>text after the closing quote</source>
+        <translation>text after the closing quote</translation>
+    </message>
+    <message>
+        <source>a backslash in quotes before neither &apos;&quot;&apos; nor &apos;\&apos;</source>
+        <translation>a backslash in quotes before neither &apos;&quot;&apos; nor &apos;\&apos;</translation>
+    </message>
+    <message>
+        <source>the closing quote is missing</source>
+        <translation>the closing quote is missing</translation>
+    </message>
+    <message>
+        <source>a width in</source>
+        <translation>a width in</translation>
+    </message>
+    <message>
+        <source>an interval in</source>
+        <translation>an interval in</translation>
+    </message>
+    <message>
+        <source>a sector in</source>
+        <translation>a sector in</translation>
+    </message>
+    <message>
+        <source>a block in</source>
+        <translation>a block in</translation>
+    </message>
+    <message>
+        <source>a byte offset in</source>
+        <translation>a byte offset in</translation>
+    </message>
+    <message>
+        <source>is a symbolic link; give the file itself</source>
+        <translation>is a symbolic link; give the file itself</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 KB, too large for a profile</source>
+        <translation>larger than %1 KB, too large for a profile</translation>
+    </message>
+    <message>
+        <source>not a regular file (a file of the kernel&apos;s /proc or /sys), left unread</source>
+        <translation>not a regular file (a file of the kernel&apos;s /proc or /sys), left unread</translation>
+    </message>
+    <message>
+        <source>the value given</source>
+        <translation>the value given</translation>
+    </message>
+    <message>
+        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</source>
+        <translation>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</translation>
+    </message>
+    <message>
+        <source>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</source>
+        <translation>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: line %2: [%3] %4: %5</source>
+        <translation>%1: line %2: [%3] %4: %5</translation>
+    </message>
+    <message>
+        <source>%1: line %2: unknown group; the groups are [profile], [output], [data], [protection] and [secrets]</source>
+        <translation>%1: line %2: unknown group; the groups are [profile], [output], [data], [protection] and [secrets]</translation>
+    </message>
+    <message>
+        <source>%1: [%2]: a secrets file holds only [secrets]</source>
+        <translation>%1: [%2]: a secrets file holds only [secrets]</translation>
+    </message>
+    <message>
+        <source>%1: [%2] line %3: </source>
+        <translation>%1: [%2] line %3: </translation>
+    </message>
+    <message>
+        <source>unknown key; [%1] knows %2</source>
+        <translation>unknown key; [%1] knows %2</translation>
+    </message>
+    <message>
+        <source>given twice, on lines %1 and %2</source>
+        <translation>given twice, on lines %1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 is not one of %2</source>
+        <translation>%1 is not one of %2</translation>
+    </message>
+    <message>
+        <source>%1 is not %2 %3..%4</source>
+        <translation>%1 is not %2 %3..%4</translation>
+    </message>
+    <message>
+        <source>not %1 hex digits</source>
+        <translation>not %1 hex digits</translation>
+    </message>
+    <message>
+        <source>applies only with %1</source>
+        <translation>applies only with %1</translation>
+    </message>
+    <message>
+        <source>holds a control character</source>
+        <translation>holds a control character</translation>
+    </message>
+    <message>
+        <source>%1 is not a sector of an %2 card (0..%3)</source>
+        <translation>%1 is not a sector of an %2 card (0..%3)</translation>
+    </message>
+    <message>
+        <source>%1 is not a block of sector %2 (0..%3)</source>
+        <translation>%1 is not a block of sector %2 (0..%3)</translation>
+    </message>
+    <message>
+        <source>%1: [%2] %3: </source>
+        <translation>%1: [%2] %3: </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::ReaderOutputPreview</name>
     <message>
         <source>读头输出预览</source>
@@ -601,10 +775,6 @@
         <translation>it is not a regular file</translation>
     </message>
     <message>
-        <source>位于 /proc 或 /sys，不是能保存记录行的文件</source>
-        <translation>it is in /proc or /sys, not a file that keeps rows</translation>
-    </message>
-    <message>
         <source>第一行不是发卡记录的表头；请给出新文件或本程序写的记录</source>
         <translation>its first line is not the issuance record&apos;s header; give a new file or a record this program wrote</translation>
     </message>
@@ -623,6 +793,45 @@
     <message>
         <source>第一行不是发卡记录的表头</source>
         <translation>its first line is not the issuance record&apos;s header</translation>
+    </message>
+    <message>
+        <source>位于系统文件系统（/proc、/sys）上，那里不能保存记录；请选择你自己文件夹中的文件</source>
+        <translation>it is on a system file system (/proc, /sys), which keeps no records; choose a file in your own folder</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::SettingsWords</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>larger than %1 KB</source>
+        <translation>larger than %1 KB</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>setting %1 is not %2 hex digits</source>
+        <translation>setting %1 is not %2 hex digits</translation>
+    </message>
+    <message>
+        <source>unknown setting %1 (misspelt?)</source>
+        <translation>unknown setting %1 (misspelt?)</translation>
+    </message>
+    <message>
+        <source>line %1: unknown setting (misspelt?)</source>
+        <translation>line %1: unknown setting (misspelt?)</translation>
+    </message>
+    <message>
+        <source>an unknown setting, not named as it may hold a secret (misspelt?)</source>
+        <translation>an unknown setting, not named as it may hold a secret (misspelt?)</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing</source>
+        <translation>a symbolic link to nothing</translation>
     </message>
 </context>
 <context>
@@ -662,6 +871,10 @@
     <message>
         <source>串口COM%1（%2）出错：%3</source>
         <translation>Serial port COM%1 (%2) failed: %3</translation>
+    </message>
+    <message>
+        <source>%1。请检查读卡器的连接和电源，然后按“打开端口”重新连接。</source>
+        <translation>%1. Check the writer&apos;s cable and power, then press “Open port” to connect again.</translation>
     </message>
 </context>
 <context>
@@ -1007,10 +1220,16 @@ Nothing was sent; </translation>
         <translation>press Ctrl+I to open “Issuance record…” and choose a file that can be written, or stop recording.</translation>
     </message>
     <message>
-        <source>
-未采用此文件，发卡记录保持原样。</source>
-        <translation>
-This file was not taken; the issuance record stays as it was.</translation>
+        <source>串口已断开</source>
+        <translation>Port lost</translation>
+    </message>
+    <message>
+        <source>打开串口COM%1（被占用）</source>
+        <translation>Port COM%1 open (shared)</translation>
+    </message>
+    <message>
+        <source>未采用此文件，发卡记录保持原样。</source>
+        <translation>This file was not taken; the issuance record stays as it was.</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1261,14 @@ This file was not taken; the issuance record stays as it was.</translation>
     <message>
         <source>数据块起始结束地址选择错误</source>
         <translation>Invalid choice of first and last byte</translation>
+    </message>
+    <message>
+        <source>结果未知：写卡时串口断开，请检查这张卡</source>
+        <translation>Result unknown: the port was lost while writing; check this card</translation>
+    </message>
+    <message>
+        <source>结果未知，请检查这张卡</source>
+        <translation>Result unknown: check the card</translation>
     </message>
 </context>
 </TS>

@@ -30,13 +30,16 @@ public:
         QString caption;
         QString text;
         QMessageBox::Icon icon;
+        QString informativeText; // below the text: why, and what to do
         bool generateEnabled;
         QString resultPanel;
     };
 
-    void inform(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon) override
+    void inform(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                const QString& informativeText) override
     {
-        shown.append({caption, text, icon, form && control<QPushButton>(form, "Button_genMcard")->isEnabled(),
+        shown.append({caption, text, icon, informativeText,
+                      form && control<QPushButton>(form, "Button_genMcard")->isEnabled(),
                       form ? control<TStatusBar>(form, "StatusBar1")->panelText(3) : QString()});
     }
 

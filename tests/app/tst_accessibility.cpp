@@ -129,11 +129,13 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText_data()
     QTest::addColumn<bool>("question");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // below the text
     QTest::newRow("lock confirmation")
         << true << "Confirm"
-        << "选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?";
+        << "选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?" << QString();
     QTest::newRow("failed opening") << false << "错误提示"
-                                    << "串口通信错误 ";
+                                    << "串口通信错误 "
+                                    << "没有 COM2：请插好串口设备。";
 }
 
 void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
@@ -141,9 +143,11 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
     QFETCH(bool, question);
     QFETCH(QString, caption);
     QFETCH(QString, text);
+    QFETCH(QString, reason);
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
     QString value;
+    QString help;
     std::function<void()> inspect = [&] {
         QWidget* box = QApplication::activeModalWidget();
         if (!box) {
@@ -154,6 +158,7 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
         role = iface->role();
         name = iface->text(QAccessible::Name);
         value = iface->text(QAccessible::Value);
+        help = iface->text(QAccessible::Help);
         box->close();
     };
     QTimer::singleShot(0, inspect);
@@ -161,10 +166,11 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
     if (question)
         boxes.confirm(nullptr, caption, text);
     else
-        boxes.inform(nullptr, caption, text, QMessageBox::Information);
+        boxes.inform(nullptr, caption, text, QMessageBox::Information, reason);
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(name, caption);
     QCOMPARE(value, text);
+    QCOMPARE(help, reason); // a screen reader reads the reason with the box
 }
 
 QTEST_MAIN(TestAccessibility)

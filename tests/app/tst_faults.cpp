@@ -23,6 +23,9 @@ namespace {
 const QString Failed = QString::fromUtf8("生成母卡执行失败");
 const QString Succeeded = QString::fromUtf8("生成母卡执行成功");
 const QString CommError = QString::fromUtf8("串口通信错误 ");
+const QString Unknown = QString::fromUtf8("结果未知：写卡时串口断开，请检查这张卡");
+const QString UnknownPanel = QString::fromUtf8("结果未知，请检查这张卡");
+const QString PortLost = QString::fromUtf8("串口已断开");
 
 QByteArray fileBytes(const QString& path)
 {
@@ -81,24 +84,31 @@ private slots:
     void windowClosedDuringTheWriteFinishesIt();
 };
 
+// Before the frame nothing reached the card and panel 3 keeps the last card's result; once the
+// frame is out the writer may have written the card, and the box and panel 3 say to check it.
 void TestFaults::writerUnpluggedDuringEachWait_data()
 {
     QTest::addColumn<int>("wait"); // 0 probe, 1 start byte, 2 result
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("probe") << 0 << "";
-    QTest::newRow("start byte") << 1 << "";
-    QTest::newRow("result") << 2 << Failed;
+    QTest::newRow("probe") << 0 << Failed << Succeeded;
+    QTest::newRow("start byte") << 1 << Unknown << UnknownPanel;
+    QTest::newRow("result") << 2 << Unknown << UnknownPanel;
 }
 
 void TestFaults::writerUnpluggedDuringEachWait()
 {
     QFETCH(int, wait);
+    QFETCH(QString, message);
     QFETCH(QString, panel);
     FormFixture f(FormFixture::Marker::None, FormFixture::RealLimits);
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     QVERIFY(f.form->property("PortReady").toBool());
+    writeSucceeds(f); // the last result, which a loss before the frame leaves in panel 3
+    f.boxes->shown.clear();
     FakeWriter* w = writer.get();
+    const QString lost = QString::fromUtf8("串口COM1（%1）已断开").arg(w->slavePath());
     auto unplugSoon = [w] {
         QTimer::singleShot(100, w, [w] { w->pty().unplug(); });
     };
@@ -116,8 +126,12 @@ void TestFaults::writerUnpluggedDuringEachWait()
     f.clickGenerate();
     QVERIFY2(timer.elapsed() < 1500, "the wait ran on after the writer was gone");
     QCOMPARE(f.boxes->shown.size(), 1);
-    QCOMPARE(f.boxes->shown.at(0).text, Failed);
+    QCOMPARE(f.boxes->shown.at(0).text, message);
+    QVERIFY2(f.boxes->shown.at(0).informativeText.startsWith(lost),
+             qPrintable(f.boxes->shown.at(0).informativeText));
     QCOMPARE(f.boxes->shown.at(0).resultPanel, panel);
+    QCOMPARE(f.panel(3), panel);
+    QCOMPARE(f.panel(1), PortLost);
     QVERIFY(!f.form->property("PortReady").toBool());
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     QVERIFY(!f.form->session().isOpen());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/windowlanguage.h"
 #include "mastercard/profile.h"
 #include "system/testing/filenodes.h"
 #include "tests/app/formfixture.h"
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 
 using namespace Vorquell;
+
+Q_DECLARE_METATYPE(Vorquell::WindowLanguage)
 
 namespace {
 
@@ -51,6 +54,7 @@ class TestFormProfile : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void startedWithAProfileShowsItAndWritesItsFrame_data();
     void startedWithAProfileShowsItAndWritesItsFrame();
     void badProfileShowsItsErrorAndTheDefaults_data();
@@ -66,6 +70,11 @@ private slots:
     void fileFailuresNameWhatIsWrongAndWhatToDo_data();
     void fileFailuresNameWhatIsWrongAndWhatToDo();
 };
+
+void TestFormProfile::cleanup()
+{
+    applyWindowLanguage(WindowLanguage::Chinese);
+}
 
 void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame_data()
 {
@@ -124,27 +133,45 @@ void TestFormProfile::startedWithAProfileShowsItAndWritesItsFrame()
     QVERIFY(w.f.boxes->confirmations.isEmpty());
 }
 
+// The profile's words are the tools' English; the Chinese window says them in Chinese.
 void TestFormProfile::badProfileShowsItsErrorAndTheDefaults_data()
 {
     QTest::addColumn<QByteArray>("profile");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<WindowLanguage>("language");
     QTest::addColumn<QString>("error"); // after the file name
 
+    const QByteArray sector("[output]\nformat=aba-6h8d\n[data]\nsource=block\nsector=20\n");
+    const QByteArray secrets("[output]\nformat=wiegand34\n[secrets]\npassword=13572468\n");
+    const QByteArray format("[output]\nformat=wiegand99\n");
     QTest::newRow("sector the card does not have")
-        << QByteArray("[output]\nformat=aba-6h8d\n[data]\nsource=block\nsector=20\n") << 0644
+        << sector << 0644 << WindowLanguage::Chinese
+        << QString::fromUtf8("：[data] sector：20 不是 S50 卡的扇区（0..15）");
+    QTest::newRow("sector the card does not have, English")
+        << sector << 0644 << WindowLanguage::English
         << ": [data] sector: 20 is not a sector of an S50 card (0..15)";
     QTest::newRow("secrets others may read")
-        << QByteArray("[output]\nformat=wiegand34\n[secrets]\npassword=13572468\n") << 0640
+        << secrets << 0640 << WindowLanguage::Chinese
+        << QString::fromUtf8(
+               "：含有 [secrets]，但其权限 0640 允许他人读取或修改；请设为仅属主可用：chmod 600 ");
+    QTest::newRow("secrets others may read, English")
+        << secrets << 0640 << WindowLanguage::English
         << ": holds [secrets] but its mode 0640 lets others read or change it; make it owner-only: chmod "
            "600 ";
-    QTest::newRow("a directory") << QByteArray() << -1 << QString::fromUtf8(" 是一个文件夹，不是配置文件。");
+    QTest::newRow("a format that is none")
+        << format << 0644 << WindowLanguage::Chinese
+        << QString::fromUtf8("：[output] format：所给的值 不是 wiegand26|");
+    QTest::newRow("a directory") << QByteArray() << -1 << WindowLanguage::Chinese
+                                 << QString::fromUtf8(" 是一个文件夹，不是配置文件。");
 }
 
 void TestFormProfile::badProfileShowsItsErrorAndTheDefaults()
 {
     QFETCH(QByteArray, profile);
     QFETCH(int, mode);
+    QFETCH(WindowLanguage, language);
     QFETCH(QString, error);
+    applyWindowLanguage(language); // as the program does at start
 
     Window fresh;
     Window w;
@@ -156,8 +183,9 @@ void TestFormProfile::badProfileShowsItsErrorAndTheDefaults()
     w.f.form->loadStartProfile(path, QString());
 
     QCOMPARE(w.f.boxes->shown.size(), 1);
-    QCOMPARE(w.f.boxes->shown[0].caption, QString::fromUtf8("错误提示"));
-    QVERIFY2(w.f.boxes->shown[0].text.startsWith(QString::fromUtf8("载入配置失败：\n") + path + error),
+    QCOMPARE(w.f.boxes->shown[0].caption, QCoreApplication::translate("Vorquell::TForm_Com", "错误提示"));
+    const QString loadFailed = QCoreApplication::translate("Vorquell::TForm_Com", "载入配置失败：");
+    QVERIFY2(w.f.boxes->shown[0].text.startsWith(loadFailed + '\n' + path + error),
              qPrintable(w.f.boxes->shown[0].text));
     QVERIFY(!w.f.boxes->shown[0].text.contains("13572468"));
     QCOMPARE(w.everyChoice(), fresh.everyChoice());

@@ -401,13 +401,16 @@ void TestIssuedRecord::aRecordChosenThatCannotBeKeptIsRefusedAtOnce()
     const QString named = QString::fromUtf8("无法写入发卡记录 \"%1\"：").arg(path);
     QCOMPARE(shown.size(), 1); // when chosen, before any card
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(shown.at(0).caption, QString::fromUtf8("错误提示"));
     QVERIFY2(shown.at(0).text.startsWith(named), qPrintable(shown.at(0).text));
-    QVERIFY2(shown.at(0).text.contains(QString::fromUtf8("保持原样")), qPrintable(shown.at(0).text));
-    // The reason in the window's language too; only paths keep their letters, and the system's
-    // own text for an error number (a missing file in /proc) stays the system's.
+    QVERIFY2(shown.at(0).informativeText.contains(QString::fromUtf8("保持原样")),
+             qPrintable(shown.at(0).informativeText));
+    // The reason in the window's language too, only paths keeping their letters; a name in /proc,
+    // there or not, is on a system file system, not a system error's own words.
     const QString reason = shown.at(0).text.mid(named.size());
-    if (kind != "proc")
-        QVERIFY2(!reason.contains(QRegularExpression("(?<![/\\w])[A-Za-z]{3,}")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QRegularExpression("(?<![/\\w])[A-Za-z]{3,}")), qPrintable(reason));
+    if (kind.startsWith("proc"))
+        QVERIFY2(reason.contains(QString::fromUtf8("系统文件系统")), qPrintable(reason));
 
     QCOMPARE(w.f.form->issuedRecordPath(), good);
     QCOMPARE(dialog->pathBox->text(), good);

@@ -318,7 +318,7 @@ QMap<QString, BoxCase> boxCases()
           }}},
         {"issuance record chosen cannot be kept",
          {Marker::None, false,
-          "\": it is a directory; give a file\nThis file was not taken; the issuance record stays as it was.",
+          "\": it is a directory; give a file|This file was not taken; the issuance record stays as it was.",
           [](EnglishWindow& e) {
               e.connectWriter();
               e.f.recordChoice = e.f.dir.path();
@@ -424,6 +424,7 @@ private slots:
     void everyBoxAndPanelSpeaksEnglish_data();
     void everyBoxAndPanelSpeaksEnglish();
     void portDiagnosesInEnglish();
+    void settingsFileFaultInTheChineseWindowIsChinese();
     void everyTranslationIsFinishedAndKeepsItsPlaceholders();
     void menuChoiceSwitchesInPlaceAndIsKept();
     void keptChoiceLeavesTheBuiltinSecrets();
@@ -634,7 +635,7 @@ void TestLanguage::everyBoxAndPanelSpeaksEnglish()
 
     QStringList said = e.f.boxes->confirmations;
     for (const RecordingBoxes::Shown& shown : e.f.boxes->shown)
-        said << shown.caption + '|' + shown.text;
+        said << shown.caption + '|' + shown.text + '|' + shown.informativeText;
     QVERIFY2(!said.isEmpty(), "the case showed no box");
     // The status panels and the reason in the port panel's tooltip count too.
     said += shownTexts(e.f.form.get());
@@ -712,6 +713,24 @@ void TestLanguage::portDiagnosesInEnglish()
     QVERIFY2(heldText.endsWith("plug it in again. Close the program that holds it, then open the port."),
              qPrintable(heldText));
     QVERIFY2(lockedText.contains("ModemManager (pid 812) (lock file "), qPrintable(lockedText));
+}
+
+// The settings file's words are the tools' English; switched to Chinese, the window says them in
+// Chinese with the rest of its box.
+void TestLanguage::settingsFileFaultInTheChineseWindowIsChinese()
+{
+    applyWindowLanguage(WindowLanguage::English);
+    FormFixture f;
+    const QString settings = userSettings().fileName();
+    QVERIFY(QDir().mkpath(settings));
+    control<QAction>(f.form, "chineseAction")->trigger();
+    QVERIFY(QDir(settings).removeRecursively());
+    QCOMPARE(f.boxes->shown.size(), 1);
+    const QString text = f.boxes->shown.at(0).text;
+    const QString kept = QString::fromUtf8("界面语言只在本次运行中有效，下次启动时不会保留：");
+    QVERIFY2(text.startsWith(kept + settings), qPrintable(text));
+    const QString reason = text.mid(kept.size() + settings.size());
+    QVERIFY2(hasChinese(reason) && !reason.contains(QRegularExpression("[A-Za-z]{3,}")), qPrintable(text));
 }
 
 void TestLanguage::everyTranslationIsFinishedAndKeepsItsPlaceholders()
@@ -870,9 +889,14 @@ void TestLanguage::textsFitTheFixedLayout()
     // The longest texts the panels take.
     const QString port = QCoreApplication::translate("Vorquell::TForm_Com", "打开串口COM%1").arg(12);
     const QString failed = QCoreApplication::translate("Vorquell::TForm_Com", "串口打开失败");
-    const QStringList results = {QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
-                                 QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败")};
-    for (const QString& text : QStringList{port, failed}) {
+    const QString lost = QCoreApplication::translate("Vorquell::TForm_Com", "串口已断开");
+    const QString shared =
+        QCoreApplication::translate("Vorquell::TForm_Com", "打开串口COM%1（被占用）").arg(12);
+    const QStringList results = {
+        QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行成功"),
+        QCoreApplication::translate("Vorquell::WriteOutcome", "生成母卡执行失败"),
+        QCoreApplication::translate("Vorquell::WriteOutcome", "结果未知，请检查这张卡")};
+    for (const QString& text : QStringList{port, failed, lost, shared}) {
         control<TStatusBar>(f.form, "StatusBar1")->setPanelText(1, text);
         QVERIFY2(cutTexts(*f.form).isEmpty(), qPrintable(cutTexts(*f.form).join("; ")));
     }

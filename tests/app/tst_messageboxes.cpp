@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/messageboxes.h"
+#include "app/windowlanguage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,12 +10,15 @@
 
 using namespace Vorquell;
 
+Q_DECLARE_METATYPE(Vorquell::WindowLanguage)
+
 namespace {
 
 struct SeenBox
 {
     QString caption;
     QString text;
+    QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
 };
@@ -30,6 +34,7 @@ void whenModal(SeenBox& seen, const std::function<void(QMessageBox*)>& act)
         }
         seen.caption = box->windowTitle();
         seen.text = box->text();
+        seen.informativeText = box->informativeText();
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons())
             seen.buttons << b->text();
@@ -44,30 +49,44 @@ class TestMessageBoxes : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void informShowsOneOkButton_data();
     void informShowsOneOkButton();
     void confirmOffersYesAndNo_data();
     void confirmOffersYesAndNo();
 };
 
+void TestMessageBoxes::cleanup()
+{
+    applyWindowLanguage(WindowLanguage::Chinese);
+}
+
 void TestMessageBoxes::informShowsOneOkButton_data()
 {
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("information") << QMessageBox::Information;
-    QTest::newRow("error") << QMessageBox::Critical;
+    QTest::addColumn<WindowLanguage>("language");
+    QTest::addColumn<QString>("ok"); // the window's own word, whatever Qt's translation says
+    QTest::newRow("information") << QMessageBox::Information << WindowLanguage::Chinese << "确定";
+    QTest::newRow("error") << QMessageBox::Critical << WindowLanguage::Chinese << "确定";
+    QTest::newRow("information, English") << QMessageBox::Information << WindowLanguage::English << "OK";
 }
 
 void TestMessageBoxes::informShowsOneOkButton()
 {
     QFETCH(QMessageBox::Icon, icon);
+    QFETCH(WindowLanguage, language);
+    QFETCH(QString, ok);
+    applyWindowLanguage(language);
     ModalMessageBoxes boxes;
     SeenBox seen;
     whenModal(seen, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
-    boxes.inform(nullptr, QString::fromUtf8("信息提示"), QString::fromUtf8("生成母卡执行成功"), icon);
+    boxes.inform(nullptr, QString::fromUtf8("信息提示"), QString::fromUtf8("生成母卡执行成功"), icon,
+                 QString::fromUtf8("原因和办法"));
     QCOMPARE(seen.caption, QString::fromUtf8("信息提示"));
     QCOMPARE(seen.text, QString::fromUtf8("生成母卡执行成功"));
+    QCOMPARE(seen.informativeText, QString::fromUtf8("原因和办法"));
     QCOMPARE(seen.icon, icon);
-    QCOMPARE(seen.buttons.size(), 1);
+    QCOMPARE(seen.buttons, QStringList{ok});
 }
 
 void TestMessageBoxes::confirmOffersYesAndNo_data()
@@ -77,6 +96,8 @@ void TestMessageBoxes::confirmOffersYesAndNo_data()
     QTest::newRow("Yes") << "&Yes" << true;
     QTest::newRow("No") << "&No" << false;
     QTest::newRow("closed with Escape") << "Escape" << false;
+    // Yes locks a reader for good: Enter, the default button's key, must not give it.
+    QTest::newRow("Enter") << "Enter" << false;
 }
 
 void TestMessageBoxes::confirmOffersYesAndNo()
@@ -86,8 +107,8 @@ void TestMessageBoxes::confirmOffersYesAndNo()
     ModalMessageBoxes boxes;
     SeenBox seen;
     whenModal(seen, [press](QMessageBox* box) {
-        if (press == "Escape") {
-            QTest::keyClick(box, Qt::Key_Escape);
+        if (press == "Escape" || press == "Enter") {
+            QTest::keyClick(box, press == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
             return;
         }
         for (QAbstractButton* b : box->buttons()) {

@@ -8,6 +8,8 @@
 #include "tests/support/testfiles.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
@@ -21,6 +23,7 @@ namespace {
 const QString OpenFailed = QString::fromUtf8("串口打开失败");
 const QString CommError = QString::fromUtf8("串口通信错误 ");
 const QString ErrorCaption = QString::fromUtf8("错误提示");
+const QString PortLost = QString::fromUtf8("串口已断开");
 
 } // namespace
 
@@ -45,6 +48,8 @@ private slots:
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe_data();
     void answerFromAWriterThatVanishesBeforeTheLookIsAFailedProbe();
     void writerLostWhileIdleSaysWhyOnStandardErrorAndInTheTooltip();
+    void generatePressedBeforeTheLossWasNoticedSaysThePortWasLost();
+    void portAnotherProgramHoldsOpensWithAWarning();
     void userFoldersGiveThePortAndTakeTheLog();
 };
 
@@ -209,15 +214,21 @@ void TestPortConnection::deviceUnpluggedWhileConnectedClosesThePort()
     writer.pty().unplug();
     QTRY_VERIFY(!f.form->session().isOpen());
     QVERIFY(!f.form->property("PortReady").toBool());
-    // The failure report of an opening, once: the operator sees the writer went away.
-    QCOMPARE(f.panel(1), OpenFailed);
-    QCOMPARE(f.panel(3), QString());
+    // The operator opened nothing now: the panel says the port was lost, the box once why and
+    // what to do, and the last card's result stays.
+    QCOMPARE(f.panel(1), PortLost);
+    QCOMPARE(f.panel(3), QString("previous result"));
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
     FormFixture::settle(100);
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
     QCOMPARE(f.boxes->shown.at(0).icon, QMessageBox::Information);
+    const QString reason = f.boxes->shown.at(0).informativeText;
+    QVERIFY2(reason.startsWith(QString::fromUtf8("串口COM2（%1）已断开").arg(writer.slavePath())) &&
+                 reason.contains(QString::fromUtf8("打开端口")),
+             qPrintable(reason));
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), reason);
     QVERIFY(control<QPushButton>(f.form, "Button1")->isEnabled());
     QVERIFY(!control<QPushButton>(f.form, "Button2")->isEnabled());
 }
@@ -248,11 +259,14 @@ void TestPortConnection::chosenWriterUnpluggedRightAfterAnsweringEndsInTheFailur
     QTRY_VERIFY(!f.form->session().isOpen());
     FormFixture::settle(100);
     QVERIFY(!f.form->property("PortReady").toBool());
-    QCOMPARE(f.panel(1), OpenFailed);
+    // Lost before its probe was judged the opening failed; lost after, the port opened was lost.
+    QVERIFY2(f.panel(1) == OpenFailed || f.panel(1) == PortLost, qPrintable(f.panel(1)));
     QVERIFY(!control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1).isEmpty());
     QCOMPARE(f.boxes->shown.size(), 1);
     QCOMPARE(f.boxes->shown.at(0).caption, ErrorCaption);
     QCOMPARE(f.boxes->shown.at(0).text, CommError);
+    QCOMPARE(f.boxes->shown.at(0).informativeText,
+             control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1));
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 }
 
@@ -376,7 +390,7 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     // Not a text left behind by an earlier refused ioctl or read.
     for (const char* stale : {"Inappropriate ioctl", "Resource temporarily unavailable", "No error"})
         QVERIFY2(!tip.contains(QLatin1String(stale)), qPrintable(tip));
-    QCOMPARE(f.panel(1), OpenFailed);
+    QCOMPARE(f.panel(1), PortLost);
     QCOMPARE(f.panel(3), QString());
     QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
 
@@ -386,6 +400,69 @@ void TestPortConnection::writerLostWhileIdleSaysWhyOnStandardErrorAndInTheToolti
     FormFixture::settle();
     f.clickOpen();
     QVERIFY(f.form->property("PortReady").toBool());
+    QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
+}
+
+// The writer went while the window was idle and the press came before the window heard of it:
+// the write tells the loss, once, and nobody is told an opening failed.
+void TestPortConnection::generatePressedBeforeTheLossWasNoticedSaysThePortWasLost()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    FormFixture::settle();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("port closed after a device error"));
+    writer.pty().unplug();
+    f.clickGenerate(); // no event has run since the unplug
+    FormFixture::settle(100);
+    QCOMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.at(0).text, QString::fromUtf8("生成母卡执行失败"));
+    QVERIFY2(f.boxes->shown.at(0).informativeText.startsWith(
+                 QString::fromUtf8("串口COM1（%1）已断开").arg(writer.slavePath())),
+             qPrintable(f.boxes->shown.at(0).informativeText));
+    QCOMPARE(f.panel(1), PortLost);
+    QVERIFY(!control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+}
+
+// Another program with the line open may take the writer's answers: the port opens, as it always
+// did, and panel 1 and its reason say who else holds it.
+void TestPortConnection::portAnotherProgramHoldsOpensWithAWarning()
+{
+    FormFixture f;
+    FakeWriter writer;
+    f.attach(1, writer.slavePath());
+    QProcess holder;
+    holder.start("/bin/sh", {"-c", "exec sleep 60 <>\"$0\"", writer.slavePath()});
+    QVERIFY(holder.waitForStarted());
+    const QString fd = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
+    QTRY_COMPARE(QFileInfo(fd).symLinkTarget(), writer.slavePath());
+    const QString comm = QStringLiteral("/proc/%1/comm").arg(holder.processId());
+    QTRY_VERIFY(readFile(comm).startsWith("sleep"));
+
+    f.choosePort(1);
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    QVERIFY(control<QPushButton>(f.form, "Button_genMcard")->isEnabled());
+    QVERIFY(f.boxes->shown.isEmpty());
+    QTRY_COMPARE(f.panel(1), QString::fromUtf8("打开串口COM1（被占用）"));
+    const QString reason = control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1);
+    QVERIFY2(reason.startsWith(QString::fromUtf8("COM1（%1）已打开，但进程 sleep（pid %2）也打开着它")
+                                   .arg(writer.slavePath())
+                                   .arg(holder.processId())),
+             qPrintable(reason));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    FormFixture::settle();
+    f.clickClose();
+    QVERIFY(!f.form->property("PortReady").toBool());
+    FormFixture::settle();
+    f.clickOpen();
+    QVERIFY(f.form->property("PortReady").toBool());
+    FormFixture::settle(300); // the survey's time to say anything
+    QCOMPARE(f.panel(1), QString::fromUtf8("打开串口COM1"));
     QCOMPARE(control<TStatusBar>(f.form, "StatusBar1")->panelToolTip(1), QString());
 }
 

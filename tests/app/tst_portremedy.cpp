@@ -131,7 +131,7 @@ QString reasonFrom(Source source, const Layout& layout)
 // The command at the end of a reason, from its first word to the end.
 QString commandIn(const QString& reason)
 {
-    static const QRegularExpression command(QStringLiteral("(?:mkdir -p|rm -r|rm|ln -sfn|ln -s) .*$"));
+    static const QRegularExpression command(QStringLiteral("(?:mkdir -p|rm -r|rm|mv|ln -sfn|ln -s) .*$"));
     return command.match(reason).captured();
 }
 
@@ -226,6 +226,12 @@ void TestPortRemedy::suggestedCommandMakesThePortOpen()
     port.closePort();
     if (installed)
         QVERIFY2(QDir(layout.programDir).isEmpty(), qPrintable(command));
+    // A folder in the port's place may hold the user's files: the remedy keeps them.
+    if (entry == Entry::Folder) {
+        const QString kept = layout.folders.entryFolder() + "COM4.old/left-over";
+        QVERIFY2(QFile::exists(kept), qPrintable(command));
+        QVERIFY2(reason.contains("COM4.old"), qPrintable(reason));
+    }
 }
 
 void TestPortRemedy::searchWithoutPortsAdvisesTheUsersFolderWhenInstalled()

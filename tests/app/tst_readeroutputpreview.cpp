@@ -261,6 +261,9 @@ void TestReaderOutputPreview::typingAndTheWindowsChoicesUpdateIt()
 {
     Preview p;
     QCOMPARE(p.text("cardLabel"), QStringLiteral("卡序列号（4 字节，十六进制）："));
+    // The format as the window's own group names it, in the window's language.
+    QVERIFY2(p.text("configuration").startsWith(QStringLiteral("输出格式：韦根26；")),
+             qPrintable(p.text("configuration")));
     QVERIFY(p.shown("problem"));
     QTest::keyClicks(p.dialog->cardInput(), "E4 3A C9 D");
     QCOMPARE(p.text("problem"), QStringLiteral("已输入 7 个十六进制数字，需要 8 个。"));
@@ -286,7 +289,7 @@ void TestReaderOutputPreview::typingAndTheWindowsChoicesUpdateIt()
     QTest::mouseClick(control<TRadioGroup>(p.f.form, "RadioGroup_outmode")->button(1), Qt::LeftButton);
     QVERIFY(!p.shown("frameHexLow"));
     QCOMPARE(p.text("digitsHigh"), QStringLiteral("03852754")); // 0x3AC9D2 in eight digits
-    QVERIFY(p.text("configuration").contains(QStringLiteral("ABA 6H->8D")));
+    QVERIFY(p.text("configuration").contains(QStringLiteral("6H转8D")));
 
     // Mode1 asks for the block.
     QTest::mouseClick(control<TRadioGroup>(p.f.form, "RadioGroup_outdatamode0_1")->button(1), Qt::LeftButton);

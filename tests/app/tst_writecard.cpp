@@ -230,13 +230,15 @@ void TestWriteCard::writerUnpluggedDuringTheResultWait()
     c.f.clickGenerate();
     // Waiting out the start byte's limit would take 1.5 s after the frame; the loss came 200 ms in.
     QVERIFY2(timer.elapsed() < 1500, "the write waited out its limit on a lost port");
+    // The frame was out: the writer may have written the card.
+    const QString unknown = QString::fromUtf8("结果未知：写卡时串口断开，请检查这张卡");
     const RecordingBoxes::Shown shown = c.onlyMessage();
-    QCOMPARE(shown.text, Failed);
-    QCOMPARE(shown.resultPanel, Failed);
+    QCOMPARE(shown.text, unknown);
+    QCOMPARE(shown.resultPanel, QString::fromUtf8("结果未知，请检查这张卡"));
     QVERIFY(!control<QPushButton>(c.f.form, "Button_genMcard")->isEnabled());
     QVERIFY(!c.f.form->property("PortReady").toBool());
     QVERIFY(!c.f.form->session().isOpen());
-    QCOMPARE(c.f.panel(1), QString());
+    QCOMPARE(c.f.panel(1), QString::fromUtf8("串口已断开"));
 }
 
 void TestWriteCard::logFailureDuringTheWriteIsReported()

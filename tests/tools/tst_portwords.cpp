@@ -30,7 +30,7 @@ QList<PortDiagnosis> shapesOf(PortFault fault)
     QList<PortDiagnosis> shapes;
     for (int port : {0, 4}) {
         for (EntryFix fix : {EntryFix::None, EntryFix::Make, EntryFix::Repoint, EntryFix::RemoveFile,
-                             EntryFix::RemoveFolder}) {
+                             EntryFix::MoveFolderAside}) {
             for (bool programFolder : {false, true}) {
                 for (bool removableOrGroup : {false, true}) {
                     PortDiagnosis d;

@@ -56,8 +56,9 @@ RecordFaultWords windowWords()
         QCoreApplication::translate("Vorquell::RecordReasons", "是符号链接；请给出文件本身");
     words.recordFile.directory = QCoreApplication::translate("Vorquell::RecordReasons", "是目录；请给出文件");
     words.recordFile.notRegular = QCoreApplication::translate("Vorquell::RecordReasons", "不是普通文件");
-    words.kernelFile =
-        QCoreApplication::translate("Vorquell::RecordReasons", "位于 /proc 或 /sys，不是能保存记录行的文件");
+    words.kernelFile = QCoreApplication::translate(
+        "Vorquell::RecordReasons",
+        "位于系统文件系统（/proc、/sys）上，那里不能保存记录；请选择你自己文件夹中的文件");
     words.foreignHeader = QCoreApplication::translate(
         "Vorquell::RecordReasons", "第一行不是发卡记录的表头；请给出新文件或本程序写的记录");
     words.foreignHeaderSeen =

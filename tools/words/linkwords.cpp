@@ -73,6 +73,13 @@ QString logNotWrittenText(const LinkProblem& problem)
         .arg(problem.path, fileErrorText(problem.fileError, words));
 }
 
+QString portLossText(const LinkProblem& loss)
+{
+    return QCoreApplication::translate("Vorquell::TApdComPort",
+                                       "%1。请检查读卡器的连接和电源，然后按“打开端口”重新连接。")
+        .arg(linkProblemText(loss));
+}
+
 QString reportPortLoss(const LinkProblem& loss)
 {
     const QString reason = linkProblemText(loss);

@@ -14,6 +14,9 @@ QString linkProblemText(const LinkProblem& problem);
 // the window's Chinese words must not break into: "cannot write the log file "FILE": reason".
 QString logNotWrittenText(const LinkProblem& problem);
 
+// Why the port went, and what brings the writer back.
+QString portLossText(const LinkProblem& loss);
+
 // A lost port's reason in the operator's words, also put on standard error as the port's
 // warning, where either front end's operator or log collector finds it.
 QString reportPortLoss(const LinkProblem& loss);

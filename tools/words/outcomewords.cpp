@@ -25,6 +25,16 @@ QString outcomeMessage(CardOutcome outcome)
     Q_UNREACHABLE();
 }
 
+QString portLostAfterFrameMessage()
+{
+    return QCoreApplication::translate("Vorquell::WriteOutcome", "结果未知：写卡时串口断开，请检查这张卡");
+}
+
+QString portLostAfterFramePanel()
+{
+    return QCoreApplication::translate("Vorquell::WriteOutcome", "结果未知，请检查这张卡");
+}
+
 QString outcomeLine(CardOutcome outcome)
 {
     switch (outcome) {

@@ -78,6 +78,11 @@ QString makeEntryCommand(const EntryPlace& place, int port)
     return place.missing ? QStringLiteral("mkdir -p %1 && %2").arg(shellWord(place.folder), link) : link;
 }
 
+QString folderAside(const QString& entry)
+{
+    return entry + QStringLiteral(".old");
+}
+
 // What mends the entry, as a command this user can run: a folder or a file in its place has to
 // go first, or the link is made inside the folder or refused.
 QString entryCommand(const PortDiagnosis& d)
@@ -90,8 +95,10 @@ QString entryCommand(const PortDiagnosis& d)
         return QStringLiteral("ln -sfn %1 %2").arg(byIdLink(), entry);
     case EntryFix::RemoveFile:
         return QStringLiteral("rm %1 && ln -s %2 %1").arg(entry, byIdLink());
-    case EntryFix::RemoveFolder:
-        return QStringLiteral("rm -r %1 && ln -s %2 %1").arg(entry, byIdLink());
+    case EntryFix::MoveFolderAside:
+        // It may hold files of the user's: they are kept under the new name, never removed.
+        return QStringLiteral("mv %1 %2 && ln -s %3 %1")
+            .arg(entry, shellWord(folderAside(d.entry)), byIdLink());
     case EntryFix::None:
         break;
     }
@@ -136,6 +143,13 @@ QString notADevice(const PortDiagnosis& d)
                    "%1是%2，不是串口设备。请在你的配置目录 %3 下把串口设备链接为 COM%4"
                    "（它优先于其他位置的条目）：%5")
             .arg(label, kindText(d.node.kind), d.place.folder)
+            .arg(d.port)
+            .arg(entryCommand(d));
+    if (d.port > 0 && d.fix == EntryFix::MoveFolderAside)
+        return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                           "%1是%2，不是串口设备。请把这个文件夹连同其中的文件改名为 %3 "
+                                           "移到一边，再把 COM%4 建为指向串口设备的链接：%5")
+            .arg(label, kindText(d.node.kind), folderAside(d.entry))
             .arg(d.port)
             .arg(entryCommand(d));
     if (d.port > 0)
@@ -371,6 +385,14 @@ QString portDiagnosisText(const PortDiagnosis& d, PortRemedies remedies)
             .arg(d.port)
             .arg(why(d));
     return QCoreApplication::translate("Vorquell::PortDiagnosis", "%1打开失败：%2。").arg(label, why(d));
+}
+
+QString sharedPortText(int port, const QString& path, const QList<ProcessInfo>& holders)
+{
+    return QCoreApplication::translate("Vorquell::PortDiagnosis",
+                                       "%1已打开，但进程 %2也打开着它，可能抢走读卡器的应答。")
+               .arg(portLabel(port, path), processList(holders)) +
+           remedyFor(holders);
 }
 
 QString openFailureText(const OpenFailureReason& reason, PortRemedies remedies)

@@ -23,6 +23,9 @@ PortRemedies systemPortRemedies();
 // A port's cause in plain words with its fix, on one line.
 QString portDiagnosisText(const PortDiagnosis& diagnosis, PortRemedies remedies = systemPortRemedies());
 
+// A port that opened although other programs hold it too: who they are and what to do.
+QString sharedPortText(int port, const QString& path, const QList<ProcessInfo>& holders);
+
 // Why no writer answered: the chosen port's line, or the search's heading and one line for
 // every port it tried.
 QString openFailureText(const OpenFailureReason& reason, PortRemedies remedies = systemPortRemedies());

@@ -6,7 +6,16 @@
 #include "tools/words/secretnames.h"
 #include "tools/words/shellword.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
+
+// The profile's words are English, as the tools print them; the Chinese window gives them in
+// Chinese through its translator.
+struct ProfileWords
+{
+    Q_DECLARE_TR_FUNCTIONS(Vorquell::ProfileWords)
+};
 
 namespace {
 
@@ -14,27 +23,27 @@ QString iniFaultText(IniFault fault)
 {
     switch (fault) {
     case IniFault::NulByte:
-        return QStringLiteral("a NUL byte; this is not a text file");
+        return ProfileWords::tr("a NUL byte; this is not a text file");
     case IniFault::NotUtf8:
-        return QStringLiteral("not UTF-8 text");
+        return ProfileWords::tr("not UTF-8 text");
     case IniFault::GroupNotClosed:
-        return QStringLiteral("a group name without its closing ']'");
+        return ProfileWords::tr("a group name without its closing ']'");
     case IniFault::TextAfterGroup:
-        return QStringLiteral("text after the group's closing ']'");
+        return ProfileWords::tr("text after the group's closing ']'");
     case IniFault::GroupWithoutName:
-        return QStringLiteral("a group without a name");
+        return ProfileWords::tr("a group without a name");
     case IniFault::NotAnEntry:
-        return QStringLiteral("neither \"[group]\" nor \"key=value\"");
+        return ProfileWords::tr("neither \"[group]\" nor \"key=value\"");
     case IniFault::ValueWithoutKey:
-        return QStringLiteral("a value without a key");
+        return ProfileWords::tr("a value without a key");
     case IniFault::KeyBeforeGroup:
-        return QStringLiteral("a key before any [group]");
+        return ProfileWords::tr("a key before any [group]");
     case IniFault::TextAfterQuote:
-        return QStringLiteral("text after the closing quote");
+        return ProfileWords::tr("text after the closing quote");
     case IniFault::BadEscape:
-        return QStringLiteral("a backslash in quotes before neither '\"' nor '\\'");
+        return ProfileWords::tr("a backslash in quotes before neither '\"' nor '\\'");
     case IniFault::QuoteNotClosed:
-        return QStringLiteral("the closing quote is missing");
+        return ProfileWords::tr("the closing quote is missing");
     }
     Q_UNREACHABLE();
 }
@@ -43,15 +52,15 @@ QString numberText(ProfileNumber number)
 {
     switch (number) {
     case ProfileNumber::Width:
-        return QStringLiteral("a width in");
+        return ProfileWords::tr("a width in");
     case ProfileNumber::Interval:
-        return QStringLiteral("an interval in");
+        return ProfileWords::tr("an interval in");
     case ProfileNumber::Sector:
-        return QStringLiteral("a sector in");
+        return ProfileWords::tr("a sector in");
     case ProfileNumber::Block:
-        return QStringLiteral("a block in");
+        return ProfileWords::tr("a block in");
     case ProfileNumber::ByteOffset:
-        return QStringLiteral("a byte offset in");
+        return ProfileWords::tr("a byte offset in");
     }
     Q_UNREACHABLE();
 }
@@ -59,11 +68,13 @@ QString numberText(ProfileNumber number)
 QString profileFileText(const FileError& error)
 {
     FileFaultWords words;
-    words.symbolicLink = QStringLiteral("is a symbolic link; give the file itself");
-    words.directory = QStringLiteral("not a regular file");
-    words.notRegular = QStringLiteral("not a regular file");
+    words.symbolicLink = ProfileWords::tr("is a symbolic link; give the file itself");
+    words.directory = ProfileWords::tr("not a regular file");
+    words.notRegular = ProfileWords::tr("not a regular file");
     words.tooLarge =
-        QStringLiteral("larger than %1 KB, too large for a profile").arg(MaxProfileFileSize / 1024);
+        ProfileWords::tr("larger than %1 KB, too large for a profile").arg(MaxProfileFileSize / 1024);
+    words.kernelFile =
+        ProfileWords::tr("not a regular file (a file of the kernel's /proc or /sys), left unread");
     return fileErrorText(error, words);
 }
 
@@ -73,73 +84,75 @@ QString shownValue(const QString& value)
 {
     constexpr int LongestShown = 4;
     if (value.size() > LongestShown)
-        return QStringLiteral("the value given");
+        return ProfileWords::tr("the value given");
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 QString reasonText(const ProfileError& e)
 {
     // "FILE: [group] key: ", where the key may be named.
-    const QString where = QStringLiteral("%1: [%2] %3: ").arg(e.file, e.group, e.key);
+    const QString where = ProfileWords::tr("%1: [%2] %3: ").arg(e.file, e.group, e.key);
+    const auto named = [&e](const QString& reason) {
+        return ProfileWords::tr("%1: %2").arg(e.file, reason);
+    };
     switch (e.kind) {
     case ProfileFaultKind::File:
-        return e.file + QStringLiteral(": ") + profileFileText(e.fileError);
+        return named(profileFileText(e.fileError));
     case ProfileFaultKind::NotSaved:
-        return e.file + QStringLiteral(": ") + e.saveError;
+        return named(e.saveError);
     case ProfileFaultKind::SecretsNotOwned:
-        return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
-                              "your own: cp %3 COPY && chmod 600 COPY")
+        return ProfileWords::tr("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
+                                "your own: cp %3 COPY && chmod 600 COPY")
             .arg(e.file)
             .arg(e.owner)
             .arg(shellWord(e.file));
     case ProfileFaultKind::SecretsOpenToOthers:
-        return QStringLiteral("%1: holds [secrets] but its mode %2 lets others read or change it; make "
-                              "it owner-only: chmod 600 %3")
+        return ProfileWords::tr("%1: holds [secrets] but its mode %2 lets others read or change it; make "
+                                "it owner-only: chmod 600 %3")
             .arg(e.file, QStringLiteral("0") + QString::number(e.mode, 8), shellWord(e.file));
     case ProfileFaultKind::NotIni:
-        return e.file + QStringLiteral(": ") +
-               QStringLiteral("line %1: %2").arg(e.line).arg(iniFaultText(e.ini));
+        return named(ProfileWords::tr("line %1: %2").arg(e.line).arg(iniFaultText(e.ini)));
     case ProfileFaultKind::BadValue:
-        return QStringLiteral("%1: line %2: [%3] %4: %5")
+        return ProfileWords::tr("%1: line %2: [%3] %4: %5")
             .arg(e.file, QString::number(e.line), e.group, e.key, iniFaultText(e.ini));
     case ProfileFaultKind::UnknownGroup:
-        return QStringLiteral("%1: line %2: unknown group; the groups are [profile], [output], [data], "
-                              "[protection] and [secrets]")
+        return ProfileWords::tr("%1: line %2: unknown group; the groups are [profile], [output], [data], "
+                                "[protection] and [secrets]")
             .arg(e.file, QString::number(e.line));
     case ProfileFaultKind::NotSecretsGroup:
-        return QStringLiteral("%1: [%2]: a secrets file holds only [secrets]").arg(e.file, e.group);
+        return ProfileWords::tr("%1: [%2]: a secrets file holds only [secrets]").arg(e.file, e.group);
     case ProfileFaultKind::UnknownKey: {
         // A stray name may be a secret typed into the wrong place, and in [secrets] any may be a
         // mistyped one: the line stands in for it.
         const bool shown = e.group != QLatin1String("secrets") && unknownNameMayBeShown(e.key, e.choices);
         const QString place =
-            shown ? where : QStringLiteral("%1: [%2] line %3: ").arg(e.file, e.group).arg(e.line);
-        return place + QStringLiteral("unknown key; [%1] knows %2")
+            shown ? where : ProfileWords::tr("%1: [%2] line %3: ").arg(e.file, e.group).arg(e.line);
+        return place + ProfileWords::tr("unknown key; [%1] knows %2")
                            .arg(e.group, e.choices.join(QStringLiteral(", ")));
     }
     case ProfileFaultKind::GivenTwice:
-        return where + QStringLiteral("given twice, on lines %1 and %2").arg(e.firstLine).arg(e.line);
+        return where + ProfileWords::tr("given twice, on lines %1 and %2").arg(e.firstLine).arg(e.line);
     case ProfileFaultKind::NotAChoice:
-        return where + QStringLiteral("%1 is not one of %2")
+        return where + ProfileWords::tr("%1 is not one of %2")
                            .arg(shownValue(e.value), e.choices.join(QLatin1Char('|')));
     case ProfileFaultKind::OutOfRange:
-        return where + QStringLiteral("%1 is not %2 %3..%4")
+        return where + ProfileWords::tr("%1 is not %2 %3..%4")
                            .arg(shownValue(e.value), numberText(e.number))
                            .arg(e.low)
                            .arg(e.high);
     case ProfileFaultKind::NotHexDigits:
-        return where + QStringLiteral("not %1 hex digits").arg(e.digits);
+        return where + ProfileWords::tr("not %1 hex digits").arg(e.digits);
     case ProfileFaultKind::OnlyWith:
-        return where + QStringLiteral("applies only with %1").arg(e.condition);
+        return where + ProfileWords::tr("applies only with %1").arg(e.condition);
     case ProfileFaultKind::ControlCharacter:
-        return where + QStringLiteral("holds a control character");
+        return where + ProfileWords::tr("holds a control character");
     case ProfileFaultKind::SectorNotOnCard:
-        return where + QStringLiteral("%1 is not a sector of an %2 card (0..%3)")
+        return where + ProfileWords::tr("%1 is not a sector of an %2 card (0..%3)")
                            .arg(e.given)
                            .arg(e.card)
                            .arg(e.high);
     case ProfileFaultKind::BlockNotInSector:
-        return where + QStringLiteral("%1 is not a block of sector %2 (0..%3)")
+        return where + ProfileWords::tr("%1 is not a block of sector %2 (0..%3)")
                            .arg(e.given)
                            .arg(e.sector)
                            .arg(e.high);

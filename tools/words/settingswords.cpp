@@ -5,7 +5,16 @@
 #include "system/fileaccess.h"
 #include "tools/words/secretnames.h"
 
+#include <QCoreApplication>
+
 namespace Vorquell {
+
+// The settings file's words are English, as the tools print them; the Chinese window gives them
+// in Chinese through its translator.
+struct SettingsWords
+{
+    Q_DECLARE_TR_FUNCTIONS(Vorquell::SettingsWords)
+};
 
 QString settingsFaultText(const SettingsFault& fault)
 {
@@ -14,24 +23,24 @@ QString settingsFaultText(const SettingsFault& fault)
     };
     switch (fault.kind) {
     case SettingsFaultKind::NotRegular:
-        return named(QStringLiteral("not a regular file"));
+        return named(SettingsWords::tr("not a regular file"));
     case SettingsFaultKind::TooLarge:
-        return named(QStringLiteral("larger than %1 KB").arg(MaxSettingsFileBytes / 1024));
+        return named(SettingsWords::tr("larger than %1 KB").arg(MaxSettingsFileBytes / 1024));
     case SettingsFaultKind::Unreadable:
         return named(systemErrorText(fault.error));
     case SettingsFaultKind::Unwritable:
-        return named(QStringLiteral("cannot be written"));
+        return named(SettingsWords::tr("cannot be written"));
     case SettingsFaultKind::BadValue:
-        return named(QStringLiteral("setting %1 is not %2 hex digits").arg(fault.key).arg(fault.digits));
+        return named(SettingsWords::tr("setting %1 is not %2 hex digits").arg(fault.key).arg(fault.digits));
     case SettingsFaultKind::UnknownKey:
         // A name that may be a secret put in the wrong place is not repeated.
         if (unknownNameMayBeShown(fault.key, KnownUserSettings))
-            return named(QStringLiteral("unknown setting %1 (misspelt?)").arg(fault.key));
+            return named(SettingsWords::tr("unknown setting %1 (misspelt?)").arg(fault.key));
         if (fault.line > 0)
-            return named(QStringLiteral("line %1: unknown setting (misspelt?)").arg(fault.line));
-        return named(QStringLiteral("an unknown setting, not named as it may hold a secret (misspelt?)"));
+            return named(SettingsWords::tr("line %1: unknown setting (misspelt?)").arg(fault.line));
+        return named(SettingsWords::tr("an unknown setting, not named as it may hold a secret (misspelt?)"));
     case SettingsFaultKind::Dangling:
-        return named(QStringLiteral("a symbolic link to nothing"));
+        return named(SettingsWords::tr("a symbolic link to nothing"));
     }
     Q_UNREACHABLE();
 }
