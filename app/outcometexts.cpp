@@ -12,7 +12,7 @@ OutcomeTexts outcomeTexts(const WriteReport& report)
         return {};
     // A write that failed before the writer took the frame leaves panel 3 as it was. A port lost
     // once the frame was out leaves the card's state unknown, and panel 3 says so.
-    if (report.stage >= WriteStage::AwaitingStartByte && report.outcome == CardOutcome::PortLost)
+    if (report.lostWithCardOnTheWriter())
         return {portLostAfterFramePanel, portLostAfterFrameMessage(), false};
     switch (report.stage) {
     case WriteStage::Checking:

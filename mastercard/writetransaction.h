@@ -44,6 +44,11 @@ struct WriteReport
 
     bool rejected() const { return stage == WriteStage::Checking; }
     bool closing() const { return !rejected() && !outcome && !heldBack; }
+    // The port went away once the frame was out: the writer may have written the card.
+    bool lostWithCardOnTheWriter() const
+    {
+        return outcome == CardOutcome::PortLost && stage >= WriteStage::AwaitingStartByte;
+    }
 };
 
 // One write of a master card: build the record, frame it, probe the writer, send the frame,

@@ -271,7 +271,8 @@ std::optional<int> reportCard(WriterSession& session, const Options& options, co
         printLine(stdout, QStringLiteral("card %1 of %2: %3")
                               .arg(entry.card)
                               .arg(options.count)
-                              .arg(outcomeLine(entry.outcome)));
+                              .arg(card.write.lostWithCardOnTheWriter() ? portLostAfterFrameMessage()
+                                                                        : outcomeLine(entry.outcome)));
     const QString cardWas = QStringLiteral("card %1 %2")
                                 .arg(entry.card)
                                 .arg(entry.outcome == CardOutcome::Written ? QStringLiteral("was written")

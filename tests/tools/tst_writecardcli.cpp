@@ -81,6 +81,7 @@ private slots:
     void badSettingsFileSendsNothing();
     void namesTheSystemCannotReadBackSendNothing_data();
     void namesTheSystemCannotReadBackSendNothing();
+    void writerLostDuringACardExitsThree_data();
     void writerLostDuringACardExitsThree();
     void portLockOfAProgramKilledWhileOpeningIsNoObstacle();
     void promptWaitsForEnterOnlyOnATerminal();
@@ -813,18 +814,34 @@ void TestWriteCardCli::namesTheSystemCannotReadBackSendNothing()
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+void TestWriteCardCli::writerLostDuringACardExitsThree_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("json") << true;
+    QTest::newRow("text") << false;
+}
+
+// The frame was out: the card may be written, and the operator is told to look at it.
 void TestWriteCardCli::writerLostDuringACardExitsThree()
 {
+    QFETCH(bool, json);
     WriteCardRig rig;
     QVERIFY(rig.startSimulator({"--start-delay", "800"}));
     const QString csv = rig.dir.filePath("issued.csv");
-    rig.start({"--profile", rig.profile, "--json", "--count", "3", "--keep-going", "--issued", csv});
+    QStringList arguments{"--profile", rig.profile, "--count", "3", "--keep-going", "--issued", csv};
+    if (json)
+        arguments << "--json";
+    rig.start(arguments);
     QVERIFY(rig.simulatorSaid("frame ok"));
     rig.sim.kill(); // the line goes with the simulator
     QVERIFY(rig.finish());
     QCOMPARE(rig.process.exitCode(), 3);
-    const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
-    QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
+    if (json) {
+        const QJsonObject card = QJsonDocument::fromJson(rig.out.toUtf8()).object();
+        QCOMPARE(card.value("outcome").toString(), QStringLiteral("port-lost"));
+    } else {
+        QCOMPARE(rig.out, QString::fromUtf8("card 1 of 3: 结果未知：写卡时串口断开，请检查这张卡\n"));
+    }
     QVERIFY(readFile(csv).contains("\r\n1,port-lost,,"));
 }
 
