@@ -33,7 +33,7 @@ QString recordFaultText(const IssuanceRecordFault& fault)
                                            "第一行不是发卡记录的表头；请给出新文件或本程序写的记录");
     case IssuanceRecordFaultKind::NotLocked:
         return QCoreApplication::translate("Vorquell::RecordReasons", "无法加锁：%1")
-            .arg(systemErrorText(fault.file.code));
+            .arg(fault.file.error.text());
     case IssuanceRecordFaultKind::NotOpen:
         return QCoreApplication::translate("Vorquell::RecordReasons", "尚未打开");
     case IssuanceRecordFaultKind::PartialRow:

@@ -2,7 +2,6 @@
 #include "tools/words/profilewords.h"
 
 #include <QTest>
-#include <cerrno>
 
 using namespace Vorquell;
 
@@ -56,13 +55,14 @@ void TestProfileWords::faultNamesFileLineAndKey_data()
     QTest::addColumn<QString>("text");
 
     ProfileError folder = fault(ProfileFaultKind::File);
-    folder.fileError = {FileFault::Directory, EISDIR};
+    folder.fileError = {FileFault::Directory, SystemError(QStringLiteral("Is a directory"))};
     QTest::newRow("a folder") << folder << File + ": not a regular file";
     ProfileError link = fault(ProfileFaultKind::File);
-    link.fileError = {FileFault::SymbolicLink, ELOOP};
+    link.fileError = {FileFault::SymbolicLink,
+                      SystemError(QStringLiteral("Too many levels of symbolic links"))};
     QTest::newRow("saved over a link") << link << File + ": is a symbolic link; give the file itself";
     ProfileError huge = fault(ProfileFaultKind::File);
-    huge.fileError = {FileFault::TooLarge, 0};
+    huge.fileError = {FileFault::TooLarge, {}};
     QTest::newRow("too large") << huge << File + ": larger than 64 KB, too large for a profile";
     ProfileError notSaved = fault(ProfileFaultKind::NotSaved);
     notSaved.saveError = QStringLiteral("No space left on device");
@@ -70,13 +70,13 @@ void TestProfileWords::faultNamesFileLineAndKey_data()
 
     ProfileError foreign = fault(ProfileFaultKind::SecretsNotOwned);
     foreign.file = QStringLiteral("/srv/it's.ini");
-    foreign.owner = 65534;
+    foreign.owner = QStringLiteral("65534");
     QTest::newRow("secrets of another user, a path the shell must quote")
         << foreign
         << "/srv/it's.ini: holds [secrets] but belongs to user 65534, not to you; use a copy of your own: "
            "cp '/srv/it'\\''s.ini' COPY && chmod 600 COPY";
     ProfileError open = fault(ProfileFaultKind::SecretsOpenToOthers);
-    open.mode = 0644;
+    open.othersAccess = QStringLiteral("mode 0644");
     QTest::newRow("secrets others may read")
         << open
         << File +

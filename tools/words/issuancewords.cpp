@@ -39,7 +39,7 @@ QString issuanceRecordFaultText(const IssuanceRecordFault& fault)
         return QStringLiteral("its first line is not the issuance record's header; give a new file "
                               "or a record this program wrote");
     case IssuanceRecordFaultKind::NotLocked:
-        return QStringLiteral("cannot lock: ") + systemErrorText(fault.file.code);
+        return QStringLiteral("cannot lock: ") + fault.file.error.text();
     case IssuanceRecordFaultKind::NotOpen:
         return QStringLiteral("not open");
     case IssuanceRecordFaultKind::PartialRow:

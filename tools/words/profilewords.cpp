@@ -89,13 +89,11 @@ QString reasonText(const ProfileError& e)
     case ProfileFaultKind::SecretsNotOwned:
         return QStringLiteral("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
                               "your own: cp %3 COPY && chmod 600 COPY")
-            .arg(e.file)
-            .arg(e.owner)
-            .arg(shellWord(e.file));
+            .arg(e.file, e.owner, shellWord(e.file));
     case ProfileFaultKind::SecretsOpenToOthers:
-        return QStringLiteral("%1: holds [secrets] but its mode %2 lets others read or change it; make "
+        return QStringLiteral("%1: holds [secrets] but its %2 lets others read or change it; make "
                               "it owner-only: chmod 600 %3")
-            .arg(e.file, QStringLiteral("0") + QString::number(e.mode, 8), shellWord(e.file));
+            .arg(e.file, e.othersAccess, shellWord(e.file));
     case ProfileFaultKind::NotIni:
         return e.file + QStringLiteral(": ") +
                QStringLiteral("line %1: %2").arg(e.line).arg(iniFaultText(e.ini));

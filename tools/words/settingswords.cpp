@@ -18,7 +18,7 @@ QString settingsFaultText(const SettingsFault& fault)
     case SettingsFaultKind::TooLarge:
         return named(QStringLiteral("larger than %1 KB").arg(MaxSettingsFileBytes / 1024));
     case SettingsFaultKind::Unreadable:
-        return named(systemErrorText(fault.error));
+        return named(fault.error.text());
     case SettingsFaultKind::Unwritable:
         return named(QStringLiteral("cannot be written"));
     case SettingsFaultKind::BadValue:
