@@ -165,6 +165,10 @@ Result<void, FileError> makeOwnerOnly(const FileHandle& file);
 // The same for a file Qt has open.
 Result<void, FileError> makeOwnerOnly(QFileDevice& file);
 
+// Whether the system keeps who may read a file in access lists, as Windows does, rather than in
+// the file's mode.
+bool systemGuardsFilesByAccessLists();
+
 // Whether the file lives in /proc, /sys or another of the kernel's file systems, whose files call
 // themselves regular but are not data.
 bool onKernelFileSystem(const FileHandle& file);

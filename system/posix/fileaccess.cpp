@@ -65,19 +65,9 @@ SystemError systemErrorOf(int errorNumber)
 
 SystemError commonSystemError(CommonError error)
 {
-    switch (error) {
-    case CommonError::NotFound:
-        return systemErrorOf(ENOENT);
-    case CommonError::NotATerminal:
-        return systemErrorOf(ENOTTY);
-    case CommonError::AccessDenied:
-        return systemErrorOf(EACCES);
-    case CommonError::Busy:
-        return systemErrorOf(EBUSY);
-    case CommonError::Exists:
-        return systemErrorOf(EEXIST);
-    }
-    Q_UNREACHABLE();
+    // In the order of CommonError.
+    static constexpr int Codes[] = {ENOENT, ENOTTY, EACCES, EBUSY, EEXIST};
+    return systemErrorOf(Codes[int(error)]);
 }
 
 Result<FileStatus, FileError> fileStatus(const FileHandle& file)
@@ -284,6 +274,11 @@ Result<void, FileError> makeOwnerOnly(QFileDevice& file)
     const Result<void, FileError> narrowed = makeOwnerOnly(open);
     NativeFile::release(open); // Qt's to close
     return narrowed;
+}
+
+bool systemGuardsFilesByAccessLists()
+{
+    return false;
 }
 
 bool onKernelFileSystem(const FileHandle& file)

@@ -170,19 +170,10 @@ SystemError systemErrorOf(DWORD code)
 
 SystemError commonSystemError(CommonError error)
 {
-    switch (error) {
-    case CommonError::NotFound:
-        return systemErrorOf(ERROR_FILE_NOT_FOUND);
-    case CommonError::NotATerminal:
-        return systemErrorOf(ERROR_INVALID_FUNCTION);
-    case CommonError::AccessDenied:
-        return systemErrorOf(ERROR_ACCESS_DENIED);
-    case CommonError::Busy:
-        return systemErrorOf(ERROR_SHARING_VIOLATION);
-    case CommonError::Exists:
-        return systemErrorOf(ERROR_FILE_EXISTS);
-    }
-    Q_UNREACHABLE();
+    // In the order of CommonError.
+    static constexpr DWORD Codes[] = {ERROR_FILE_NOT_FOUND, ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED,
+                                      ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS};
+    return systemErrorOf(Codes[int(error)]);
 }
 
 Result<FileStatus, FileError> fileStatus(const FileHandle& file)
@@ -420,6 +411,11 @@ Result<void, FileError> makeOwnerOnly(QFileDevice& file)
     const Result<void, FileError> narrowed = makeOwnerOnly(open);
     NativeFile::release(open); // Qt's to close
     return narrowed;
+}
+
+bool systemGuardsFilesByAccessLists()
+{
+    return true;
 }
 
 bool onKernelFileSystem(const FileHandle&)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/fileaccess.h"
 #include "tools/words/profilewords.h"
 
 #include <QTest>
@@ -47,6 +48,9 @@ class TestProfileWords : public QObject
 private slots:
     void faultNamesFileLineAndKey_data();
     void faultNamesFileLineAndKey();
+    void secretsHintsWorkOnTheirSystem_data();
+    void secretsHintsWorkOnTheirSystem();
+    void secretsHintsAreThisSystems();
 };
 
 void TestProfileWords::faultNamesFileLineAndKey_data()
@@ -137,7 +141,60 @@ void TestProfileWords::faultNamesFileLineAndKey()
 {
     QFETCH(ProfileError, error);
     QFETCH(QString, text);
-    QCOMPARE(profileErrorText(error), text);
+    QCOMPARE(profileErrorText(error, FileRemedies::Modes), text);
+}
+
+void TestProfileWords::secretsHintsWorkOnTheirSystem_data()
+{
+    QTest::addColumn<ProfileError>("error");
+    QTest::addColumn<QString>("text");
+
+    ProfileError open = fault(ProfileFaultKind::SecretsOpenToOthers);
+    open.file = QStringLiteral("C:/Users/op/Site Files/site.ini");
+    open.othersAccess = QStringLiteral("access list (BUILTIN\\Users)");
+    QTest::newRow("open to others, a path with a space")
+        << open
+        << "C:/Users/op/Site Files/site.ini: holds [secrets] but its access list (BUILTIN\\Users) lets "
+           "others read or change it; make it owner-only: icacls \"C:\\Users\\op\\Site Files\\site.ini\" "
+           "/inheritance:r /grant:r \"%USERNAME%:F\"";
+    ProfileError foreign = fault(ProfileFaultKind::SecretsNotOwned);
+    foreign.file = QStringLiteral("C:/data/site.ini");
+    foreign.owner = QStringLiteral("PC\\bob");
+    QTest::newRow("another user's")
+        << foreign
+        << "C:/data/site.ini: holds [secrets] but belongs to user PC\\bob, not to you; use a copy of your "
+           "own: copy C:\\data\\site.ini COPY && icacls COPY /inheritance:r /grant:r \"%USERNAME%:F\"";
+    ProfileError percent = open;
+    percent.file = QStringLiteral("C:/100%/site.ini");
+    QTest::newRow("a path the Command Prompt would expand unquoted")
+        << percent
+        << "C:/100%/site.ini: holds [secrets] but its access list (BUILTIN\\Users) lets others read or "
+           "change it; make it owner-only: icacls \"C:\\100%\\site.ini\" /inheritance:r /grant:r "
+           "\"%USERNAME%:F\"";
+}
+
+void TestProfileWords::secretsHintsWorkOnTheirSystem()
+{
+    QFETCH(ProfileError, error);
+    QFETCH(QString, text);
+    const QString said = profileErrorText(error, FileRemedies::AccessLists);
+    QCOMPARE(said, text);
+    QVERIFY2(!said.contains(QStringLiteral("chmod")) && !said.contains(QStringLiteral("cp ")),
+             qPrintable(said));
+}
+
+void TestProfileWords::secretsHintsAreThisSystems()
+{
+    // Under Wine this is the Windows build's choice, which no POSIX command may reach.
+    for (ProfileFaultKind kind : {ProfileFaultKind::SecretsOpenToOthers, ProfileFaultKind::SecretsNotOwned}) {
+        const QString said = profileErrorText(fault(kind));
+        QVERIFY2(said.contains(systemGuardsFilesByAccessLists() ? QStringLiteral("icacls ")
+                                                                : QStringLiteral("chmod 600 ")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(systemGuardsFilesByAccessLists() ? QStringLiteral("chmod")
+                                                                 : QStringLiteral("icacls")),
+                 qPrintable(said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfileWords)
