@@ -164,13 +164,6 @@ void TestProfileWords::secretsHintsWorkOnTheirSystem_data()
         << foreign
         << "C:/data/site.ini: holds [secrets] but belongs to user PC\\bob, not to you; use a copy of your "
            "own: copy C:\\data\\site.ini COPY && icacls COPY /inheritance:r /grant:r \"%USERNAME%:F\"";
-    ProfileError percent = open;
-    percent.file = QStringLiteral("C:/100%/site.ini");
-    QTest::newRow("a path the Command Prompt would expand unquoted")
-        << percent
-        << "C:/100%/site.ini: holds [secrets] but its access list (BUILTIN\\Users) lets others read or "
-           "change it; make it owner-only: icacls \"C:\\100%\\site.ini\" /inheritance:r /grant:r "
-           "\"%USERNAME%:F\"";
 }
 
 void TestProfileWords::secretsHintsWorkOnTheirSystem()

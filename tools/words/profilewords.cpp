@@ -85,7 +85,7 @@ QString commandPromptWord(const QString& path)
 {
     QString word = path;
     word.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    static const QString Special = QStringLiteral(" &|<>^()%!,;=");
+    static const QString Special = QStringLiteral(" &|<>^(),;=");
     const bool plain = std::none_of(word.begin(), word.end(), [](QChar c) { return Special.contains(c); });
     return plain ? word : QLatin1Char('"') + word + QLatin1Char('"');
 }
