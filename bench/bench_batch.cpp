@@ -168,7 +168,8 @@ bool growRecord(const QString& record, int rows)
     const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1();
     intent.replace(intent.indexOf(",2") + 1, time.size(), time);
     // Written to the disk now, or the recovery's first sync would pay for it.
-    if (!syncData(int(file.handle())).ok())
+    const Result<OpenedFile, FileError> written = openRegularFile(record, {FileAccess::Append});
+    if (!file.flush() || !written.ok() || !syncData(written->handle).ok())
         return false;
     QFile journal(record + ".pending.1.bench");
     return journal.open(QIODevice::WriteOnly) && journal.write(lines.at(0) + '\n' + intent) > 0;

@@ -134,9 +134,9 @@ void TApdComPort::enableRs485()
 {
     // Where the driver can, let the kernel raise RTS only while sending; otherwise the
     // adapter's own direction control does it.
-    if (const Result<void, int> rs485 = switchRtsWhileSending(LineHandle(m_port.handle())); !rs485.ok())
-        qCInfo(lcPort).noquote() << "RS-485 mode not accepted by the driver:"
-                                 << systemErrorText(rs485.fault());
+    if (const Result<void, SystemError> rs485 = switchRtsWhileSending(LineHandle(m_port.handle()));
+        !rs485.ok())
+        qCInfo(lcPort).noquote() << "RS-485 mode not accepted by the driver:" << rs485.fault().text();
 }
 
 Result<void, LinkProblem> TApdComPort::PutString(const QByteArray& bytes)

@@ -24,12 +24,12 @@ Failure<LinkProblem> saveFailed(const QString& fileName, const FileError& error)
 // Writes `bytes` and drops them. A write that stops short is cut back off the file, so no torn
 // line stays there and the next save writes its lines whole; if it cannot be cut back, what went
 // out is dropped and the next save ends the line.
-Result<void, LinkProblem> writeTo(const FileDescriptor& file, const QString& fileName, QByteArray& bytes)
+Result<void, LinkProblem> writeTo(const FileHandle& file, const QString& fileName, QByteArray& bytes)
 {
-    const Result<FileStatus, FileError> before = fileStatus(file.get());
-    const Result<void, ShortWrite> written = writeAll(file.get(), bytes);
+    const Result<FileStatus, FileError> before = fileStatus(file);
+    const Result<void, ShortWrite> written = writeAll(file, bytes);
     if (!written.ok()) {
-        if (!before.ok() || !truncateFile(file.get(), before->size).ok())
+        if (!before.ok() || !truncateFile(file, before->size).ok())
             bytes.remove(0, written.fault().written);
         return saveFailed(fileName, written.fault().error);
     }
@@ -65,19 +65,19 @@ FileError takenBy(const QString& fileName, const FileError& error)
 {
     switch (inspectPath(fileName).kind) {
     case PathKind::SymbolicLink:
-        return {FileFault::SymbolicLink, error.code};
+        return {FileFault::SymbolicLink, error.error};
     case PathKind::Folder:
-        return {FileFault::Directory, error.code};
+        return {FileFault::Directory, error.error};
     case PathKind::Other:
-        return {FileFault::NotRegular, error.code};
+        return {FileFault::NotRegular, error.error};
     default:
         return error;
     }
 }
 
-bool removed(const FileDescriptor& file)
+bool removed(const FileHandle& file)
 {
-    const Result<FileStatus, FileError> status = fileStatus(file.get());
+    const Result<FileStatus, FileError> status = fileStatus(file);
     return status.ok() && status->names == 0;
 }
 
@@ -148,7 +148,7 @@ Result<void, LinkProblem> ExchangeLog::makeFile()
             return saveFailed(m_fileName, file.fault().fault == FileFault::Exists
                                               ? takenBy(m_fileName, file.fault())
                                               : file.fault());
-        m_file = std::move(file.value().descriptor);
+        m_file = std::move(file.value().handle);
         return {};
     }
     for (int run = 1;; ++run) {
@@ -162,7 +162,7 @@ Result<void, LinkProblem> ExchangeLog::makeFile()
             return saveFailed(name, file.fault());
         m_fileName = name;
         m_fileMade = true;
-        m_file = std::move(file.value().descriptor);
+        m_file = std::move(file.value().handle);
         return {};
     }
 }

@@ -53,7 +53,7 @@ private:
     QString m_firstName; // the minute's first name
     QString m_fileName;
     bool m_fileMade = false;
-    FileDescriptor m_file; // the run's file while it has a name
+    FileHandle m_file; // the run's file while it has a name
     bool m_enabled = false;
     // Bytes of lines not yet in the file, oldest first.
     QByteArray m_pending;

@@ -142,10 +142,10 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
     // The error the opening would meet, from what the listing saw at the path.
     if (port.device.isEmpty() || !port.node.exists) {
         failure.error = QSerialPort::DeviceNotFoundError;
-        failure.errorString = systemErrorText(systemErrorCode(SystemError::NotFound));
+        failure.errorString = commonSystemError(CommonError::NotFound).text();
     } else if (!port.node.terminal) {
         failure.error = QSerialPort::UnsupportedOperationError;
-        failure.errorString = systemErrorText(systemErrorCode(SystemError::NotATerminal));
+        failure.errorString = commonSystemError(CommonError::NotATerminal).text();
     } else if (port.heldBy.isEmpty() && !port.node.accessDenied && port.staleLock &&
                !port.staleLock->removable) {
         // The opening would refuse the port for the lock the listing found, as it found it.
@@ -156,8 +156,8 @@ std::optional<PortDiagnosis> diagnoseListedPort(const PortListingEntry& port, co
         return d;
     } else if (port.node.accessDenied || !port.heldBy.isEmpty()) {
         failure.error = QSerialPort::PermissionError;
-        failure.errorString = systemErrorText(
-            systemErrorCode(port.node.accessDenied ? SystemError::AccessDenied : SystemError::Busy));
+        failure.errorString =
+            commonSystemError(port.node.accessDenied ? CommonError::AccessDenied : CommonError::Busy).text();
     } else {
         return std::nullopt;
     }

@@ -21,7 +21,7 @@ BuiltinSecrets readBuiltinSecrets()
             return builtIn;
         // The edit box would cut a longer value into a valid-looking one; refuse it loudly instead.
         if (!isHexOfLength(*value, digits)) {
-            secrets.faults.append({SettingsFaultKind::BadValue, settings->fileName, 0, key, digits});
+            secrets.faults.append({SettingsFaultKind::BadValue, settings->fileName, {}, key, digits});
             return builtIn;
         }
         return value->toUpper();
@@ -38,7 +38,7 @@ BuiltinSecrets readBuiltinSecrets()
     unknown.sort();
     for (const QString& key : std::as_const(unknown))
         secrets.faults.append(
-            {SettingsFaultKind::UnknownKey, settings->fileName, 0, key, 0, settings->lines.value(key)});
+            {SettingsFaultKind::UnknownKey, settings->fileName, {}, key, 0, settings->lines.value(key)});
     return secrets;
 }
 

@@ -136,7 +136,7 @@ bool pathOnKernelFileSystem(const QString& path)
 }
 
 // Opens the file now at `path` for reading and appending, refusing whatever cannot be the record.
-Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
+Result<FileHandle, IssuanceRecordFault> openRecord(const QString& path)
 {
     Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::ReadAppend, false, -1});
     if (!file.ok()) {
@@ -147,16 +147,16 @@ Result<FileDescriptor, IssuanceRecordFault> openRecord(const QString& path)
             return refused(Kind::KernelFile);
         return refused(Kind::File, file.fault());
     }
-    return std::move(file).value().descriptor;
+    return std::move(file).value().handle;
 }
 
 // Whether a file of `size` bytes is this record (or empty).
-Result<void, IssuanceRecordFault> checkContent(int descriptor, qint64 size)
+Result<void, IssuanceRecordFault> checkContent(const FileHandle& file, qint64 size)
 {
     if (size == 0)
         return {};
     const QByteArray expected = header();
-    const Result<QByteArray, FileError> start = readAt(descriptor, 0, expected.size());
+    const Result<QByteArray, FileError> start = readAt(file, 0, expected.size());
     if (!start.ok())
         return refused(Kind::File, start.fault());
     if (*start != expected)
@@ -284,7 +284,7 @@ std::optional<IssuanceEntry> interruptedCard(const QByteArray& journal)
 // Rows are appended in the order they end, so the search reads back from the end a window at a
 // time and stops at the first row older than the intent: it costs the rows written since the card
 // began, not the record's length, and a line too long for a window is no row and is passed over.
-Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry& card)
+Result<bool, IssuanceRecordFault> rowAlreadyKept(const FileHandle& record, const IssuanceEntry& card)
 {
     constexpr qint64 Window = 64 * 1024;
     const Result<FileStatus, FileError> now = fileStatus(record);
@@ -330,16 +330,16 @@ Result<bool, IssuanceRecordFault> rowAlreadyKept(int record, const IssuanceEntry
 // The record now at the path, opened and locked.
 struct LockedRecord
 {
-    FileDescriptor file;
+    FileHandle file;
     FileLock lock;
 };
 
 Result<LockedRecord, IssuanceRecordFault> lockRecord(const QString& path)
 {
-    Result<FileDescriptor, IssuanceRecordFault> record = openRecord(path);
+    Result<FileHandle, IssuanceRecordFault> record = openRecord(path);
     if (!record.ok())
         return failure(record.fault());
-    Result<FileLock, FileError> lock = lockFile(record->get());
+    Result<FileLock, FileError> lock = lockFile(record.value());
     if (!lock.ok())
         return refused(Kind::NotLocked, lock.fault());
     return LockedRecord{std::move(record).value(), std::move(lock).value()};
@@ -347,7 +347,7 @@ Result<LockedRecord, IssuanceRecordFault> lockRecord(const QString& path)
 
 // Syncs a row written to `file`, which is at `path`; a file just made has its name on the disk
 // only once its folder is synced.
-Result<void, FileError> syncRow(int file, const QString& path, bool madeFile)
+Result<void, FileError> syncRow(const FileHandle& file, const QString& path, bool madeFile)
 {
     if (const Result<void, FileError> synced = syncData(file); !synced.ok())
         return synced;
@@ -358,8 +358,8 @@ Result<void, FileError> syncRow(int file, const QString& path, bool madeFile)
 
 // Appends the entry's row to the locked record `file`, which is at `path`, and syncs it unless
 // told to leave that to the caller. Gives whether the row made the file.
-Result<bool, IssuanceRecordFault> appendRow(int file, const QString& path, const IssuanceEntry& entry,
-                                            RowSync sync = RowSync::Now)
+Result<bool, IssuanceRecordFault> appendRow(const FileHandle& file, const QString& path,
+                                            const IssuanceEntry& entry, RowSync sync = RowSync::Now)
 {
     const Result<FileStatus, FileError> now = fileStatus(file);
     if (!now.ok())
@@ -459,7 +459,7 @@ Result<IssuanceRecordStatus, IssuanceRecordFault> readIssuanceRecordStatus(const
         return refused(Kind::File, file.fault());
     }
     status.exists = true;
-    const Result<QByteArray, FileError> read = readAtMost(file->descriptor.get(), file->status.size);
+    const Result<QByteArray, FileError> read = readAtMost(file->handle, file->status.size);
     if (!read.ok())
         return refused(Kind::File, read.fault());
     if (read->isEmpty())
@@ -478,22 +478,22 @@ Result<void, IssuanceRecordFault> checkIssuanceRecord(const QString& path)
     const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(path);
     if (!record.ok())
         return failure(record.fault());
-    const Result<FileStatus, FileError> now = fileStatus(record->file.get());
+    const Result<FileStatus, FileError> now = fileStatus(record->file);
     if (!now.ok())
         return refused(Kind::File, now.fault());
-    return checkContent(record->file.get(), now->size);
+    return checkContent(record->file, now->size);
 }
 
 struct IssuanceRecord::Journal
 {
     QString path;
-    FileDescriptor file;
+    FileHandle file;
     FileLock lock; // held until the card's row is on the disk
 };
 
 struct IssuanceRecord::UnsyncedRow
 {
-    FileDescriptor record; // the file the row went to, wherever it is by the time of the sync
+    FileHandle record; // the file the row went to, wherever it is by the time of the sync
     bool madeFile;
     std::unique_ptr<Journal> journal;
     int card;
@@ -545,13 +545,13 @@ Result<void, IssuanceRecordFault> IssuanceRecord::append(const IssuanceEntry& en
     Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
     if (!record.ok())
         return failure(record.fault());
-    const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, entry, sync);
+    const Result<bool, IssuanceRecordFault> row = appendRow(record->file, m_path, entry, sync);
     if (!row.ok()) {
         // The outcome is known: the journal keeps it for the next start, below the intent, so a
         // kill meanwhile leaves the intent whole. A full disk has room for it more often than for
         // the row, as the journal's last block has some; if not, the card stays interrupted.
         if (m_journal) {
-            const int journal = m_journal->file.get();
+            const FileHandle& journal = m_journal->file;
             if (writeAll(journal, csvLine(entry.fieldTexts())).ok())
                 (void)syncData(journal);
         }
@@ -574,8 +574,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::settle()
     if (!m_unsynced)
         return {};
     const std::unique_ptr<UnsyncedRow> row = std::move(m_unsynced);
-    if (const Result<void, FileError> synced = syncRow(row->record.get(), m_path, row->madeFile);
-        !synced.ok()) {
+    if (const Result<void, FileError> synced = syncRow(row->record, m_path, row->madeFile); !synced.ok()) {
         IssuanceRecordFault fault;
         fault.file = synced.fault();
         fault.unsyncedCard = row->card;
@@ -611,17 +610,16 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
         const Result<LockedRecord, IssuanceRecordFault> record = lockRecord(m_path);
         if (!record.ok())
             return failure(record.fault());
-        const Result<FileStatus, FileError> now = fileStatus(record->file.get());
+        const Result<FileStatus, FileError> now = fileStatus(record->file);
         if (!now.ok())
             return refused(Kind::File, now.fault());
-        if (Result<void, IssuanceRecordFault> content = checkContent(record->file.get(), now->size);
-            !content.ok())
+        if (Result<void, IssuanceRecordFault> content = checkContent(record->file, now->size); !content.ok())
             return content;
 
         // Made and locked under the record's lock, so whoever recovers journals sees it locked;
         // but a recovering program that locked a file put at the path meanwhile is not kept out,
         // and may take it between its making and its lock: it is made again then.
-        FileError lastError{FileFault::Exists, systemErrorCode(SystemError::Exists)};
+        FileError lastError{FileFault::Exists, commonSystemError(CommonError::Exists)};
         for (int attempt = 0; attempt < 8 && !journal; ++attempt) {
             const QString path = journalName(m_path);
             Result<OpenedFile, FileError> made =
@@ -632,15 +630,15 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
                 lastError = made.fault();
                 continue;
             }
-            FileDescriptor file = std::move(made).value().descriptor;
-            Result<std::optional<FileLock>, FileError> locked = tryLockFile(file.get());
+            FileHandle file = std::move(made).value().handle;
+            Result<std::optional<FileLock>, FileError> locked = tryLockFile(file);
             if (!locked.ok()) {
                 (void)removeFile(path);
                 return journalRefused(path, Kind::NotLocked, locked.fault());
             }
             if (!locked->has_value())
                 continue; // the recovering program holds it, and removes it
-            const Result<FileStatus, FileError> status = fileStatus(file.get());
+            const Result<FileStatus, FileError> status = fileStatus(file);
             if (!status.ok()) {
                 (void)removeFile(path);
                 return refused(Kind::File, status.fault());
@@ -653,7 +651,7 @@ Result<void, IssuanceRecordFault> IssuanceRecord::beginCard(const IssuanceEntry&
             return refused(Kind::File, lastError);
     }
 
-    const int descriptor = journal->file.get();
+    const FileHandle& descriptor = journal->file;
     std::optional<FileError> error;
     if (const Result<void, FileError> narrowed = makeOwnerOnly(descriptor); !narrowed.ok())
         error = narrowed.fault();
@@ -692,7 +690,7 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
                 continue;
             return journalRefused(path, Kind::File, opened.fault());
         }
-        const int file = opened->descriptor.get();
+        const FileHandle& file = opened->handle;
         const Result<std::optional<FileLock>, FileError> lock = tryLockFile(file);
         if (!lock.ok())
             return journalRefused(path, Kind::NotLocked, lock.fault());
@@ -721,14 +719,14 @@ Result<QList<IssuanceEntry>, IssuanceRecordFault> IssuanceRecord::recoverInterru
             continue;
         }
         if (card) {
-            const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file.get(), *card);
+            const Result<bool, IssuanceRecordFault> kept = rowAlreadyKept(record->file, *card);
             if (!kept.ok())
                 return failure(kept.fault());
             if (*kept)
                 card.reset();
         }
         if (card) {
-            if (const Result<bool, IssuanceRecordFault> row = appendRow(record->file.get(), m_path, *card);
+            if (const Result<bool, IssuanceRecordFault> row = appendRow(record->file, m_path, *card);
                 !row.ok())
                 return failure(row.fault());
             cards.append(*card);

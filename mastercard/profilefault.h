@@ -17,7 +17,7 @@ enum class ProfileFaultKind
     File,                // not read, or not written: the file error says why
     NotSaved,            // the save itself failed: saveError is the saver's account
     SecretsNotOwned,     // holds [secrets] but belongs to another user (owner)
-    SecretsOpenToOthers, // holds [secrets] but group or others may read or change it (mode)
+    SecretsOpenToOthers, // holds [secrets] but others may read or change it (othersAccess)
                          // Its text.
     NotIni,              // a line that is no INI (ini, line)
     BadValue,            // a value that cannot be read (ini, line, group, key)
@@ -68,8 +68,8 @@ struct ProfileError
     IniFault ini = IniFault::NotAnEntry;
     FileError fileError;
     QString saveError;
-    unsigned owner = 0;
-    unsigned mode = 0;
+    QString owner;        // SecretsNotOwned: as the system names the file's owner
+    QString othersAccess; // SecretsOpenToOthers: who else may read it, as the system tells it
     // A secret of the wrong form also carries the check it fails, which the front ends word in
     // their language after the text.
     std::optional<ConfigRejection> secretRejection;

@@ -28,11 +28,11 @@ Result<SmallFile, ProfileError> readSmallFile(const QString& path, qint64 maxSiz
     if (!opened.ok())
         return fileFault(path, opened.fault());
     // The size may change under us: read no more than the limit allows, and judge what came.
-    Result<QByteArray, FileError> read = readAtMost(opened->descriptor.get(), maxSize + 1);
+    Result<QByteArray, FileError> read = readAtMost(opened->handle, maxSize + 1);
     if (!read.ok())
         return fileFault(path, read.fault());
     if (read->size() > maxSize)
-        return fileFault(path, {FileFault::TooLarge, 0});
+        return fileFault(path, {FileFault::TooLarge, {}});
     return SmallFile{std::move(read).value(), opened->status};
 }
 
@@ -41,12 +41,12 @@ Result<void, ProfileError> checkSecretsFile(const QString& path, const FileStatu
     ProfileError fault;
     fault.file = path;
     fault.owner = status.owner;
-    fault.mode = status.mode;
-    if (!status.ownedByCurrentUser()) {
+    fault.othersAccess = status.othersAccess;
+    if (!status.ownedByCurrentUser) {
         fault.kind = ProfileFaultKind::SecretsNotOwned;
         return failure(fault);
     }
-    if (status.openToOthers()) {
+    if (status.openToOthers) {
         fault.kind = ProfileFaultKind::SecretsOpenToOthers;
         return failure(fault);
     }
@@ -72,7 +72,7 @@ Result<void, ProfileError> writeFileAtomically(const QString& path, const QByteA
         return notSaved();
     // Narrowed before the first byte, so the secrets are never readable by others on disk.
     if (ownerOnly) {
-        if (const Result<void, FileError> narrowed = makeOwnerOnly(file.handle()); !narrowed.ok())
+        if (const Result<void, FileError> narrowed = makeOwnerOnly(file); !narrowed.ok())
             return fileFault(path, narrowed.fault());
     }
     if (file.write(bytes) != bytes.size() || !file.commit())

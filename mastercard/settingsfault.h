@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "system/systemerror.h"
+
 #include <QString>
 
 namespace Vorquell {
@@ -24,11 +26,11 @@ enum class SettingsFaultKind
 struct SettingsFault
 {
     SettingsFaultKind kind = SettingsFaultKind::Unreadable;
-    QString file;   // the settings file (on Windows the registry key)
-    int error = 0;  // Unreadable: the system's error number
-    QString key;    // BadValue, UnknownKey: "group/key"
-    int digits = 0; // BadValue: the hex digits the value must have
-    int line = 0;   // UnknownKey: its line in the file; 0 in the registry
+    QString file;      // the settings file (on Windows the registry key)
+    SystemError error; // Unreadable: the system's
+    QString key;       // BadValue, UnknownKey: "group/key"
+    int digits = 0;    // BadValue: the hex digits the value must have
+    int line = 0;      // UnknownKey: its line in the file; 0 in the registry
 };
 
 } // namespace Vorquell

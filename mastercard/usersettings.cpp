@@ -34,7 +34,7 @@ Result<UserSettings, SettingsFault> readUserSettings()
         return settings;
     }
 
-    const auto refuse = [&settings](SettingsFaultKind kind, int error = 0) {
+    const auto refuse = [&settings](SettingsFaultKind kind, SystemError error = {}) {
         return failure(SettingsFault{kind, settings.fileName, error, {}, 0});
     };
     const Result<OpenedFile, FileError> file =
@@ -55,15 +55,15 @@ Result<UserSettings, SettingsFault> readUserSettings()
         case FileFault::SymbolicLink:
         case FileFault::Exists:
         case FileFault::System:
-            return refuse(SettingsFaultKind::Unreadable, error.code);
+            return refuse(SettingsFaultKind::Unreadable, error.error);
         }
     }
-    const Result<QByteArray, FileError> read = readAtMost(file->descriptor.get(), MaxSettingsFileBytes + 1);
+    const Result<QByteArray, FileError> read = readAtMost(file->handle, MaxSettingsFileBytes + 1);
     if (!read.ok())
-        return refuse(SettingsFaultKind::Unreadable, read.fault().code);
+        return refuse(SettingsFaultKind::Unreadable, read.fault().error);
     if (read->size() > MaxSettingsFileBytes)
         return refuse(SettingsFaultKind::TooLarge);
-    // QSettings reads only a file it opens itself; this text comes from the descriptor that was checked.
+    // QSettings reads only a file it opens itself; this text comes from the handle that was checked.
     for (const IniEntry& entry : parseIni(*read, IniReading::AsQSettings).entries) {
         const QString key = entry.group.isEmpty() ? entry.key : entry.group + QLatin1Char('/') + entry.key;
         settings.values.insert(key, entry.value);
@@ -87,7 +87,7 @@ Result<void, SettingsFault> writeUserSetting(const QString& key, const QString& 
     const SettingsFaultKind kind = written.fault() == SettingsStoreFault::NotRegular
                                        ? SettingsFaultKind::NotRegular
                                        : SettingsFaultKind::Unwritable;
-    return failure(SettingsFault{kind, settingsStoreName(store), 0, {}, 0});
+    return failure(SettingsFault{kind, settingsStoreName(store), {}, {}, 0});
 }
 
 } // namespace Vorquell

@@ -6,25 +6,18 @@
 
 namespace Vorquell {
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {
         close();
-        m_descriptor = other.release();
+        m_native = std::exchange(other.m_native, Closed);
     }
     return *this;
 }
 
-FileDescriptor::~FileDescriptor()
+FileHandle::~FileHandle()
 {
     close();
-}
-
-int FileDescriptor::release()
-{
-    const int descriptor = m_descriptor;
-    m_descriptor = -1;
-    return descriptor;
 }
 
 std::optional<QString> fileNameAsText(QByteArrayView name)
@@ -36,17 +29,12 @@ std::optional<QString> fileNameAsText(QByteArrayView name)
     return text;
 }
 
-FileError systemFileError(int code)
-{
-    return {FileFault::System, code};
-}
-
 Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit)
 {
     const Result<OpenedFile, FileError> file = openRegularFile(path, {FileAccess::Read, false, -1, true});
     if (!file.ok())
         return failure(file.fault());
-    return readAtMost(file->descriptor.get(), limit);
+    return readAtMost(file->handle, limit);
 }
 
 ExistingPart nearestExistingPart(const QString& folder)

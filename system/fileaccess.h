@@ -2,9 +2,11 @@
 #pragma once
 
 #include "system/result.h"
+#include "system/systemerror.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -14,48 +16,34 @@
 // once, and a port to another system fills in one file.
 namespace Vorquell {
 
-// A descriptor that closes itself; it moves, never copies.
-class FileDescriptor
+class NativeFile;
+
+// An open file, pipe or terminal that closes itself; it moves, never copies. What the system
+// knows it by is seen only by the system's own code (NativeFile).
+class FileHandle
 {
 public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : m_descriptor(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Closed)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
 
-    bool isValid() const { return m_descriptor >= 0; }
-    int get() const { return m_descriptor; }
-    // Gives up ownership without closing.
-    int release();
+    bool isValid() const { return m_native != Closed; }
     void close();
 
 private:
-    int m_descriptor = -1;
+    friend class NativeFile;
+    // Neither a descriptor nor a handle is ever this.
+    static constexpr qintptr Closed = -1;
+    qintptr m_native = Closed;
 };
 
 // A name the system gives as bytes (an argument, an environment variable), as text: none when
 // the file-name encoding cannot read the bytes back as they were, as the text would then name
 // another file.
 std::optional<QString> fileNameAsText(QByteArrayView name);
-
-// The system's text for one of its error numbers.
-QString systemErrorText(int code);
-
-// Errors the layers above report on what they saw without asking the system, by the system's
-// own number for them, so the text reads as the system's would.
-enum class SystemError
-{
-    NotFound,
-    NotATerminal,
-    AccessDenied,
-    Busy,
-    Exists,
-};
-
-int systemErrorCode(SystemError error);
 
 // Why a file was not opened, read or written. The caller words it for its own reader.
 enum class FileFault
@@ -68,32 +56,29 @@ enum class FileFault
     TooLarge,     // larger than the caller's bound
     Exists,       // a file that was to be made new: the name is taken, by anything at all
     Missing,      // nothing by that name, or a folder on the way is missing
-    System,       // anything else; the error number says what
+    System,       // anything else; the system's error says what
 };
 
 struct FileError
 {
     FileFault fault = FileFault::System;
-    int code = 0; // the system's error number, when it gave one
+    SystemError error; // the system's, when it gave one
 };
-
-// A failure the system reported by its error number alone.
-FileError systemFileError(int code);
 
 struct FileStatus
 {
     qint64 size = 0;
-    unsigned mode = 0;  // permission bits, 07777; on Windows 0600 when the access rules are closed
-    unsigned owner = 0; // the owner's user number where the system has them
-    qint64 names = 1;   // the names the file has; none once it is removed, although still open
-    bool ownedByYou = false;
-
-    bool ownedByCurrentUser() const { return ownedByYou; }
-    // Group or others may read or change it.
-    bool openToOthers() const { return (mode & 077) != 0; }
+    qint64 names = 1; // the names the file has; none once it is removed, although still open
+    bool ownedByCurrentUser = false;
+    // Someone but its owner (and on Windows SYSTEM and Administrators) may read or change it.
+    bool openToOthers = false;
+    QString owner; // as the system names its users: the user number, or the account
+    // Who else may read or change it, as the system tells it: "mode 0644", or the accounts the
+    // access rules let in.
+    QString othersAccess;
 };
 
-Result<FileStatus, FileError> fileStatus(int descriptor);
+Result<FileStatus, FileError> fileStatus(const FileHandle& file);
 
 enum class FileAccess
 {
@@ -116,26 +101,26 @@ struct FileRules
 
 struct OpenedFile
 {
-    FileDescriptor descriptor;
+    FileHandle handle;
     FileStatus status; // as it was when opened
 };
 
 // Opens a regular file, never waiting for anything: a FIFO without its other end or a device
-// cannot hold the open up, and is refused. The descriptor it gives blocks again.
+// cannot hold the open up, and is refused. The handle it gives blocks again.
 Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRules& rules);
 
 // Reads until the end or until `limit` bytes have come, whichever is first.
-Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit);
+Result<QByteArray, FileError> readAtMost(const FileHandle& file, qint64 limit);
 
 // A regular file's first `limit` bytes, opened as openRegularFile opens it for reading: no link
 // followed, and a FIFO or a device refused rather than waited on. The kernel's files in /proc
 // and /sys are read too: this is how their attributes are read.
 Result<QByteArray, FileError> readRegularFile(const QString& path, qint64 limit);
 
-// Reads on this descriptor no longer wait: a read finds what is there or nothing.
-void makeNonBlocking(int descriptor);
+// Reads of this handle no longer wait: a read finds what is there or nothing.
+void makeNonBlocking(const FileHandle& file);
 
-// What one read of a descriptor found: bytes, nothing yet (empty, not ended), or the end: the
+// What one read of a handle found: bytes, nothing yet (empty, not ended), or the end: the
 // other side closed, or an error that will not pass.
 struct WaitingBytes
 {
@@ -143,12 +128,12 @@ struct WaitingBytes
     bool ended = false;
 };
 
-// One read of at most `limit` bytes of what waits on the descriptor; an interrupted read or one
+// One read of at most `limit` bytes of what waits on the handle; an interrupted read or one
 // that would wait finds nothing yet.
-WaitingBytes readWaiting(int descriptor, qint64 limit);
+WaitingBytes readWaiting(const FileHandle& file, qint64 limit);
 
-// Reads at most `limit` bytes from `offset` on, leaving the descriptor's position alone.
-Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit);
+// Reads at most `limit` bytes from `offset` on, leaving the handle's position alone.
+Result<QByteArray, FileError> readAt(const FileHandle& file, qint64 offset, qint64 limit);
 
 // A write that stopped before its end.
 struct ShortWrite
@@ -158,13 +143,13 @@ struct ShortWrite
 };
 
 // Writes every byte, going on after an interrupting signal.
-Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes);
+Result<void, ShortWrite> writeAll(const FileHandle& file, QByteArrayView bytes);
 
 // Cuts the file to `size` bytes.
-Result<void, FileError> truncateFile(int descriptor, qint64 size);
+Result<void, FileError> truncateFile(const FileHandle& file, qint64 size);
 
 // Asks the system to put the file's bytes on the disk before it returns.
-Result<void, FileError> syncData(int descriptor);
+Result<void, FileError> syncData(const FileHandle& file);
 
 // Puts a folder's entries on the disk: a file just made or removed there stays made or removed.
 Result<void, FileError> syncFolder(const QString& folder);
@@ -175,12 +160,18 @@ Result<void, FileError> removeFile(const QString& path);
 // Gives the file `from` the name `to`, which must be free: nothing there is ever replaced.
 Result<void, FileError> renameFile(const QString& from, const QString& to);
 
-// Narrows the file to its owner (0600).
-Result<void, FileError> makeOwnerOnly(int descriptor);
+// Narrows the file to its owner (0600; on Windows its owner, SYSTEM and Administrators).
+Result<void, FileError> makeOwnerOnly(const FileHandle& file);
+// The same for a file Qt has open.
+Result<void, FileError> makeOwnerOnly(QFileDevice& file);
+
+// Whether the system keeps who may read a file in access lists, as Windows does, rather than in
+// the file's mode.
+bool systemGuardsFilesByAccessLists();
 
 // Whether the file lives in /proc, /sys or another of the kernel's file systems, whose files call
 // themselves regular but are not data.
-bool onKernelFileSystem(int descriptor);
+bool onKernelFileSystem(const FileHandle& file);
 
 // What stands at a path, looked at without opening it or following a final link: for telling
 // an operator why a file there could not be read or made.
@@ -217,27 +208,28 @@ ExistingPart nearestExistingPart(const QString& folder);
 
 // An exclusive lock on a file, held for as long as it lives. Advisory: it keeps out only those
 // who lock too.
+// The lock goes with the file's handle, which must outlive it.
 class FileLock
 {
 public:
-    FileLock(FileLock&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    FileLock(FileLock&& other) noexcept : m_native(std::exchange(other.m_native, Released)) {}
     FileLock& operator=(FileLock&&) = delete;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
 private:
-    friend Result<FileLock, FileError> lockFile(int descriptor);
-    friend Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
-    explicit FileLock(int descriptor) : m_descriptor(descriptor) {}
+    friend class NativeFile;
+    static constexpr qintptr Released = -1;
+    explicit FileLock(qintptr native) : m_native(native) {}
 
-    int m_descriptor;
+    qintptr m_native;
 };
 
 // Waits for the lock, going on after an interrupting signal.
-Result<FileLock, FileError> lockFile(int descriptor);
+Result<FileLock, FileError> lockFile(const FileHandle& file);
 
 // Takes the lock only if nobody holds it: none when another open of the file holds it.
-Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor);
+Result<std::optional<FileLock>, FileError> tryLockFile(const FileHandle& file);
 
 } // namespace Vorquell

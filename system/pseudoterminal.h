@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QSocketNotifier;
 
 namespace Vorquell {
@@ -29,10 +30,10 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     bool isValid() const { return m_device.isValid(); }
-    // The error number of a failed open.
-    int error() const { return m_error; }
+    // Why the pair could not be opened.
+    SystemError error() const { return m_error; }
     // Non-blocking, so a reader driven by the event loop never stalls it.
-    int deviceEnd() const { return m_device.get(); }
+    const FileHandle& deviceEnd() const { return m_device; }
     QString serialEnd() const { return m_serialEnd; }
     // Called when a program closed the line still holding it exclusively, as one that died does,
     // and the hold has been let go.
@@ -44,13 +45,16 @@ public:
 private:
     void releaseAfterClose();
 
-    FileDescriptor m_device;
-    FileDescriptor m_closes; // told of every close of the serial end
+    FileHandle m_device;
+    FileHandle m_closes; // told of every close of the serial end
     std::unique_ptr<QSocketNotifier> m_closeNotifier;
     std::function<void()> m_released;
-    FileDescriptor m_serial;
+    FileHandle m_serial;
     QString m_serialEnd;
-    int m_error = 0;
+    SystemError m_error;
 };
+
+// Tells through the event loop when bytes wait on the handle, which must outlive it.
+QSocketNotifier* newReadNotifier(const FileHandle& file, QObject* parent);
 
 } // namespace Vorquell

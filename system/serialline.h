@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system/result.h"
+#include "system/systemerror.h"
 
 #include <QtGlobal>
 
@@ -13,9 +14,9 @@ namespace Vorquell {
 using LineHandle = qintptr;
 
 // Lets the kernel raise RTS only while sending, where the driver offers it; a driver that
-// does not leaves it to the adapter's own direction control, which is no failure. The error
-// number when the driver refused.
-Result<void, int> switchRtsWhileSending(LineHandle line);
+// does not leaves it to the adapter's own direction control, which is no failure. The system's
+// error when the driver refused.
+Result<void, SystemError> switchRtsWhileSending(LineHandle line);
 
 // Whether the device hung up or failed, asked of the line itself without waiting.
 bool lineHungUp(LineHandle line);

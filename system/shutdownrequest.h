@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system/result.h"
+#include "system/systemerror.h"
 
 #include <QObject>
 
@@ -20,8 +21,8 @@ public:
     explicit ShutdownRequest(QObject* parent = nullptr);
     ~ShutdownRequest() override;
 
-    // The system's error number when no request can be heard.
-    Result<void, int> listening() const { return m_listening; }
+    // The system's error when no request can be heard.
+    Result<void, SystemError> listening() const { return m_listening; }
     bool raised() const { return m_signalNumber != 0; }
     // The signal that asked first; 0 before any. A program it ends exits with 128 plus this.
     int signalNumber() const { return m_signalNumber; }
@@ -33,7 +34,7 @@ signals:
 private:
     Q_INVOKABLE void deliver(int signalNumber);
 
-    Result<void, int> m_listening;
+    Result<void, SystemError> m_listening;
     int m_signalNumber = 0;
 };
 

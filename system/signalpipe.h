@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system/result.h"
+#include "system/systemerror.h"
 
 #include <QObject>
 #include <initializer_list>
@@ -23,8 +24,8 @@ public:
     explicit SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
     ~SignalPipe() override;
 
-    // The system's error number when nothing is caught (the pipe could not be made).
-    Result<void, int> listening() const;
+    // The system's error when nothing is caught (the pipe could not be made).
+    Result<void, SystemError> listening() const;
     bool raised() const { return m_signalNumber != 0; }
     // The first signal caught; 0 before any.
     int signalNumber() const { return m_signalNumber; }
@@ -38,7 +39,7 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
     QList<int> m_signals;
-    int m_errorNumber = 0;
+    SystemError m_error;
     int m_signalNumber = 0;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system/result.h"
+#include "system/systemerror.h"
 
 #include <QString>
 
@@ -17,14 +18,14 @@ enum class LinkPlace
     NotALink,     // anything else: somebody's file, folder or device
 };
 
-// The place, or the system's error number when it cannot be looked at.
-Result<LinkPlace, int> lookAtLinkPlace(const QString& path);
+// The place, or the system's error when it cannot be looked at.
+Result<LinkPlace, SystemError> lookAtLinkPlace(const QString& path);
 
-// Makes `path` a symbolic link to `target`; the error number on failure.
-Result<void, int> makeSymbolicLink(const QString& target, const QString& path);
+// Makes `path` a symbolic link to `target`.
+Result<void, SystemError> makeSymbolicLink(const QString& target, const QString& path);
 
 // Takes away the name `path` itself, never what a link there leads to.
-Result<void, int> removeName(const QString& path);
+Result<void, SystemError> removeName(const QString& path);
 
 // Where the link at `path` leads, as written in it; empty when there is no link.
 QString symbolicLinkTarget(const QString& path);

@@ -34,7 +34,7 @@ struct LogRead
 class LineReader
 {
 public:
-    explicit LineReader(int descriptor) : m_descriptor(descriptor) {}
+    explicit LineReader(const FileHandle& file) : m_file(file) {}
 
     LogRead next()
     {
@@ -64,7 +64,7 @@ public:
                 m_scanned = 0;
                 return {LogRead::Line, std::exchange(m_buffer, {}), {}};
             }
-            const Result<QByteArray, FileError> read = readAtMost(m_descriptor, ReadChunk);
+            const Result<QByteArray, FileError> read = readAtMost(m_file, ReadChunk);
             if (!read.ok())
                 return {LogRead::Failed, {}, read.fault()};
             m_atEnd = read->isEmpty();
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    int m_descriptor;
+    const FileHandle& m_file;
     QByteArray m_buffer;
     qsizetype m_start = 0;   // where the next line begins
     qsizetype m_scanned = 0; // bytes before this hold no line feed of the next line
@@ -101,7 +101,7 @@ bool listLog(const QString& program, const QString& path)
     if (!file.ok())
         return fail(logFileErrorText(file.fault()));
 
-    LineReader reader(file->descriptor.get());
+    LineReader reader(file->handle);
     WriteAttemptFinder finder;
     const auto print = [&finder] {
         for (const WriteAttempt& attempt : finder.takeFound())

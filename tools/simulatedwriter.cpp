@@ -5,6 +5,7 @@
 #include "protocol/configframe.h"
 #include "protocol/hexcodec.h"
 #include "system/fileaccess.h"
+#include "system/pseudoterminal.h"
 #include "tools/words/protocolwords.h"
 #include "tools/words/recordwords.h"
 
@@ -58,11 +59,12 @@ void startAt(QTimer& timer, LinePace::Clock::time_point moment)
 
 } // namespace
 
-SimulatedWriter::SimulatedWriter(int fd, const WriterBehaviour& behaviour, QObject* parent)
-    : QObject(parent), m_fd(fd), m_behaviour(behaviour), m_inPace(behaviour.baud), m_outPace(behaviour.baud)
+SimulatedWriter::SimulatedWriter(const FileHandle& line, const WriterBehaviour& behaviour, QObject* parent)
+    : QObject(parent), m_line(line), m_behaviour(behaviour), m_inPace(behaviour.baud),
+      m_outPace(behaviour.baud)
 {
-    makeNonBlocking(m_fd);
-    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    makeNonBlocking(m_line);
+    m_notifier = newReadNotifier(m_line, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimulatedWriter::readLine);
     for (QTimer* timer :
          {&m_stallTimer, &m_startTimer, &m_ackTimer, &m_splitTimer, &m_arrivalTimer, &m_departureTimer})
@@ -102,7 +104,7 @@ QByteArray SimulatedWriter::Reply(quint8 result)
 void SimulatedWriter::readLine()
 {
     for (;;) {
-        const WaitingBytes read = readWaiting(m_fd, 512);
+        const WaitingBytes read = readWaiting(m_line, 512);
         if (!read.bytes.isEmpty()) {
             const auto now = LinePace::Clock::now();
             ++m_chunks;
@@ -316,11 +318,10 @@ void SimulatedWriter::putOnLine()
 
 void SimulatedWriter::writeNow(const QByteArray& bytes)
 {
-    const Result<void, ShortWrite> written = writeAll(m_fd, bytes);
+    const Result<void, ShortWrite> written = writeAll(m_line, bytes);
     if (!written.ok())
         tell(QStringLiteral("could not send %1: %2")
-                 .arg(BytesToHex(bytes.mid(written.fault().written)),
-                      systemErrorText(written.fault().error.code)));
+                 .arg(BytesToHex(bytes.mid(written.fault().written)), written.fault().error.error.text()));
 }
 
 // Bytes ignored so far are told as ignored in the state that ignored them.

@@ -3,6 +3,7 @@
 
 #include "protocol/framereader.h"
 #include "protocol/protocolconstants.h"
+#include "system/fileaccess.h"
 #include "tools/linepace.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ struct WriterBehaviour
     int baud = 0; // paces both directions as an 8N1 line of this speed; 0: as fast as the pty goes
 };
 
-// The card writer's side of the line, on a file descriptor it does not own: answers the probe,
+// The card writer's side of the line, on a line it does not own: answers the probe,
 // reads a configuration frame, sends its start byte, waits for the acknowledgement and replies
 // with the result. Tells every event as a line of text; never the card key or the password.
 class SimulatedWriter : public QObject
@@ -48,7 +49,7 @@ public:
     static constexpr std::chrono::milliseconds StallLimit{1000};
     static constexpr std::chrono::milliseconds AckLimit{1500};
 
-    SimulatedWriter(int fd, const WriterBehaviour& behaviour, QObject* parent = nullptr);
+    SimulatedWriter(const FileHandle& line, const WriterBehaviour& behaviour, QObject* parent = nullptr);
 
     State state() const { return m_state; }
 
@@ -94,7 +95,7 @@ private:
     void tell(const QString& line);
     void flushIgnored();
 
-    int m_fd;
+    const FileHandle& m_line;
     WriterBehaviour m_behaviour;
     State m_state = State::Idle;
     FrameReader m_reader;

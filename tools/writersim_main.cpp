@@ -217,9 +217,9 @@ Parsed<SimOptions> parseArguments(const QStringList& arguments)
 // again, so even a link to /dev/pts is not known to be one of ours.
 Checked<void> makeLink(const QString& path, const QString& target, bool force)
 {
-    const Result<LinkPlace, int> place = lookAtLinkPlace(path);
+    const Result<LinkPlace, SystemError> place = lookAtLinkPlace(path);
     if (!place.ok())
-        return failure(QStringLiteral("%1: %2").arg(path, systemErrorText(place.fault())));
+        return failure(QStringLiteral("%1: %2").arg(path, place.fault().text()));
     if (place.value() == LinkPlace::NotALink)
         return failure(
             QStringLiteral("%1: exists and is not a symbolic link; not replaced, not even with --force")
@@ -229,13 +229,12 @@ Checked<void> makeLink(const QString& path, const QString& target, bool force)
                                       "not replaced (use --force to replace it)")
                            .arg(path, symbolicLinkTarget(path)));
     if (place.value() != LinkPlace::Free) {
-        if (const Result<void, int> removed = removeName(path); !removed.ok())
-            return failure(QStringLiteral("%1: cannot remove the old link: %2")
-                               .arg(path, systemErrorText(removed.fault())));
+        if (const Result<void, SystemError> removed = removeName(path); !removed.ok())
+            return failure(
+                QStringLiteral("%1: cannot remove the old link: %2").arg(path, removed.fault().text()));
     }
-    if (const Result<void, int> made = makeSymbolicLink(target, path); !made.ok())
-        return failure(
-            QStringLiteral("%1: cannot make the link: %2").arg(path, systemErrorText(made.fault())));
+    if (const Result<void, SystemError> made = makeSymbolicLink(target, path); !made.ok())
+        return failure(QStringLiteral("%1: cannot make the link: %2").arg(path, made.fault().text()));
     return {};
 }
 
@@ -250,8 +249,8 @@ void removeLink(const QString& path, const QString& target)
 Checked<void> stopOnSignals(QCoreApplication& app)
 {
     auto* stop = new ShutdownRequest(&app);
-    if (const Result<void, int> listening = stop->listening(); !listening.ok())
-        return failure(QStringLiteral("cannot make the signal pipe: ") + systemErrorText(listening.fault()));
+    if (const Result<void, SystemError> listening = stop->listening(); !listening.ok())
+        return failure(QStringLiteral("cannot make the signal pipe: ") + listening.fault().text());
     ignoreBrokenPipes();
     QObject::connect(stop, &ShutdownRequest::delivered, &app, &QCoreApplication::quit);
     return {};
@@ -262,7 +261,7 @@ int run(QCoreApplication& app, const SimOptions& options)
 {
     PseudoTerminal line;
     if (!line.isValid()) {
-        printError(QStringLiteral("cannot open a pseudo-terminal: ") + systemErrorText(line.error()));
+        printError(QStringLiteral("cannot open a pseudo-terminal: ") + line.error().text());
         return ExitBadArguments;
     }
     const QString slavePath = line.serialEnd();

@@ -573,12 +573,12 @@
         <translation>the value given</translation>
     </message>
     <message>
-        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</source>
-        <translation>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</translation>
+        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: %3</source>
+        <translation>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: %3</translation>
     </message>
     <message>
-        <source>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</source>
-        <translation>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</translation>
+        <source>%1: holds [secrets] but its %2 lets others read or change it; make it owner-only: %3</source>
+        <translation>%1: holds [secrets] but its %2 lets others read or change it; make it owner-only: %3</translation>
     </message>
     <message>
         <source>line %1: %2</source>

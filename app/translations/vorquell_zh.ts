@@ -88,12 +88,12 @@
         <translation>所给的值</translation>
     </message>
     <message>
-        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: cp %3 COPY &amp;&amp; chmod 600 COPY</source>
-        <translation>%1：含有 [secrets]，但属于用户 %2，不属于你；请使用你自己的副本：cp %3 COPY &amp;&amp; chmod 600 COPY</translation>
+        <source>%1: holds [secrets] but belongs to user %2, not to you; use a copy of your own: %3</source>
+        <translation>%1：含有 [secrets]，但属于用户 %2，不属于你；请使用你自己的副本：%3</translation>
     </message>
     <message>
-        <source>%1: holds [secrets] but its mode %2 lets others read or change it; make it owner-only: chmod 600 %3</source>
-        <translation>%1：含有 [secrets]，但其权限 %2 允许他人读取或修改；请设为仅属主可用：chmod 600 %3</translation>
+        <source>%1: holds [secrets] but its %2 lets others read or change it; make it owner-only: %3</source>
+        <translation>%1：含有 [secrets]，但其权限（%2）允许他人读取或修改；请设为仅属主可用：%3</translation>
     </message>
     <message>
         <source>line %1: %2</source>

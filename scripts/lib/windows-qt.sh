@@ -43,6 +43,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 EOF
 }
 
+QT_WINDOWS_MACHINE_CACHE=${QT_WINDOWS_MACHINE_CACHE:-/var/cache/vorquell/qt-windows}
+
 # The folder Qt for Windows lives in: per machine for root, per user otherwise, or
 # VORQUELL_QT_WINDOWS_CACHE. The hash covers the recipe itself (its version, options, toolchain and
 # steps), not its comments nor the tree around it.
@@ -51,7 +53,7 @@ qt_windows_prefix() {
     if [ -n "${VORQUELL_QT_WINDOWS_CACHE:-}" ]; then
         base=$VORQUELL_QT_WINDOWS_CACHE
     elif [ "$(id -u)" -eq 0 ]; then
-        base=/var/cache/vorquell/qt-windows
+        base=$QT_WINDOWS_MACHINE_CACHE
     else
         base=${XDG_CACHE_HOME:-$HOME/.cache}/vorquell/qt-windows
     fi
@@ -60,6 +62,26 @@ qt_windows_prefix() {
         declare -f qt_windows_toolchain qt_windows_fetch_sources qt_windows_build
     } | sha256sum | cut -c1-12)
     echo "$base/$QT_WINDOWS_VERSION-$hash"
+}
+
+# The machine's build of this recipe, for an ordinary user who may read it but not lock it for
+# writing: printed when it is complete, after waiting for a build of it under way. The mark
+# is made last and an incomplete build is only ever removed under the writer's lock, so a marked
+# build stays whole while it is read. Fails when there is none to use.
+qt_windows_machine_build() {
+    local machine lock
+    [ "$(id -u)" -ne 0 ] && [ -z "${VORQUELL_QT_WINDOWS_CACHE:-}" ] || return 1
+    machine=$QT_WINDOWS_MACHINE_CACHE/$(basename "$(qt_windows_prefix)")
+    [ -r "$machine.lock" ] || return 1
+    exec {lock}<"$machine.lock"
+    flock -s "$lock"
+    if [ -f "$machine/.complete" ]; then
+        exec {lock}<&-
+        echo "$machine"
+        return 0
+    fi
+    exec {lock}<&-
+    return 1
 }
 
 # Downloads the source packages through a private list of Debian's archive; the system's own

@@ -194,7 +194,7 @@ std::optional<PortLock> judgeLock(const QString& file, const QByteArray& content
 }
 
 // Removes a lock file that nobody holds locked and that is still what it was judged to be.
-bool removeUnheldLock(const QString& file, int descriptor, const QByteArray& judged)
+bool removeUnheldLock(const QString& file, const FileHandle& descriptor, const QByteArray& judged)
 {
     const Result<std::optional<FileLock>, FileError> held = tryLockFile(descriptor);
     if (!held.ok() || !held->has_value())
@@ -237,7 +237,7 @@ std::optional<PortLock> removeStalePortLocks(const QString& devicePath, const QS
             openRegularFile(file, {FileAccess::Read, false, SmallFileLimit});
         if (!opened.ok())
             continue;
-        const int descriptor = opened->descriptor.get();
+        const FileHandle& descriptor = opened->handle;
         if (opened->status.size == 0) {
             if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) >= abandonedAge)
                 removeUnheldLock(file, descriptor, {});

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/fileaccess.h"
 
+#include "system/posix/native.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -31,47 +33,49 @@ bool isKernelFileSystem(decltype(statfs::f_type) type)
 
 FileStatus statusOf(const struct stat& status)
 {
-    return FileStatus{qint64(status.st_size), unsigned(status.st_mode & 07777), unsigned(status.st_uid),
-                      qint64(status.st_nlink), status.st_uid == ::geteuid()};
+    FileStatus facts;
+    facts.size = qint64(status.st_size);
+    facts.names = qint64(status.st_nlink);
+    facts.ownedByCurrentUser = status.st_uid == ::geteuid();
+    // Group or others may read or change it.
+    facts.openToOthers = (status.st_mode & 077) != 0;
+    facts.owner = QString::number(status.st_uid);
+    facts.othersAccess = QStringLiteral("mode 0") + QString::number(status.st_mode & 07777, 8);
+    return facts;
+}
+
+FileError systemFileError(int errorNumber)
+{
+    return {FileFault::System, systemErrorOf(errorNumber)};
 }
 
 } // namespace
 
-void FileDescriptor::close()
+void FileHandle::close()
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
+    if (m_native != Closed)
+        ::close(int(m_native));
+    m_native = Closed;
 }
 
-QString systemErrorText(int code)
+SystemError systemErrorOf(int errorNumber)
 {
-    return qt_error_string(code);
+    return SystemError(qt_error_string(errorNumber));
 }
 
-int systemErrorCode(SystemError error)
+SystemError commonSystemError(CommonError error)
 {
-    switch (error) {
-    case SystemError::NotFound:
-        return ENOENT;
-    case SystemError::NotATerminal:
-        return ENOTTY;
-    case SystemError::AccessDenied:
-        return EACCES;
-    case SystemError::Busy:
-        return EBUSY;
-    case SystemError::Exists:
-        return EEXIST;
-    }
-    Q_UNREACHABLE();
+    // In the order of CommonError.
+    static constexpr int Codes[] = {ENOENT, ENOTTY, EACCES, EBUSY, EEXIST};
+    return systemErrorOf(Codes[int(error)]);
 }
 
-Result<FileStatus, FileError> fileStatus(int descriptor)
+Result<FileStatus, FileError> fileStatus(const FileHandle& file)
 {
     struct stat status
     {
     };
-    if (::fstat(descriptor, &status) != 0)
+    if (::fstat(NativeFile::descriptor(file), &status) != 0)
         return failure(systemFileError(errno));
     return statusOf(status);
 }
@@ -81,15 +85,15 @@ namespace {
 FileError openFault(int code, bool followLinks)
 {
     if (code == ELOOP && !followLinks)
-        return {FileFault::SymbolicLink, code};
+        return {FileFault::SymbolicLink, systemErrorOf(code)};
     if (code == EEXIST)
-        return {FileFault::Exists, code};
+        return {FileFault::Exists, systemErrorOf(code)};
     if (code == ENOENT)
-        return {FileFault::Missing, code};
+        return {FileFault::Missing, systemErrorOf(code)};
     if (code == EISDIR)
-        return {FileFault::Directory, code};
+        return {FileFault::Directory, systemErrorOf(code)};
     if (code == ENXIO) // a FIFO without a reader, a device node without its device
-        return {FileFault::NotRegular, code};
+        return {FileFault::NotRegular, systemErrorOf(code)};
     return systemFileError(code);
 }
 
@@ -114,26 +118,27 @@ Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRul
     }
     if (!rules.followLinks)
         flags |= O_NOFOLLOW;
-    FileDescriptor descriptor(::open(QFile::encodeName(path).constData(), flags, 0644));
-    if (!descriptor.isValid())
+    FileHandle file = NativeFile::adopt(::open(QFile::encodeName(path).constData(), flags, 0644));
+    if (!file.isValid())
         return failure(openFault(errno, rules.followLinks));
+    const int descriptor = NativeFile::descriptor(file);
     struct stat status
     {
     };
-    if (::fstat(descriptor.get(), &status) != 0)
+    if (::fstat(descriptor, &status) != 0)
         return failure(systemFileError(errno));
     if (S_ISDIR(status.st_mode))
-        return failure(FileError{FileFault::Directory, EISDIR});
+        return failure(FileError{FileFault::Directory, systemErrorOf(EISDIR)});
     if (!S_ISREG(status.st_mode))
-        return failure(FileError{FileFault::NotRegular, 0});
-    if (!rules.kernelFiles && onKernelFileSystem(descriptor.get()))
-        return failure(FileError{FileFault::KernelFile, 0});
+        return failure(FileError{FileFault::NotRegular, {}});
+    if (!rules.kernelFiles && onKernelFileSystem(file))
+        return failure(FileError{FileFault::KernelFile, {}});
     const FileStatus facts = statusOf(status);
     if (rules.maxSize >= 0 && facts.size > rules.maxSize)
-        return failure(FileError{FileFault::TooLarge, 0});
-    if (::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return failure(FileError{FileFault::TooLarge, {}});
+    if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
         return failure(systemFileError(errno));
-    return OpenedFile{std::move(descriptor), facts};
+    return OpenedFile{std::move(file), facts};
 }
 
 namespace {
@@ -163,26 +168,30 @@ template <typename ReadSome> Result<QByteArray, FileError> readUpTo(qint64 limit
 
 } // namespace
 
-Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit)
+Result<QByteArray, FileError> readAt(const FileHandle& file, qint64 offset, qint64 limit)
 {
+    const int descriptor = NativeFile::descriptor(file);
     return readUpTo(limit, [&](char* buffer, size_t size, qint64 done) {
         return ::pread(descriptor, buffer, size, offset + done);
     });
 }
 
-Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit)
+Result<QByteArray, FileError> readAtMost(const FileHandle& file, qint64 limit)
 {
+    const int descriptor = NativeFile::descriptor(file);
     return readUpTo(limit,
                     [&](char* buffer, size_t size, qint64) { return ::read(descriptor, buffer, size); });
 }
 
-void makeNonBlocking(int descriptor)
+void makeNonBlocking(const FileHandle& file)
 {
+    const int descriptor = NativeFile::descriptor(file);
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
 }
 
-WaitingBytes readWaiting(int descriptor, qint64 limit)
+WaitingBytes readWaiting(const FileHandle& file, qint64 limit)
 {
+    const int descriptor = NativeFile::descriptor(file);
     WaitingBytes result;
     result.bytes.resize(limit);
     const ssize_t n = ::read(descriptor, result.bytes.data(), size_t(limit));
@@ -195,8 +204,9 @@ WaitingBytes readWaiting(int descriptor, qint64 limit)
     return result;
 }
 
-Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes)
+Result<void, ShortWrite> writeAll(const FileHandle& file, QByteArrayView bytes)
 {
+    const int descriptor = NativeFile::descriptor(file);
     qint64 written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(descriptor, bytes.data() + written, size_t(bytes.size() - written));
@@ -210,27 +220,27 @@ Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes)
     return {};
 }
 
-Result<void, FileError> truncateFile(int descriptor, qint64 size)
+Result<void, FileError> truncateFile(const FileHandle& file, qint64 size)
 {
-    if (::ftruncate(descriptor, off_t(size)) != 0)
+    if (::ftruncate(NativeFile::descriptor(file), off_t(size)) != 0)
         return failure(systemFileError(errno));
     return {};
 }
 
-Result<void, FileError> syncData(int descriptor)
+Result<void, FileError> syncData(const FileHandle& file)
 {
-    if (::fdatasync(descriptor) != 0)
+    if (::fdatasync(NativeFile::descriptor(file)) != 0)
         return failure(systemFileError(errno));
     return {};
 }
 
 Result<void, FileError> syncFolder(const QString& folder)
 {
-    const FileDescriptor descriptor(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!descriptor.isValid())
+    const FileHandle handle =
+        NativeFile::adopt(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.isValid())
         return failure(systemFileError(errno));
-    if (::fsync(descriptor.get()) != 0)
+    if (::fsync(NativeFile::descriptor(handle)) != 0)
         return failure(systemFileError(errno));
     return {};
 }
@@ -246,23 +256,37 @@ Result<void, FileError> renameFile(const QString& from, const QString& to)
 {
     if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
                     QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0)
-        return failure(errno == EEXIST ? FileError{FileFault::Exists, EEXIST} : systemFileError(errno));
+        return failure(errno == EEXIST ? FileError{FileFault::Exists, systemErrorOf(EEXIST)}
+                                       : systemFileError(errno));
     return {};
 }
 
-Result<void, FileError> makeOwnerOnly(int descriptor)
+Result<void, FileError> makeOwnerOnly(const FileHandle& file)
 {
-    if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)
+    if (::fchmod(NativeFile::descriptor(file), S_IRUSR | S_IWUSR) != 0)
         return failure(systemFileError(errno));
     return {};
 }
 
-bool onKernelFileSystem(int descriptor)
+Result<void, FileError> makeOwnerOnly(QFileDevice& file)
+{
+    FileHandle open = NativeFile::adopt(file.handle());
+    const Result<void, FileError> narrowed = makeOwnerOnly(open);
+    NativeFile::release(open); // Qt's to close
+    return narrowed;
+}
+
+bool systemGuardsFilesByAccessLists()
+{
+    return false;
+}
+
+bool onKernelFileSystem(const FileHandle& file)
 {
     struct statfs fileSystem
     {
     };
-    if (::fstatfs(descriptor, &fileSystem) != 0)
+    if (::fstatfs(NativeFile::descriptor(file), &fileSystem) != 0)
         return false;
     return isKernelFileSystem(fileSystem.f_type);
 }
@@ -301,35 +325,37 @@ PathFacts inspectPath(const QString& path)
     struct statfs fileSystem
     {
     };
-    facts.onKernelFileSystem = ::statfs(name.constData(), &fileSystem) == 0 &&
-                               isKernelFileSystem(fileSystem.f_type);
+    facts.onKernelFileSystem =
+        ::statfs(name.constData(), &fileSystem) == 0 && isKernelFileSystem(fileSystem.f_type);
     return facts;
 }
 
-Result<FileLock, FileError> lockFile(int descriptor)
+Result<FileLock, FileError> lockFile(const FileHandle& file)
 {
+    const int descriptor = NativeFile::descriptor(file);
     while (::flock(descriptor, LOCK_EX) != 0) {
         if (errno != EINTR)
             return failure(systemFileError(errno));
     }
-    return FileLock(descriptor);
+    return NativeFile::lockOf(descriptor);
 }
 
-Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor)
+Result<std::optional<FileLock>, FileError> tryLockFile(const FileHandle& file)
 {
+    const int descriptor = NativeFile::descriptor(file);
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return std::optional<FileLock>();
         if (errno != EINTR)
             return failure(systemFileError(errno));
     }
-    return std::optional<FileLock>(FileLock(descriptor));
+    return std::optional<FileLock>(NativeFile::lockOf(descriptor));
 }
 
 FileLock::~FileLock()
 {
-    if (m_descriptor >= 0)
-        ::flock(m_descriptor, LOCK_UN);
+    if (m_native != Released)
+        ::flock(int(m_native), LOCK_UN);
 }
 
 } // namespace Vorquell

@@ -2,6 +2,7 @@
 #include "system/pseudoterminal.h"
 
 #include "system/deviceholders.h"
+#include "system/posix/native.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -34,19 +35,19 @@ PseudoTerminal::PseudoTerminal()
     // A lock file a dead program left under this number, which this user may not remove, would
     // shut the line to every program of this user: such a pair is held while another is taken,
     // so the number is not handed out again at once.
-    std::vector<FileDescriptor> passedOver;
+    std::vector<FileHandle> passedOver;
     for (;;) {
         if (::openpty(&device, &serial, name, &raw, nullptr) != 0) {
-            m_error = errno;
+            m_error = systemErrorOf(errno);
             return;
         }
         if (passedOver.size() >= MaxPassedOver || !removeStalePortLocks(QString::fromLocal8Bit(name)))
             break;
-        passedOver.emplace_back(device);
-        passedOver.emplace_back(serial);
+        passedOver.push_back(NativeFile::adopt(device));
+        passedOver.push_back(NativeFile::adopt(serial));
     }
-    m_device = FileDescriptor(device);
-    m_serial = FileDescriptor(serial);
+    m_device = NativeFile::adopt(device);
+    m_serial = NativeFile::adopt(serial);
     m_serialEnd = QString::fromLocal8Bit(name);
     ::fcntl(device, F_SETFL, ::fcntl(device, F_GETFL) | O_NONBLOCK);
     // Programs started meanwhile get neither end: a child holding the line would be taken for a
@@ -54,10 +55,11 @@ PseudoTerminal::PseudoTerminal()
     ::fcntl(device, F_SETFD, FD_CLOEXEC);
     ::fcntl(serial, F_SETFD, FD_CLOEXEC);
 
-    m_closes = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    m_closes = NativeFile::adopt(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (m_closes.isValid() &&
-        ::inotify_add_watch(m_closes.get(), QFile::encodeName(m_serialEnd).constData(), IN_CLOSE) >= 0) {
-        m_closeNotifier = std::make_unique<QSocketNotifier>(m_closes.get(), QSocketNotifier::Read);
+        ::inotify_add_watch(NativeFile::descriptor(m_closes), QFile::encodeName(m_serialEnd).constData(),
+                            IN_CLOSE) >= 0) {
+        m_closeNotifier.reset(newReadNotifier(m_closes, nullptr));
         QObject::connect(m_closeNotifier.get(), &QSocketNotifier::activated, [this] { releaseAfterClose(); });
     }
 }
@@ -67,15 +69,21 @@ PseudoTerminal::~PseudoTerminal() = default;
 void PseudoTerminal::releaseAfterClose()
 {
     char events[4096];
-    while (::read(m_closes.get(), events, sizeof events) > 0) {
+    while (::read(NativeFile::descriptor(m_closes), events, sizeof events) > 0) {
     }
     // Whoever still has the line open loses no byte, only the exclusiveness a dead program left.
     int exclusive = 0;
-    if (::ioctl(m_serial.get(), TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+    const int serial = NativeFile::descriptor(m_serial);
+    if (::ioctl(serial, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
         return;
-    ::ioctl(m_serial.get(), TIOCNXCL);
+    ::ioctl(serial, TIOCNXCL);
     if (m_released)
         m_released();
+}
+
+QSocketNotifier* newReadNotifier(const FileHandle& file, QObject* parent)
+{
+    return new QSocketNotifier(NativeFile::descriptor(file), QSocketNotifier::Read, parent);
 }
 
 void PseudoTerminal::close()

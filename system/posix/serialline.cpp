@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/serialline.h"
 
+#include "system/posix/native.h"
+
 #include <cerrno>
 #include <linux/serial.h>
 #include <poll.h>
@@ -8,7 +10,7 @@
 
 namespace Vorquell {
 
-Result<void, int> switchRtsWhileSending(LineHandle line)
+Result<void, SystemError> switchRtsWhileSending(LineHandle line)
 {
     serial_rs485 rs485{};
     const int fd = static_cast<int>(line);
@@ -17,7 +19,7 @@ Result<void, int> switchRtsWhileSending(LineHandle line)
     rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
     rs485.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
     if (::ioctl(fd, TIOCSRS485, &rs485) != 0)
-        return failure(errno);
+        return failure(systemErrorOf(errno));
     return {};
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/signalpipe.h"
 
+#include "system/posix/native.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -30,7 +32,7 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent
     : QObject(parent), m_signals(signalNumbers)
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_errorNumber = errno;
+        m_error = systemErrorOf(errno);
         m_signals.clear();
         return;
     }
@@ -44,10 +46,10 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent
         ::sigaction(signalNumber, &action, &previous[signalNumber]);
 }
 
-Result<void, int> SignalPipe::listening() const
+Result<void, SystemError> SignalPipe::listening() const
 {
-    if (m_errorNumber != 0)
-        return failure(m_errorNumber);
+    if (!m_error.text().isEmpty())
+        return failure(m_error);
     return {};
 }
 

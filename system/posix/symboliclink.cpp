@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/symboliclink.h"
 
+#include "system/posix/native.h"
+
 #include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
@@ -8,14 +10,15 @@
 
 namespace Vorquell {
 
-Result<LinkPlace, int> lookAtLinkPlace(const QString& path)
+Result<LinkPlace, SystemError> lookAtLinkPlace(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat place
     {
     };
     if (::lstat(name.constData(), &place) != 0)
-        return errno == ENOENT ? Result<LinkPlace, int>(LinkPlace::Free) : failure(errno);
+        return errno == ENOENT ? Result<LinkPlace, SystemError>(LinkPlace::Free)
+                               : failure(systemErrorOf(errno));
     if (!S_ISLNK(place.st_mode))
         return LinkPlace::NotALink;
     struct stat target
@@ -25,17 +28,17 @@ Result<LinkPlace, int> lookAtLinkPlace(const QString& path)
     return dangling ? LinkPlace::DanglingLink : LinkPlace::LiveLink;
 }
 
-Result<void, int> makeSymbolicLink(const QString& target, const QString& path)
+Result<void, SystemError> makeSymbolicLink(const QString& target, const QString& path)
 {
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
-        return failure(errno);
+        return failure(systemErrorOf(errno));
     return {};
 }
 
-Result<void, int> removeName(const QString& path)
+Result<void, SystemError> removeName(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0)
-        return failure(errno);
+        return failure(systemErrorOf(errno));
     return {};
 }
 

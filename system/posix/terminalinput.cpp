@@ -2,6 +2,7 @@
 #include "system/terminalinput.h"
 
 #include "system/fileaccess.h"
+#include "system/posix/native.h"
 
 #include <QSocketNotifier>
 #include <termios.h>
@@ -14,7 +15,9 @@ TerminalInput::TerminalInput(QObject* parent) : QObject(parent)
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     m_watch = notifier;
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-        const WaitingBytes typed = readWaiting(STDIN_FILENO, 256);
+        FileHandle input = NativeFile::adopt(STDIN_FILENO);
+        const WaitingBytes typed = readWaiting(input, 256);
+        NativeFile::release(input); // standard input stays open
         if (typed.ended) {
             notifier->setEnabled(false);
             emit ended();

@@ -11,24 +11,27 @@ namespace Vorquell {
 
 struct PipeEnds
 {
-    FileDescriptor readEnd;
-    FileDescriptor writeEnd;
+    FileHandle readEnd;
+    FileHandle writeEnd;
 };
 
 // A fresh pipe; both ends invalid when it could not be made.
 PipeEnds makePipe();
 
 // Opens any node for reading as it is, a device too (the program's own opens refuse those).
-FileDescriptor openForReading(const QString& path);
+FileHandle openForReading(const QString& path);
 
 // Opens a terminal read-write without making it this process's controlling terminal.
-FileDescriptor openTerminal(const QString& path);
+FileHandle openTerminal(const QString& path);
+
+// For reading, without waiting for a FIFO's writer.
+FileHandle openWithoutWaiting(const QString& path);
 
 // Whether reads and writes on the descriptor return at once instead of waiting.
-bool isNonBlocking(int descriptor);
+bool isNonBlocking(const FileHandle& file);
 
 // Waits at most `ms` milliseconds for something to read on the descriptor.
-bool waitReadable(int descriptor, int ms);
+bool waitReadable(const FileHandle& file, int ms);
 
 // While it lives, an alarm signal every millisecond, caught by a handler that does nothing and
 // without restarting the call it broke into, so waiting system calls fail with EINTR.

@@ -19,7 +19,7 @@ enum class FifoEnd
 
 // Opens one end of a FIFO without waiting for the other: a writer's open fails while no reader
 // is there. The descriptor stays non-blocking.
-FileDescriptor openFifoEnd(const QString& path, FifoEnd end);
+FileHandle openFifoEnd(const QString& path, FifoEnd end);
 
 // Sets the permission bits (07777) of path.
 bool setFileMode(const QString& path, int mode);

@@ -20,7 +20,7 @@ public:
     QStringList takeOpened();
 
 private:
-    FileDescriptor m_watch;
+    FileHandle m_watch;
 };
 
 } // namespace Vorquell

@@ -9,20 +9,23 @@
 #include <io.h>
 #include <sddl.h>
 
-// Descriptors are the C run-time's, each owning one Win32 handle: the layers above keep one
-// kind of number on both systems, and every call here goes to the handle beneath it.
 namespace Vorquell {
 
 namespace {
 
-HANDLE handleOf(int descriptor)
+HANDLE handleOf(const FileHandle& file)
 {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+    return NativeFile::handle(file);
+}
+
+FileError systemFileError(DWORD code)
+{
+    return {FileFault::System, systemErrorOf(code)};
 }
 
 FileError lastFileError()
 {
-    return systemFileError(int(::GetLastError()));
+    return systemFileError(::GetLastError());
 }
 
 // Locks cover one byte far beyond any data: Windows locks keep every other handle from the
@@ -37,6 +40,26 @@ bool grantsSomething(const ACCESS_ALLOWED_ACE* ace)
                          GENERIC_READ | GENERIC_WRITE)) != 0;
 }
 
+// An account as Windows names it to a person ("PC\\name"); its SID where it has no name.
+QString accountName(PSID sid)
+{
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameSize = 256;
+    DWORD domainSize = 256;
+    SID_NAME_USE use{};
+    if (::LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+        return domainSize
+                   ? QString::fromWCharArray(domain) + QLatin1Char('\\') + QString::fromWCharArray(name)
+                   : QString::fromWCharArray(name);
+    wchar_t* text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text))
+        return QString();
+    const QString sidText = QString::fromWCharArray(text);
+    ::LocalFree(text);
+    return sidText;
+}
+
 // The owner and whether anyone but the owner, SYSTEM and Administrators may read or change it.
 void readAccessRules(HANDLE handle, FileStatus& status)
 {
@@ -46,14 +69,19 @@ void readAccessRules(HANDLE handle, FileStatus& status)
     if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                           &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
         // Nothing known is nothing proven: a secrets file must show it is closed.
-        status.ownedByYou = false;
-        status.mode = 0666;
+        status.ownedByCurrentUser = false;
+        status.openToOthers = true;
+        status.othersAccess = QStringLiteral("access list (unreadable)");
         return;
     }
     const CurrentUser user;
-    status.ownedByYou = user.isValid() && owner && ::EqualSid(owner, user.sid());
-    bool open = dacl == nullptr; // no list at all lets everyone in
-    for (DWORD i = 0; dacl && i < dacl->AceCount && !open; ++i) {
+    status.ownedByCurrentUser = user.isValid() && owner && ::EqualSid(owner, user.sid());
+    if (owner)
+        status.owner = accountName(owner);
+    QStringList others;
+    if (!dacl) // no list at all lets everyone in
+        others << QStringLiteral("everyone");
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         void* entry = nullptr;
         if (!::GetAce(dacl, i, &entry))
             continue;
@@ -67,9 +95,13 @@ void readAccessRules(HANDLE handle, FileStatus& status)
         const bool trusted =
             (owner && ::EqualSid(sid, owner)) || (user.isValid() && ::EqualSid(sid, user.sid())) ||
             ::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
-        open = !trusted;
+        if (!trusted && !others.contains(accountName(sid)))
+            others << accountName(sid);
     }
-    status.mode = open ? 0666 : 0600;
+    status.openToOthers = !others.isEmpty();
+    status.othersAccess =
+        QStringLiteral("access list (%1)")
+            .arg(others.isEmpty() ? QStringLiteral("no one else") : others.join(QStringLiteral(", ")));
     ::LocalFree(descriptor);
 }
 
@@ -95,19 +127,19 @@ FileError openFault(DWORD code, const QString& path)
     switch (code) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-        return {FileFault::Exists, int(code)};
+        return {FileFault::Exists, systemErrorOf(code)};
     case ERROR_ACCESS_DENIED:
         // Windows refuses to open a folder as a file with this error.
         if (QFileInfo(path).isDir())
-            return {FileFault::Directory, int(code)};
+            return {FileFault::Directory, systemErrorOf(code)};
         break;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return {FileFault::Missing, int(code)};
+        return {FileFault::Missing, systemErrorOf(code)};
     default:
         break;
     }
-    return systemFileError(int(code));
+    return systemFileError(code);
 }
 
 std::wstring nativeName(const QString& path)
@@ -117,14 +149,14 @@ std::wstring nativeName(const QString& path)
 
 } // namespace
 
-void FileDescriptor::close()
+void FileHandle::close()
 {
-    if (m_descriptor >= 0)
-        ::_close(m_descriptor);
-    m_descriptor = -1;
+    if (m_native != Closed)
+        ::CloseHandle(NativeFile::handle(*this));
+    m_native = Closed;
 }
 
-QString systemErrorText(int code)
+SystemError systemErrorOf(DWORD code)
 {
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
@@ -133,29 +165,20 @@ QString systemErrorText(int code)
     QString message =
         length ? QString::fromWCharArray(text, int(length)).trimmed() : QStringLiteral("error %1").arg(code);
     ::LocalFree(text);
-    return message;
+    return SystemError(message);
 }
 
-int systemErrorCode(SystemError error)
+SystemError commonSystemError(CommonError error)
 {
-    switch (error) {
-    case SystemError::NotFound:
-        return ERROR_FILE_NOT_FOUND;
-    case SystemError::NotATerminal:
-        return ERROR_INVALID_FUNCTION;
-    case SystemError::AccessDenied:
-        return ERROR_ACCESS_DENIED;
-    case SystemError::Busy:
-        return ERROR_SHARING_VIOLATION;
-    case SystemError::Exists:
-        return ERROR_FILE_EXISTS;
-    }
-    Q_UNREACHABLE();
+    // In the order of CommonError.
+    static constexpr DWORD Codes[] = {ERROR_FILE_NOT_FOUND, ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED,
+                                      ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS};
+    return systemErrorOf(Codes[int(error)]);
 }
 
-Result<FileStatus, FileError> fileStatus(int descriptor)
+Result<FileStatus, FileError> fileStatus(const FileHandle& file)
 {
-    return statusOf(handleOf(descriptor));
+    return statusOf(handleOf(file));
 }
 
 Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRules& rules)
@@ -185,28 +208,23 @@ Result<OpenedFile, FileError> openRegularFile(const QString& path, const FileRul
                                         disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failure(openFault(::GetLastError(), path));
-    const int number = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
-    if (number < 0) {
-        ::CloseHandle(handle);
-        return failure(systemFileError(ERROR_TOO_MANY_OPEN_FILES));
-    }
-    FileDescriptor descriptor(number);
+    FileHandle file = NativeFile::adopt(handle);
     // A device (COM1, NUL), a pipe or a console is no file.
     if (::GetFileType(handle) != FILE_TYPE_DISK)
-        return failure(FileError{FileFault::NotRegular, 0});
+        return failure(FileError{FileFault::NotRegular, {}});
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
         return failure(lastFileError());
     if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return failure(FileError{FileFault::SymbolicLink, 0});
+        return failure(FileError{FileFault::SymbolicLink, {}});
     if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return failure(FileError{FileFault::Directory, 0});
+        return failure(FileError{FileFault::Directory, {}});
     Result<FileStatus, FileError> status = statusOf(handle);
     if (!status.ok())
         return failure(status.fault());
     if (rules.maxSize >= 0 && status->size > rules.maxSize)
-        return failure(FileError{FileFault::TooLarge, 0});
-    return OpenedFile{std::move(descriptor), status.value()};
+        return failure(FileError{FileFault::TooLarge, {}});
+    return OpenedFile{std::move(file), status.value()};
 }
 
 namespace {
@@ -230,7 +248,7 @@ Result<QByteArray, FileError> readUpTo(HANDLE handle, qint64 offset, qint64 limi
             const DWORD code = ::GetLastError();
             if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE)
                 break;
-            return failure(systemFileError(int(code)));
+            return failure(systemFileError(code));
         }
         if (got == 0)
             break;
@@ -242,10 +260,10 @@ Result<QByteArray, FileError> readUpTo(HANDLE handle, qint64 offset, qint64 limi
 
 } // namespace
 
-Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit)
+Result<QByteArray, FileError> readAt(const FileHandle& file, qint64 offset, qint64 limit)
 {
     // A positioned read moves the handle's position on Windows; put it back.
-    const HANDLE handle = handleOf(descriptor);
+    const HANDLE handle = handleOf(file);
     LARGE_INTEGER here{};
     const LARGE_INTEGER zero{};
     ::SetFilePointerEx(handle, zero, &here, FILE_CURRENT);
@@ -254,20 +272,20 @@ Result<QByteArray, FileError> readAt(int descriptor, qint64 offset, qint64 limit
     return read;
 }
 
-Result<QByteArray, FileError> readAtMost(int descriptor, qint64 limit)
+Result<QByteArray, FileError> readAtMost(const FileHandle& file, qint64 limit)
 {
-    return readUpTo(handleOf(descriptor), -1, limit);
+    return readUpTo(handleOf(file), -1, limit);
 }
 
-void makeNonBlocking(int)
+void makeNonBlocking(const FileHandle&)
 {
     // readWaiting asks how much waits before it reads, so no read ever waits.
 }
 
-WaitingBytes readWaiting(int descriptor, qint64 limit)
+WaitingBytes readWaiting(const FileHandle& file, qint64 limit)
 {
     WaitingBytes result;
-    const HANDLE handle = handleOf(descriptor);
+    const HANDLE handle = handleOf(file);
     DWORD waiting = 0;
     if (::GetFileType(handle) == FILE_TYPE_PIPE) {
         if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr)) {
@@ -288,9 +306,9 @@ WaitingBytes readWaiting(int descriptor, qint64 limit)
     return result;
 }
 
-Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes)
+Result<void, ShortWrite> writeAll(const FileHandle& file, QByteArrayView bytes)
 {
-    const HANDLE handle = handleOf(descriptor);
+    const HANDLE handle = handleOf(file);
     const LARGE_INTEGER zero{};
     if (::GetFileType(handle) == FILE_TYPE_DISK && !::SetFilePointerEx(handle, zero, nullptr, FILE_END))
         return failure(ShortWrite{0, lastFileError()});
@@ -307,9 +325,9 @@ Result<void, ShortWrite> writeAll(int descriptor, QByteArrayView bytes)
     return {};
 }
 
-Result<void, FileError> truncateFile(int descriptor, qint64 size)
+Result<void, FileError> truncateFile(const FileHandle& file, qint64 size)
 {
-    const HANDLE handle = handleOf(descriptor);
+    const HANDLE handle = handleOf(file);
     LARGE_INTEGER at{};
     at.QuadPart = size;
     if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
@@ -317,9 +335,9 @@ Result<void, FileError> truncateFile(int descriptor, qint64 size)
     return {};
 }
 
-Result<void, FileError> syncData(int descriptor)
+Result<void, FileError> syncData(const FileHandle& file)
 {
-    if (!::FlushFileBuffers(handleOf(descriptor)))
+    if (!::FlushFileBuffers(handleOf(file)))
         return failure(lastFileError());
     return {};
 }
@@ -334,7 +352,7 @@ Result<void, FileError> syncFolder(const QString& folder)
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            return failure(FileError{FileFault::Missing, int(code)});
+            return failure(FileError{FileFault::Missing, systemErrorOf(code)});
         return {};
     }
     ::FlushFileBuffers(handle);
@@ -356,13 +374,13 @@ Result<void, FileError> renameFile(const QString& from, const QString& to)
     if (!::MoveFileExW(nativeName(from).c_str(), nativeName(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return failure(FileError{FileFault::Exists, int(error)});
+            return failure(FileError{FileFault::Exists, systemErrorOf(error)});
         return failure(openFault(error, from));
     }
     return {};
 }
 
-Result<void, FileError> makeOwnerOnly(int descriptor)
+Result<void, FileError> makeOwnerOnly(const FileHandle& file)
 {
     const CurrentUser user;
     if (!user.isValid())
@@ -377,16 +395,30 @@ Result<void, FileError> makeOwnerOnly(int descriptor)
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
     ::GetSecurityDescriptorDacl(security, &present, &dacl, &defaulted);
-    const DWORD set = ::SetSecurityInfo(handleOf(descriptor), SE_FILE_OBJECT,
+    const DWORD set = ::SetSecurityInfo(handleOf(file), SE_FILE_OBJECT,
                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                         nullptr, nullptr, dacl, nullptr);
     ::LocalFree(security);
     if (set != ERROR_SUCCESS)
-        return failure(systemFileError(int(set)));
+        return failure(systemFileError(set));
     return {};
 }
 
-bool onKernelFileSystem(int)
+Result<void, FileError> makeOwnerOnly(QFileDevice& file)
+{
+    // Qt gives the C run-time's descriptor of its handle.
+    FileHandle open = NativeFile::adopt(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle())));
+    const Result<void, FileError> narrowed = makeOwnerOnly(open);
+    NativeFile::release(open); // Qt's to close
+    return narrowed;
+}
+
+bool systemGuardsFilesByAccessLists()
+{
+    return true;
+}
+
+bool onKernelFileSystem(const FileHandle&)
 {
     return false;
 }
@@ -422,35 +454,34 @@ PathFacts inspectPath(const QString& path)
     return facts;
 }
 
-Result<FileLock, FileError> lockFile(int descriptor)
+Result<FileLock, FileError> lockFile(const FileHandle& file)
 {
     OVERLAPPED at{};
     at.OffsetHigh = LockOffsetHigh;
-    if (!::LockFileEx(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+    if (!::LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
         return failure(lastFileError());
-    return FileLock(descriptor);
+    return NativeFile::lockOf(handleOf(file));
 }
 
-Result<std::optional<FileLock>, FileError> tryLockFile(int descriptor)
+Result<std::optional<FileLock>, FileError> tryLockFile(const FileHandle& file)
 {
     OVERLAPPED at{};
     at.OffsetHigh = LockOffsetHigh;
-    if (!::LockFileEx(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                      &at)) {
+    if (!::LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         if (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)
             return std::optional<FileLock>();
         return failure(lastFileError());
     }
-    return std::optional<FileLock>(FileLock(descriptor));
+    return std::optional<FileLock>(NativeFile::lockOf(handleOf(file)));
 }
 
 FileLock::~FileLock()
 {
-    if (m_descriptor < 0)
+    if (m_native == Released)
         return;
     OVERLAPPED at{};
     at.OffsetHigh = LockOffsetHigh;
-    ::UnlockFileEx(handleOf(m_descriptor), 0, 1, 0, &at);
+    ::UnlockFileEx(NativeFile::handle(*this), 0, 1, 0, &at);
 }
 
 } // namespace Vorquell

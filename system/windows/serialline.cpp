@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/serialline.h"
 
-#include <windows.h>
+#include "system/windows/winhandles.h"
 
 namespace Vorquell {
 
-Result<void, int> switchRtsWhileSending(LineHandle line)
+Result<void, SystemError> switchRtsWhileSending(LineHandle line)
 {
     // The line's own settings switch RTS around each write where the driver honours them; a
     // driver that does not leaves it to the adapter's own direction control.
@@ -16,7 +16,7 @@ Result<void, int> switchRtsWhileSending(LineHandle line)
         return {};
     settings.fRtsControl = RTS_CONTROL_TOGGLE;
     if (!::SetCommState(handle, &settings))
-        return failure(int(::GetLastError()));
+        return failure(systemErrorOf(::GetLastError()));
     return {};
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/shutdownrequest.h"
 
+#include "system/windows/winhandles.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,7 +11,6 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
-#include <windows.h>
 
 // The console's requests (Ctrl+C, Ctrl+Break, its window closed, a logoff, a shutdown) come on
 // a thread of their own. They are handed to the event loop; for the last three the system ends
@@ -97,7 +98,7 @@ ShutdownRequest::ShutdownRequest(QObject* parent) : QObject(parent)
     finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     listener = this;
     if (!::SetConsoleCtrlHandler(onConsoleEvent, TRUE))
-        m_listening = failure(int(::GetLastError()));
+        m_listening = failure(systemErrorOf(::GetLastError()));
     if (QCoreApplication* app = QCoreApplication::instance()) {
         sessionEnd = new SessionEndFilter(this);
         app->installNativeEventFilter(sessionEnd);

@@ -153,7 +153,7 @@ void TestFormProfile::badProfileShowsItsErrorAndTheDefaults_data()
     QTest::newRow("secrets others may read")
         << secrets << 0640 << WindowLanguage::Chinese
         << QString::fromUtf8(
-               "：含有 [secrets]，但其权限 0640 允许他人读取或修改；请设为仅属主可用：chmod 600 ");
+               "：含有 [secrets]，但其权限（mode 0640）允许他人读取或修改；请设为仅属主可用：chmod 600 ");
     QTest::newRow("secrets others may read, English")
         << secrets << 0640 << WindowLanguage::English
         << ": holds [secrets] but its mode 0640 lets others read or change it; make it owner-only: chmod "

@@ -699,7 +699,7 @@ void TestLanguage::portDiagnosesInEnglish()
     ConnectResult chosen;
     LinkProblem logFailed(LinkFault::LogNotWritten);
     logFailed.path = root.filePath("202601010000.Log");
-    logFailed.fileError = {FileFault::Directory, EISDIR};
+    logFailed.fileError = {FileFault::Directory, SystemError(QStringLiteral("Is a directory"))};
     chosen.error = logFailed;
     reasons << openFailureText(openFailureReason(1, ProgramFolders{programDir, {}}, chosen, sources));
 

@@ -267,7 +267,7 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
 
     LoggingDir dir;
     const QByteArray someonesText = "someone's file\n";
-    std::vector<FileDescriptor> readers;
+    std::vector<FileHandle> readers;
     for (int n = 1; n <= taken; ++n) {
         const QString name = dir.logFile(n == 1 ? QString() : QString("_%1").arg(n));
         const QString target = dir.dir.filePath(QString("target%1").arg(n));
@@ -307,8 +307,8 @@ void TestExchangeLog::aNameTakenByAnythingIsPassedOverUntouched()
         if (kind == "dangling")
             QVERIFY(!QFileInfo::exists(target));
     }
-    for (const FileDescriptor& reader : readers)
-        QVERIFY(readWaiting(reader.get(), 1).bytes.isEmpty()); // nothing went into the FIFO
+    for (const FileHandle& reader : readers)
+        QVERIFY(readWaiting(reader, 1).bytes.isEmpty()); // nothing went into the FIFO
 }
 
 void TestExchangeLog::linesAddedBehindTheLogAreKept()
@@ -490,7 +490,7 @@ void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveTh
     QVERIFY(QFile::remove(name));
     const QString target = dir.dir.filePath("target");
     const QByteArray targetText = "someone's file\n";
-    FileDescriptor reader;
+    FileHandle reader;
     if (kind == "link") {
         touch(target, targetText);
         QVERIFY(QFile::link(target, name));
@@ -523,7 +523,7 @@ void TestExchangeLog::anythingButARegularFileInPlaceOfTheRunsFileIsAFailedSaveTh
     if (kind == "dangling")
         QVERIFY(!QFileInfo::exists(target));
     if (reader.isValid())
-        QVERIFY(readWaiting(reader.get(), 1).bytes.isEmpty()); // nothing went into the FIFO
+        QVERIFY(readWaiting(reader, 1).bytes.isEmpty()); // nothing went into the FIFO
 }
 
 void TestExchangeLog::markerChoosesTheLogFolder_data()

@@ -241,8 +241,8 @@ void TestWriterConnection::writerGoneBeforeALateLookIsNotConnected()
     pointPortsAt(line, {pty.serialEnd()});
     QVERIFY(line.port.openPort().ok());
 
-    const int deviceEnd = pty.deviceEnd();
-    ChildProcess writer([deviceEnd] {
+    const FileHandle& deviceEnd = pty.deviceEnd();
+    ChildProcess writer([&deviceEnd] {
         if (waitReadable(deviceEnd, 5000) && readWaiting(deviceEnd, 1).bytes.size() == 1) {
             if (writeAll(deviceEnd, QByteArray(1, 0x06)).ok())
                 std::this_thread::sleep_for(5500us);

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 
 using namespace Vorquell;
@@ -215,19 +214,19 @@ void TestIssuanceRecord::onlyARegularFileIsAccepted_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<FileFault>("fault");
-    QTest::addColumn<int>("code"); // checked when not 0
-    QTest::newRow("symbolic link to a file") << "symlink" << FileFault::SymbolicLink << 0;
-    QTest::newRow("dangling symbolic link") << "dangling" << FileFault::SymbolicLink << 0;
-    QTest::newRow("directory") << "directory" << FileFault::Directory << 0;
-    QTest::newRow("FIFO without a reader") << "fifo" << FileFault::NotRegular << 0;
-    QTest::newRow("missing folder") << "missing" << FileFault::Missing << ENOENT;
+    QTest::addColumn<QString>("error"); // the system's words, checked when given
+    QTest::newRow("symbolic link to a file") << "symlink" << FileFault::SymbolicLink << QString();
+    QTest::newRow("dangling symbolic link") << "dangling" << FileFault::SymbolicLink << QString();
+    QTest::newRow("directory") << "directory" << FileFault::Directory << QString();
+    QTest::newRow("FIFO without a reader") << "fifo" << FileFault::NotRegular << QString();
+    QTest::newRow("missing folder") << "missing" << FileFault::Missing << "No such file or directory";
 }
 
 void TestIssuanceRecord::onlyARegularFileIsAccepted()
 {
     QFETCH(QString, kind);
     QFETCH(FileFault, fault);
-    QFETCH(int, code);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = dir.filePath("issued.csv");
     const QString target = dir.filePath("elsewhere.txt");
@@ -252,8 +251,8 @@ void TestIssuanceRecord::onlyARegularFileIsAccepted()
     QVERIFY(!opened.ok());
     QCOMPARE(opened.fault().kind, IssuanceRecordFaultKind::File);
     QCOMPARE(opened.fault().file.fault, fault);
-    if (code != 0)
-        QCOMPARE(opened.fault().file.code, code);
+    if (!error.isEmpty())
+        QCOMPARE(opened.fault().file.error.text(), error);
     QVERIFY(!record.isOpen());
     QVERIFY(!record.append(entry(1)).ok());
     if (kind == "symlink")
@@ -412,7 +411,8 @@ void TestIssuanceRecord::journalHoldsTheCardOwnerOnlyUntilItsRowIsOnTheDisk()
     QCOMPARE(readAll(journal), Header + csvLine(entry(4).fieldTexts()));
     const Result<OpenedFile, FileError> opened = openRegularFile(journal, {});
     QVERIFY(opened.ok());
-    QCOMPARE(opened->status.mode, 0600u);
+    QVERIFY(!opened->status.openToOthers);
+    QCOMPARE(opened->status.othersAccess, QStringLiteral("mode 0600"));
     QCOMPARE(readAll(path), QByteArray());
 
     QVERIFY(record.append(entry(4)).ok());

@@ -53,7 +53,7 @@ QString missingDevice(const QString& name)
 }
 
 LineFlood::LineFlood(const PtyPair& pair, char byte)
-    : m_thread([this, device = pair.deviceEnd(), byte] {
+    : m_thread([this, &device = pair.deviceEnd(), byte] {
           const QByteArray chunk(4096, byte);
           while (!m_stop) {
               const Result<void, ShortWrite> sent = writeAll(device, chunk);
@@ -77,7 +77,7 @@ PtyPair::PtyPair(QObject* parent) : QObject(parent)
     if (!m_line.isValid())
         return;
     m_free = awaitNoPortLock(m_line.serialEnd());
-    m_notifier = new QSocketNotifier(m_line.deviceEnd(), QSocketNotifier::Read, this);
+    m_notifier = newReadNotifier(m_line.deviceEnd(), this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPair::readMaster);
 }
 

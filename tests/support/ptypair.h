@@ -26,7 +26,7 @@ public:
 
     bool isValid() const { return m_line.isValid() && m_free; }
     QString slavePath() const { return m_line.serialEnd(); }
-    int deviceEnd() const { return m_line.deviceEnd(); }
+    const FileHandle& deviceEnd() const { return m_line.deviceEnd(); }
 
     void write(const QByteArray& bytes);
     // Everything the program has sent so far (read from the master side).

@@ -11,11 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 using namespace Vorquell;
 
@@ -153,14 +151,14 @@ void TestFileAccess::openingTakesOnlyARegularFile()
         openRegularFile(path, {append ? FileAccess::Append : FileAccess::Read, followLinks, maxSize});
     QVERIFY(faultOf(file) == fault);
     if (fault == FileFault::Missing)
-        QCOMPARE(file.fault().code, ENOENT);
+        QCOMPARE(file.fault().error.text(), qt_error_string(ENOENT));
     if (file.ok()) {
-        QVERIFY(file->descriptor.isValid());
+        QVERIFY(file->handle.isValid());
         // Waits again from here on, as a file's reads and writes should.
-        QVERIFY(!isNonBlocking(file->descriptor.get()));
+        QVERIFY(!isNonBlocking(file->handle));
         QCOMPARE(file->status.size, qint64(kind == "missing" ? 0 : contents.size()));
         if (append) {
-            QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
+            QVERIFY(writeAll(file->handle, "ab").ok());
             QCOMPARE(fileBytes(path), (kind == "missing" ? QByteArray() : contents) + "ab");
         }
     }
@@ -203,9 +201,9 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
         openRegularFile(path, {FileAccess::CreateExclusive, followLinks, -1});
     QVERIFY(faultOf(file) == fault);
     if (file.ok()) {
-        QVERIFY(file->descriptor.isValid());
-        QVERIFY(!isNonBlocking(file->descriptor.get()));
-        QVERIFY(writeAll(file->descriptor.get(), "ab").ok());
+        QVERIFY(file->handle.isValid());
+        QVERIFY(!isNonBlocking(file->handle));
+        QVERIFY(writeAll(file->handle, "ab").ok());
         QCOMPARE(fileBytes(path), QByteArray("ab"));
     }
     // Nothing already there is changed, nor anything a link leads to made.
@@ -217,9 +215,9 @@ void TestFileAccess::creatingExclusivelyTakesOnlyAFreeName()
 
 void TestFileAccess::readingStopsAtTheLimit()
 {
-    const FileDescriptor endless = openForReading("/dev/zero");
+    const FileHandle endless = openForReading("/dev/zero");
     QVERIFY(endless.isValid());
-    const Result<QByteArray, FileError> read = readAtMost(endless.get(), 300 * 1000);
+    const Result<QByteArray, FileError> read = readAtMost(endless, 300 * 1000);
     QVERIFY(read.ok());
     QCOMPARE(*read, QByteArray(300 * 1000, '\0'));
 
@@ -227,7 +225,7 @@ void TestFileAccess::readingStopsAtTheLimit()
     writeFile(dir.filePath("small"), "small");
     const Result<OpenedFile, FileError> small = openRegularFile(dir.filePath("small"), {});
     QVERIFY(small.ok());
-    QCOMPARE(readAtMost(small->descriptor.get(), 1 << 30).value(), QByteArray("small"));
+    QCOMPARE(readAtMost(small->handle, 1 << 30).value(), QByteArray("small"));
 }
 
 void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
@@ -247,14 +245,14 @@ void TestFileAccess::writeAllGoesOnAfterInterruptingSignals()
         // Signals go to the writing thread only.
         AlarmEveryMillisecond::blockInThisThread();
         constexpr qsizetype Chunk = 4096;
-        for (WaitingBytes read = readWaiting(pipe.readEnd.get(), Chunk); !read.ended;
-             read = readWaiting(pipe.readEnd.get(), Chunk)) {
+        for (WaitingBytes read = readWaiting(pipe.readEnd, Chunk); !read.ended;
+             read = readWaiting(pipe.readEnd, Chunk)) {
             received.append(read.bytes);
             if (received.size() % (64 * 1024) < Chunk)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    const Result<void, ShortWrite> result = writeAll(pipe.writeEnd.get(), sent);
+    const Result<void, ShortWrite> result = writeAll(pipe.writeEnd, sent);
     alarms.reset();
     pipe.writeEnd.close();
     reader.join();
@@ -274,12 +272,12 @@ void TestFileAccess::writeAllTellsHowMuchWentOutBeforeTheFileWasFull()
     {
         const FileSizeLimit small(1000);
         QVERIFY(small.isSet());
-        result.emplace(writeAll(file->descriptor.get(), QByteArray(3000, 'x')));
+        result.emplace(writeAll(file->handle, QByteArray(3000, 'x')));
     }
 
     QVERIFY(!result->ok());
     QCOMPARE(result->fault().written, qint64(1000));
-    QCOMPARE(result->fault().error.code, EFBIG);
+    QCOMPARE(result->fault().error.error.text(), qt_error_string(EFBIG));
     QCOMPARE(fileBytes(dir.filePath("full")), QByteArray(1000, 'x'));
 }
 
@@ -297,10 +295,10 @@ void TestFileAccess::lockKeepsOthersOutUntilReleased()
     bool firstLocked = false;
     std::thread other;
     {
-        const Result<FileLock, FileError> lock = lockFile(first->descriptor.get());
+        const Result<FileLock, FileError> lock = lockFile(first->handle);
         firstLocked = lock.ok();
         other = std::thread([&] {
-            const Result<FileLock, FileError> theirs = lockFile(second->descriptor.get());
+            const Result<FileLock, FileError> theirs = lockFile(second->handle);
             secondLocked = theirs.ok();
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -318,7 +316,7 @@ void TestFileAccess::kernelFileSystemsAreTold()
     const Result<OpenedFile, FileError> status =
         openRegularFile("/proc/self/status", {FileAccess::Read, false, -1, true});
     QVERIFY(status.ok());
-    QVERIFY(onKernelFileSystem(status->descriptor.get()));
+    QVERIFY(onKernelFileSystem(status->handle));
     QVERIFY(readRegularFile("/proc/self/status", 64).ok());
     // Any other reader is refused before a read, which in /proc/kmsg would wait for ever.
     for (const char* kernelFile : {"/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
@@ -330,7 +328,7 @@ void TestFileAccess::kernelFileSystemsAreTold()
     const Result<OpenedFile, FileError> plain =
         openRegularFile(dir.filePath("plain"), {FileAccess::Append, false, -1});
     QVERIFY(plain.ok());
-    QVERIFY(!onKernelFileSystem(plain->descriptor.get()));
+    QVERIFY(!onKernelFileSystem(plain->handle));
 }
 
 void TestFileAccess::syncingTakesOnlyWhatCanBeSynced_data()
@@ -355,13 +353,15 @@ void TestFileAccess::syncingTakesOnlyWhatCanBeSynced()
     QVERIFY(!path.isEmpty());
 
     if (dataError >= 0) {
-        const FileDescriptor opened(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+        const FileHandle opened = openWithoutWaiting(path);
         QVERIFY(opened.isValid());
-        const Result<void, FileError> synced = syncData(opened.get());
-        QCOMPARE(synced.ok() ? 0 : synced.fault().code, dataError);
+        const Result<void, FileError> synced = syncData(opened);
+        QCOMPARE(synced.ok() ? QString() : synced.fault().error.text(),
+                 dataError ? qt_error_string(dataError) : QString());
     }
     const Result<void, FileError> folder = syncFolder(path);
-    QCOMPARE(folder.ok() ? 0 : folder.fault().code, folderError);
+    QCOMPARE(folder.ok() ? QString() : folder.fault().error.text(),
+             folderError ? qt_error_string(folderError) : QString());
 }
 
 void TestFileAccess::removingTakesTheNameNotTheLinkTarget()
@@ -376,7 +376,7 @@ void TestFileAccess::removingTakesTheNameNotTheLinkTarget()
 
     const Result<void, FileError> again = removeFile(path);
     QVERIFY(!again.ok());
-    QCOMPARE(again.fault().code, ENOENT);
+    QCOMPARE(again.fault().error.text(), qt_error_string(ENOENT));
 }
 
 QTEST_GUILESS_MAIN(TestFileAccess)

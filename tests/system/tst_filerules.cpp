@@ -23,8 +23,8 @@ OpenedFile opened(const QString& path, FileAccess access)
 {
     Result<OpenedFile, FileError> file = openRegularFile(path, {access, false, -1});
     if (!file.ok())
-        qFatal("cannot open %s: fault %d, code %d", qPrintable(path), int(file.fault().fault),
-               file.fault().code);
+        qFatal("cannot open %s: fault %d, %s", qPrintable(path), int(file.fault().fault),
+               qPrintable(file.fault().error.text()));
     return std::move(file).value();
 }
 
@@ -91,15 +91,15 @@ void TestFileRules::writesLandAtTheEndAndCutsHold()
     writeFile(path, "first\n");
     const OpenedFile file = opened(path, FileAccess::ReadAppend);
     // Reading moves the position to the start; the write must still go to the end.
-    QCOMPARE(readAt(file.descriptor.get(), 0, 3).value(), QByteArray("fir"));
-    QVERIFY(writeAll(file.descriptor.get(), "second\n").ok());
-    QVERIFY(syncData(file.descriptor.get()).ok());
-    QCOMPARE(readAt(file.descriptor.get(), 0, 100).value(), QByteArray("first\nsecond\n"));
+    QCOMPARE(readAt(file.handle, 0, 3).value(), QByteArray("fir"));
+    QVERIFY(writeAll(file.handle, "second\n").ok());
+    QVERIFY(syncData(file.handle).ok());
+    QCOMPARE(readAt(file.handle, 0, 100).value(), QByteArray("first\nsecond\n"));
     // A torn row is cut back to the last whole one, and the next write follows it.
-    QVERIFY(truncateFile(file.descriptor.get(), 6).ok());
-    QVERIFY(writeAll(file.descriptor.get(), "third\n").ok());
-    QCOMPARE(readAt(file.descriptor.get(), 0, 100).value(), QByteArray("first\nthird\n"));
-    QCOMPARE(fileStatus(file.descriptor.get())->size, qint64(12));
+    QVERIFY(truncateFile(file.handle, 6).ok());
+    QVERIFY(writeAll(file.handle, "third\n").ok());
+    QCOMPARE(readAt(file.handle, 0, 100).value(), QByteArray("first\nthird\n"));
+    QCOMPARE(fileStatus(file.handle)->size, qint64(12));
     QVERIFY(syncFolder(dir.path()).ok());
 }
 
@@ -111,17 +111,17 @@ void TestFileRules::aLockKeepsOutOnlyOtherLockers()
     const OpenedFile holder = opened(path, FileAccess::ReadAppend);
     const OpenedFile other = opened(path, FileAccess::ReadAppend);
     {
-        const Result<FileLock, FileError> held = lockFile(holder.descriptor.get());
+        const Result<FileLock, FileError> held = lockFile(holder.handle);
         QVERIFY(held.ok());
-        const Result<std::optional<FileLock>, FileError> second = tryLockFile(other.descriptor.get());
+        const Result<std::optional<FileLock>, FileError> second = tryLockFile(other.handle);
         QVERIFY(second.ok());
         QVERIFY(!second->has_value());
         // A reader that does not lock still reads the record, and its holder still writes it.
-        QCOMPARE(readAt(other.descriptor.get(), 0, 100).value(), QByteArray("row\n"));
-        QVERIFY(writeAll(holder.descriptor.get(), "next\n").ok());
-        QCOMPARE(readAt(other.descriptor.get(), 0, 100).value(), QByteArray("row\nnext\n"));
+        QCOMPARE(readAt(other.handle, 0, 100).value(), QByteArray("row\n"));
+        QVERIFY(writeAll(holder.handle, "next\n").ok());
+        QCOMPARE(readAt(other.handle, 0, 100).value(), QByteArray("row\nnext\n"));
     }
-    const Result<std::optional<FileLock>, FileError> after = tryLockFile(other.descriptor.get());
+    const Result<std::optional<FileLock>, FileError> after = tryLockFile(other.handle);
     QVERIFY(after.ok());
     QVERIFY(after->has_value());
 }
@@ -136,8 +136,8 @@ void TestFileRules::aRemovedFileHasNoNameWhileStillOpen()
     // Wine 8.0 tells no pending removal of an open file (FileStandardInformation), as Windows
     // and Linux do: there the log's writer cannot see that its file was removed.
     if (!qEnvironmentVariableIsSet("VORQUELL_UNDER_WINE"))
-        QCOMPARE(fileStatus(file.descriptor.get())->names, qint64(0));
-    file.descriptor.close();
+        QCOMPARE(fileStatus(file.handle)->names, qint64(0));
+    file.handle.close();
     const Result<void, FileError> again = removeFile(path);
     QVERIFY(!again.ok());
     QCOMPARE(again.fault().fault, FileFault::Missing);
@@ -148,12 +148,12 @@ void TestFileRules::anOwnerOnlyFileIsClosedToOthers()
     QTemporaryDir dir;
     const QString path = dir.filePath("secrets.ini");
     const OpenedFile file = opened(path, FileAccess::CreateExclusive);
-    QVERIFY(file.status.ownedByCurrentUser());
-    QVERIFY(makeOwnerOnly(file.descriptor.get()).ok());
-    const Result<FileStatus, FileError> status = fileStatus(file.descriptor.get());
+    QVERIFY(file.status.ownedByCurrentUser);
+    QVERIFY(makeOwnerOnly(file.handle).ok());
+    const Result<FileStatus, FileError> status = fileStatus(file.handle);
     QVERIFY(status.ok());
-    QVERIFY(!status->openToOthers());
-    QVERIFY(status->ownedByCurrentUser());
+    QVERIFY(!status->openToOthers);
+    QVERIFY(status->ownedByCurrentUser);
 }
 
 QTEST_GUILESS_MAIN(TestFileRules)

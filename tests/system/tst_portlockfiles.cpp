@@ -142,11 +142,11 @@ void TestPortLockFiles::staleLockIsRemoved()
                                    : QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8();
     writeFile(file, content);
     setAge(file, ageMs);
-    QFile held(file);
-    QVERIFY(held.open(QIODevice::ReadOnly));
+    const Result<OpenedFile, FileError> held = openRegularFile(file, {});
+    QVERIFY(held.ok());
     std::optional<FileLock> holder;
     if (lockedByAnother) {
-        Result<std::optional<FileLock>, FileError> taken = tryLockFile(int(held.handle()));
+        Result<std::optional<FileLock>, FileError> taken = tryLockFile(held->handle);
         QVERIFY(taken.ok() && taken->has_value());
         holder.emplace(std::move(*taken.value()));
     }

@@ -3,7 +3,6 @@
 #include "tools/words/issuancewords.h"
 
 #include <QTest>
-#include <cerrno>
 
 using namespace Vorquell;
 
@@ -11,6 +10,12 @@ Q_DECLARE_METATYPE(Vorquell::FileError)
 Q_DECLARE_METATYPE(Vorquell::IssuanceRecordFault)
 
 namespace {
+
+// A fault as the system gave it, with its words.
+FileError failed(FileFault fault, const char* said)
+{
+    return {fault, SystemError(QString::fromUtf8(said))};
+}
 
 IssuanceRecordFault recordFault(IssuanceRecordFaultKind kind, FileError file = {})
 {
@@ -40,21 +45,23 @@ void TestFileWords::fileFaultTakesTheReadersWordsElseTheSystems_data()
     QTest::addColumn<bool>("ownWords");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("link") << FileError{FileFault::SymbolicLink, ELOOP} << true << "link words";
-    QTest::newRow("folder") << FileError{FileFault::Directory, EISDIR} << true << "folder words";
-    QTest::newRow("FIFO") << FileError{FileFault::NotRegular, 0} << true << "FIFO words";
-    QTest::newRow("too large") << FileError{FileFault::TooLarge, 0} << true << "size words";
-    QTest::newRow("kernel file") << FileError{FileFault::KernelFile, 0} << true << "kernel words";
+    QTest::newRow("link") << failed(FileFault::SymbolicLink, "Too many levels of symbolic links") << true
+                          << "link words";
+    QTest::newRow("folder") << failed(FileFault::Directory, "Is a directory") << true << "folder words";
+    QTest::newRow("FIFO") << FileError{FileFault::NotRegular, {}} << true << "FIFO words";
+    QTest::newRow("too large") << FileError{FileFault::TooLarge, {}} << true << "size words";
+    QTest::newRow("kernel file") << FileError{FileFault::KernelFile, {}} << true << "kernel words";
     QTest::newRow("kernel file, no words of the reader's: never the text of no error")
-        << FileError{FileFault::KernelFile, 0} << false
+        << FileError{FileFault::KernelFile, {}} << false
         << "not a regular file (a file of the kernel's /proc or /sys), left unread";
     QTest::newRow("folder, no words of the reader's")
-        << FileError{FileFault::Directory, EISDIR} << false << "Is a directory";
+        << failed(FileFault::Directory, "Is a directory") << false << "Is a directory";
     QTest::newRow("link, no words of the reader's")
-        << FileError{FileFault::SymbolicLink, ELOOP} << false << "Too many levels of symbolic links";
+        << failed(FileFault::SymbolicLink, "Too many levels of symbolic links") << false
+        << "Too many levels of symbolic links";
     QTest::newRow("name taken: the system's")
-        << FileError{FileFault::Exists, EEXIST} << true << "File exists";
-    QTest::newRow("the system's") << FileError{FileFault::System, ENOENT} << true
+        << failed(FileFault::Exists, "File exists") << true << "File exists";
+    QTest::newRow("the system's") << failed(FileFault::System, "No such file or directory") << true
                                   << "No such file or directory";
 }
 
@@ -76,22 +83,27 @@ void TestFileWords::issuanceRecordFaultSaysWhyNoRowIsKept_data()
     QTest::addColumn<IssuanceRecordFault>("fault");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("link") << recordFault(Kind::File, {FileFault::SymbolicLink, ELOOP})
+    QTest::newRow("link") << recordFault(Kind::File,
+                                         failed(FileFault::SymbolicLink, "Too many levels of symbolic links"))
                           << "is a symbolic link; give the file itself";
-    QTest::newRow("folder") << recordFault(Kind::File, {FileFault::Directory, EISDIR})
+    QTest::newRow("folder") << recordFault(Kind::File, failed(FileFault::Directory, "Is a directory"))
                             << "is a directory; give a file";
-    QTest::newRow("FIFO") << recordFault(Kind::File, {FileFault::NotRegular, ENXIO}) << "not a regular file";
-    QTest::newRow("denied") << recordFault(Kind::File, {FileFault::System, EACCES}) << "Permission denied";
+    QTest::newRow("FIFO") << recordFault(Kind::File,
+                                         failed(FileFault::NotRegular, "No such device or address"))
+                          << "not a regular file";
+    QTest::newRow("denied") << recordFault(Kind::File, failed(FileFault::System, "Permission denied"))
+                            << "Permission denied";
     QTest::newRow("kernel file") << recordFault(Kind::KernelFile)
                                  << "is in /proc or /sys, not a file that keeps rows";
     QTest::newRow("another table") << recordFault(Kind::ForeignHeader)
                                    << "its first line is not the issuance record's header; give a new file "
                                       "or a record this program wrote";
-    QTest::newRow("lock refused") << recordFault(Kind::NotLocked, {FileFault::System, ENOLCK})
+    QTest::newRow("lock refused") << recordFault(Kind::NotLocked,
+                                                 failed(FileFault::System, "No locks available"))
                                   << "cannot lock: No locks available";
     QTest::newRow("not open") << recordFault(Kind::NotOpen) << "not open";
     QTest::newRow("disk full, part of the row left")
-        << recordFault(Kind::PartialRow, {FileFault::System, ENOSPC})
+        << recordFault(Kind::PartialRow, failed(FileFault::System, "No space left on device"))
         << "No space left on device; a partial row may remain";
 }
 
@@ -107,7 +119,7 @@ void TestFileWords::foreignRecordLookedAtNeedsNoAdvice()
     QCOMPARE(issuanceStatusFaultText(recordFault(IssuanceRecordFaultKind::ForeignHeader)),
              QStringLiteral("its first line is not the issuance record's header"));
     const IssuanceRecordFault folder =
-        recordFault(IssuanceRecordFaultKind::File, {FileFault::Directory, EISDIR});
+        recordFault(IssuanceRecordFaultKind::File, failed(FileFault::Directory, "Is a directory"));
     QCOMPARE(issuanceStatusFaultText(folder), issuanceRecordFaultText(folder));
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/fileaccess.h"
 #include "tools/words/profilewords.h"
 
 #include <QTest>
-#include <cerrno>
 
 using namespace Vorquell;
 
@@ -48,6 +48,9 @@ class TestProfileWords : public QObject
 private slots:
     void faultNamesFileLineAndKey_data();
     void faultNamesFileLineAndKey();
+    void secretsHintsWorkOnTheirSystem_data();
+    void secretsHintsWorkOnTheirSystem();
+    void secretsHintsAreThisSystems();
 };
 
 void TestProfileWords::faultNamesFileLineAndKey_data()
@@ -56,13 +59,14 @@ void TestProfileWords::faultNamesFileLineAndKey_data()
     QTest::addColumn<QString>("text");
 
     ProfileError folder = fault(ProfileFaultKind::File);
-    folder.fileError = {FileFault::Directory, EISDIR};
+    folder.fileError = {FileFault::Directory, SystemError(QStringLiteral("Is a directory"))};
     QTest::newRow("a folder") << folder << File + ": not a regular file";
     ProfileError link = fault(ProfileFaultKind::File);
-    link.fileError = {FileFault::SymbolicLink, ELOOP};
+    link.fileError = {FileFault::SymbolicLink,
+                      SystemError(QStringLiteral("Too many levels of symbolic links"))};
     QTest::newRow("saved over a link") << link << File + ": is a symbolic link; give the file itself";
     ProfileError huge = fault(ProfileFaultKind::File);
-    huge.fileError = {FileFault::TooLarge, 0};
+    huge.fileError = {FileFault::TooLarge, {}};
     QTest::newRow("too large") << huge << File + ": larger than 64 KB, too large for a profile";
     ProfileError notSaved = fault(ProfileFaultKind::NotSaved);
     notSaved.saveError = QStringLiteral("No space left on device");
@@ -70,13 +74,13 @@ void TestProfileWords::faultNamesFileLineAndKey_data()
 
     ProfileError foreign = fault(ProfileFaultKind::SecretsNotOwned);
     foreign.file = QStringLiteral("/srv/it's.ini");
-    foreign.owner = 65534;
+    foreign.owner = QStringLiteral("65534");
     QTest::newRow("secrets of another user, a path the shell must quote")
         << foreign
         << "/srv/it's.ini: holds [secrets] but belongs to user 65534, not to you; use a copy of your own: "
            "cp '/srv/it'\\''s.ini' COPY && chmod 600 COPY";
     ProfileError open = fault(ProfileFaultKind::SecretsOpenToOthers);
-    open.mode = 0644;
+    open.othersAccess = QStringLiteral("mode 0644");
     QTest::newRow("secrets others may read")
         << open
         << File +
@@ -137,7 +141,53 @@ void TestProfileWords::faultNamesFileLineAndKey()
 {
     QFETCH(ProfileError, error);
     QFETCH(QString, text);
-    QCOMPARE(profileErrorText(error), text);
+    QCOMPARE(profileErrorText(error, FileRemedies::Modes), text);
+}
+
+void TestProfileWords::secretsHintsWorkOnTheirSystem_data()
+{
+    QTest::addColumn<ProfileError>("error");
+    QTest::addColumn<QString>("text");
+
+    ProfileError open = fault(ProfileFaultKind::SecretsOpenToOthers);
+    open.file = QStringLiteral("C:/Users/op/Site Files/site.ini");
+    open.othersAccess = QStringLiteral("access list (BUILTIN\\Users)");
+    QTest::newRow("open to others, a path with a space")
+        << open
+        << "C:/Users/op/Site Files/site.ini: holds [secrets] but its access list (BUILTIN\\Users) lets "
+           "others read or change it; make it owner-only: icacls \"C:\\Users\\op\\Site Files\\site.ini\" "
+           "/inheritance:r /grant:r \"%USERNAME%:F\"";
+    ProfileError foreign = fault(ProfileFaultKind::SecretsNotOwned);
+    foreign.file = QStringLiteral("C:/data/site.ini");
+    foreign.owner = QStringLiteral("PC\\bob");
+    QTest::newRow("another user's")
+        << foreign
+        << "C:/data/site.ini: holds [secrets] but belongs to user PC\\bob, not to you; use a copy of your "
+           "own: copy C:\\data\\site.ini COPY && icacls COPY /inheritance:r /grant:r \"%USERNAME%:F\"";
+}
+
+void TestProfileWords::secretsHintsWorkOnTheirSystem()
+{
+    QFETCH(ProfileError, error);
+    QFETCH(QString, text);
+    const QString said = profileErrorText(error, FileRemedies::AccessLists);
+    QCOMPARE(said, text);
+    QVERIFY2(!said.contains(QStringLiteral("chmod")) && !said.contains(QStringLiteral("cp ")),
+             qPrintable(said));
+}
+
+void TestProfileWords::secretsHintsAreThisSystems()
+{
+    // Under Wine this is the Windows build's choice, which no POSIX command may reach.
+    for (ProfileFaultKind kind : {ProfileFaultKind::SecretsOpenToOthers, ProfileFaultKind::SecretsNotOwned}) {
+        const QString said = profileErrorText(fault(kind));
+        QVERIFY2(said.contains(systemGuardsFilesByAccessLists() ? QStringLiteral("icacls ")
+                                                                : QStringLiteral("chmod 600 ")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(systemGuardsFilesByAccessLists() ? QStringLiteral("chmod")
+                                                                 : QStringLiteral("icacls")),
+                 qPrintable(said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfileWords)

@@ -3,7 +3,6 @@
 
 #include <QRegularExpression>
 #include <QTest>
-#include <cerrno>
 
 using namespace Vorquell;
 
@@ -15,12 +14,12 @@ const QString File = QStringLiteral("/home/op/.config/Vorquell/MasterCardWriter.
 
 SettingsFault fault(SettingsFaultKind kind)
 {
-    return {kind, File, 0, {}, 0};
+    return {kind, File, {}, {}, 0};
 }
 
 SettingsFault badValue(const QString& key, int digits)
 {
-    return {SettingsFaultKind::BadValue, File, 0, key, digits};
+    return {SettingsFaultKind::BadValue, File, {}, key, digits};
 }
 
 } // namespace
@@ -43,19 +42,23 @@ void TestSettingsWords::faultNamesTheFileAndWhy_data()
     QTest::newRow("not a regular file")
         << fault(SettingsFaultKind::NotRegular) << File + ": not a regular file";
     QTest::newRow("too large") << fault(SettingsFaultKind::TooLarge) << File + ": larger than 64 KB";
-    QTest::newRow("unreadable") << SettingsFault{SettingsFaultKind::Unreadable, File, EACCES, {}, 0}
+    QTest::newRow("unreadable") << SettingsFault{SettingsFaultKind::Unreadable,
+                                                 File,
+                                                 SystemError(QStringLiteral("Permission denied")),
+                                                 {},
+                                                 0}
                                 << File + ": Permission denied";
     QTest::newRow("unwritable") << fault(SettingsFaultKind::Unwritable) << File + ": cannot be written";
     QTest::newRow("bad key") << badValue("builtin/cardKey", 12)
                              << File + ": setting builtin/cardKey is not 12 hex digits";
-    QTest::newRow("unknown key") << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "bulitin/cardKey",
-                                                  0}
-                                 << File + ": unknown setting bulitin/cardKey (misspelt?)";
+    QTest::newRow("unknown key")
+        << SettingsFault{SettingsFaultKind::UnknownKey, File, {}, "bulitin/cardKey", 0}
+        << File + ": unknown setting bulitin/cardKey (misspelt?)";
     QTest::newRow("a card key as a group is told by its line")
-        << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "A1B2C3D4E5F6/x", 0, 3}
+        << SettingsFault{SettingsFaultKind::UnknownKey, File, {}, "A1B2C3D4E5F6/x", 0, 3}
         << File + ": line 3: unknown setting (misspelt?)";
     QTest::newRow("a password as a key in the registry, which has no lines")
-        << SettingsFault{SettingsFaultKind::UnknownKey, File, 0, "builtin/1357246A", 0, 0}
+        << SettingsFault{SettingsFaultKind::UnknownKey, File, {}, "builtin/1357246A", 0, 0}
         << File + ": an unknown setting, not named as it may hold a secret (misspelt?)";
     QTest::newRow("symbolic link to nothing")
         << fault(SettingsFaultKind::Dangling) << File + ": a symbolic link to nothing";
@@ -87,7 +90,7 @@ void TestSettingsWords::startSecretsWarnEachFaultWithWhatStandsInstead()
                          qPrintable(File + ": larger than 64 KB; using the built-in card key and password"));
     warnAboutStartSecrets(secrets);
 
-    secrets.faults = {{SettingsFaultKind::UnknownKey, File, 0, "builtin/cardkey", 0}};
+    secrets.faults = {{SettingsFaultKind::UnknownKey, File, {}, "builtin/cardkey", 0}};
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable(File + ": unknown setting builtin/cardkey (misspelt?); not used"));
     warnAboutStartSecrets(secrets);

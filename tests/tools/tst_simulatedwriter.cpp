@@ -47,7 +47,7 @@ public:
     explicit WriterRig(const WriterBehaviour& behaviour = {})
     {
         m_terminal = openTerminal(pty.slavePath());
-        writer = std::make_unique<SimulatedWriter>(m_terminal.get(), behaviour);
+        writer = std::make_unique<SimulatedWriter>(m_terminal, behaviour);
         QObject::connect(writer.get(), &SimulatedWriter::event,
                          [this](const QString& line) { lines << line; });
     }
@@ -110,7 +110,7 @@ public:
     QStringList lines;
 
 private:
-    FileDescriptor m_terminal;
+    FileHandle m_terminal;
 };
 
 WriterBehaviour behaviour(const std::function<void(WriterBehaviour&)>& change)

@@ -6,7 +6,7 @@ namespace Vorquell {
 QString fileErrorText(const FileError& error, const FileFaultWords& words)
 {
     const auto own = [&error](const QString& text) {
-        return text.isEmpty() ? systemErrorText(error.code) : text;
+        return text.isEmpty() ? error.error.text() : text;
     };
     switch (error.fault) {
     case FileFault::SymbolicLink:
@@ -24,7 +24,7 @@ QString fileErrorText(const FileError& error, const FileFaultWords& words)
     case FileFault::Exists:
     case FileFault::Missing:
     case FileFault::System:
-        return systemErrorText(error.code);
+        return error.error.text();
     }
     Q_UNREACHABLE();
 }

@@ -81,7 +81,7 @@ QString faultText(const IssuanceRecordFault& fault, const RecordFaultWords& word
     case IssuanceRecordFaultKind::ForeignHeader:
         return words.foreignHeader;
     case IssuanceRecordFaultKind::NotLocked:
-        return words.notLocked.arg(systemErrorText(fault.file.code));
+        return words.notLocked.arg(fault.file.error.text());
     case IssuanceRecordFaultKind::NotOpen:
         return words.notOpen;
     case IssuanceRecordFaultKind::PartialRow:

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/words/profilewords.h"
 
+#include "system/fileaccess.h"
 #include "tools/words/configwords.h"
 #include "tools/words/filewords.h"
 #include "tools/words/secretnames.h"
 #include "tools/words/shellword.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace Vorquell {
 
@@ -88,7 +90,34 @@ QString shownValue(const QString& value)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-QString reasonText(const ProfileError& e)
+// A path as one word of the Command Prompt, in Windows' own separators.
+QString commandPromptWord(const QString& path)
+{
+    QString word = path;
+    word.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    static const QString Special = QStringLiteral(" &|<>^(),;=");
+    const bool plain = std::none_of(word.begin(), word.end(), [](QChar c) { return Special.contains(c); });
+    return plain ? word : QLatin1Char('"') + word + QLatin1Char('"');
+}
+
+// The command that makes `file` its owner's alone. icacls's /inheritance:r drops the rules the
+// folder hands down and /grant:r leaves the user's own as full access.
+QString ownerOnlyCommand(const QString& file, FileRemedies remedies)
+{
+    if (remedies == FileRemedies::AccessLists)
+        return QStringLiteral("icacls ") + commandPromptWord(file) +
+               QStringLiteral(" /inheritance:r /grant:r \"%USERNAME%:F\"");
+    return QStringLiteral("chmod 600 ") + shellWord(file);
+}
+
+QString copyCommand(const QString& file, FileRemedies remedies)
+{
+    if (remedies == FileRemedies::AccessLists)
+        return QStringLiteral("copy ") + commandPromptWord(file) + QStringLiteral(" COPY");
+    return QStringLiteral("cp ") + shellWord(file) + QStringLiteral(" COPY");
+}
+
+QString reasonText(const ProfileError& e, FileRemedies remedies)
 {
     // "FILE: [group] key: ", where the key may be named.
     const QString where = ProfileWords::tr("%1: [%2] %3: ").arg(e.file, e.group, e.key);
@@ -102,14 +131,14 @@ QString reasonText(const ProfileError& e)
         return named(e.saveError);
     case ProfileFaultKind::SecretsNotOwned:
         return ProfileWords::tr("%1: holds [secrets] but belongs to user %2, not to you; use a copy of "
-                                "your own: cp %3 COPY && chmod 600 COPY")
-            .arg(e.file)
-            .arg(e.owner)
-            .arg(shellWord(e.file));
+                                "your own: %3")
+            .arg(e.file, e.owner,
+                 copyCommand(e.file, remedies) + QStringLiteral(" && ") +
+                     ownerOnlyCommand(QStringLiteral("COPY"), remedies));
     case ProfileFaultKind::SecretsOpenToOthers:
-        return ProfileWords::tr("%1: holds [secrets] but its mode %2 lets others read or change it; make "
-                                "it owner-only: chmod 600 %3")
-            .arg(e.file, QStringLiteral("0") + QString::number(e.mode, 8), shellWord(e.file));
+        return ProfileWords::tr("%1: holds [secrets] but its %2 lets others read or change it; make it "
+                                "owner-only: %3")
+            .arg(e.file, e.othersAccess, ownerOnlyCommand(e.file, remedies));
     case ProfileFaultKind::NotIni:
         return named(ProfileWords::tr("line %1: %2").arg(e.line).arg(iniFaultText(e.ini)));
     case ProfileFaultKind::BadValue:
@@ -162,9 +191,14 @@ QString reasonText(const ProfileError& e)
 
 } // namespace
 
-QString profileErrorText(const ProfileError& error)
+FileRemedies systemFileRemedies()
 {
-    const QString text = reasonText(error);
+    return systemGuardsFilesByAccessLists() ? FileRemedies::AccessLists : FileRemedies::Modes;
+}
+
+QString profileErrorText(const ProfileError& error, FileRemedies remedies)
+{
+    const QString text = reasonText(error, remedies);
     if (!error.secretRejection)
         return text;
     return text + QStringLiteral(" (") + rejectionText(*error.secretRejection) + QLatin1Char(')');

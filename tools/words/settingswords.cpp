@@ -27,7 +27,7 @@ QString settingsFaultText(const SettingsFault& fault)
     case SettingsFaultKind::TooLarge:
         return named(SettingsWords::tr("larger than %1 KB").arg(MaxSettingsFileBytes / 1024));
     case SettingsFaultKind::Unreadable:
-        return named(systemErrorText(fault.error));
+        return named(fault.error.text());
     case SettingsFaultKind::Unwritable:
         return named(SettingsWords::tr("cannot be written"));
     case SettingsFaultKind::BadValue:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/testing/descriptors.h"
 
+#include "system/posix/native.h"
+
 #include <QFile>
 #include <csignal>
 #include <fcntl.h>
@@ -26,27 +28,32 @@ PipeEnds makePipe()
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return {};
-    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+    return {NativeFile::adopt(ends[0]), NativeFile::adopt(ends[1])};
 }
 
-FileDescriptor openForReading(const QString& path)
+FileHandle openForReading(const QString& path)
 {
-    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    return NativeFile::adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
 }
 
-FileDescriptor openTerminal(const QString& path)
+FileHandle openTerminal(const QString& path)
 {
-    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    return NativeFile::adopt(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
-bool isNonBlocking(int descriptor)
+FileHandle openWithoutWaiting(const QString& path)
 {
-    return (::fcntl(descriptor, F_GETFL) & O_NONBLOCK) != 0;
+    return NativeFile::adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
-bool waitReadable(int descriptor, int ms)
+bool isNonBlocking(const FileHandle& file)
 {
-    pollfd wanted{descriptor, POLLIN, 0};
+    return (::fcntl(NativeFile::descriptor(file), F_GETFL) & O_NONBLOCK) != 0;
+}
+
+bool waitReadable(const FileHandle& file, int ms)
+{
+    pollfd wanted{NativeFile::descriptor(file), POLLIN, 0};
     return ::poll(&wanted, 1, ms) == 1;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/testing/filenodes.h"
 
+#include "system/posix/native.h"
+
 #include <QFile>
 #include <fcntl.h>
 #include <grp.h>
@@ -14,10 +16,10 @@ bool makeFifo(const QString& path, int mode)
     return ::mkfifo(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
 }
 
-FileDescriptor openFifoEnd(const QString& path, FifoEnd end)
+FileHandle openFifoEnd(const QString& path, FifoEnd end)
 {
     const int access = end == FifoEnd::Reader ? O_RDONLY : O_WRONLY;
-    return FileDescriptor(::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_CLOEXEC));
+    return NativeFile::adopt(::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_CLOEXEC));
 }
 
 bool setFileMode(const QString& path, int mode)
