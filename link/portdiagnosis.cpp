@@ -48,6 +48,12 @@ PortDiagnosis permissionOrBusy(const PortOpenFailure& failure, const DiagnosisSo
         d.fault = PortFault::NoPermission;
         return d;
     }
+    // A device that is no serial line cannot be the writer's, whoever holds it: its lock is one
+    // that another program trying it took for a moment.
+    if (d.node.kind == NodeKind::CharacterDevice && !d.node.terminal) {
+        d.fault = PortFault::RefusesSettings;
+        return d;
+    }
     if (const std::optional<PortLock> lock = portLock(failure.path, sources.lockDirs, sources.procRoot)) {
         d.lockFile = lock->file;
         if (lock->stale()) {

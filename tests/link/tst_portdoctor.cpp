@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSerialPort>
@@ -94,6 +95,7 @@ private slots:
     void devicesOnlySurveyNamesTheSameDevicesWithoutLookingForHolders();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays_data();
     void listedPortWithAStaleLockIsToldOnlyWhereTheLockStays();
+    void deviceThatIsNoSerialLineIsToldSoWhileAnotherProgramLocksIt();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin_data();
     void permissionDeniedToAnotherUserNamesTheGroupToJoin();
     void searchWithoutWriterNamesTheMostTellingCause_data();
@@ -377,6 +379,26 @@ void TestPortDoctor::listedPortWithAStaleLockIsToldOnlyWhereTheLockStays()
                      text.contains("sudo rm " + lock),
                  qPrintable(text));
     }
+}
+
+// Programs trying /dev/null as a port at the same moment lock it for each other.
+void TestPortDoctor::deviceThatIsNoSerialLineIsToldSoWhileAnotherProgramLocksIt()
+{
+    QTemporaryDir dir;
+    QLockFile lock(dir.filePath("LCK..null"));
+    QVERIFY(lock.tryLock(0));
+    PortOpenFailure failure;
+    failure.port = 3;
+    failure.path = "/dev/null";
+    failure.error = QSerialPort::PermissionError;
+    failure.errorString = "Permission error while locking the device";
+    DiagnosisSources sources;
+    sources.lockDirs = {dir.path()};
+
+    const PortDiagnosis d = diagnoseOpenFailure(failure, ProgramFolders{dir.path() + '/', {}}, sources);
+    QCOMPARE(d.fault, PortFault::RefusesSettings);
+    const QString text = portDiagnosisText(d);
+    QVERIFY2(text.contains("COM3（/dev/null）不接受串口参数"), qPrintable(text));
 }
 
 void TestPortDoctor::permissionDeniedToAnotherUserNamesTheGroupToJoin_data()
