@@ -53,12 +53,14 @@ QString recordThatCannotBeKept(const QString& kind, const QTemporaryDir& records
     return QFile::link(target, path) ? path : QString();
 }
 
-// The window started with --issued FILE, connected to a fake writer on COM1.
+// The window started with --issued FILE, connected to a fake writer on COM1. The writer's own
+// limits: a loaded machine may keep the fake writer from answering within a shortened one, and
+// the rows would then tell of attempts the test did not make.
 struct IssuingWindow
 {
     explicit IssuingWindow(const QString& issuedRecordPath,
                            FormFixture::Marker marker = FormFixture::Marker::None)
-        : f(marker, FormFixture::QuickLimits, issuedRecordPath)
+        : f(marker, FormFixture::RealLimits, issuedRecordPath)
     {
         f.attach(1, writer.slavePath());
         f.choosePort(1);
