@@ -139,6 +139,7 @@ int main(int argc, char* argv[])
         parser.isSet(options.issued) ? std::optional(parser.value(options.issued)) : std::nullopt);
     TForm_Com Form_Com(environment);
     const std::unique_ptr<ShutdownRequest> termination = closeOnTerminationSignals(Form_Com);
+    termination->setHold([&Form_Com] { return Form_Com.endOfSessionHold(); });
     Form_Com.show();
     Form_Com.openIssuedRecordAtStart();
     if (parser.isSet(options.profile))

@@ -136,6 +136,11 @@ void TForm_Com::setStatusPanel(int index, std::function<QString()> text)
     m_panelTexts[index] = std::move(text);
 }
 
+QString TForm_Com::endOfSessionHold() const
+{
+    return m_session->cardOnTheWriter() ? tr("正在写卡，写完后程序自行退出") : QString();
+}
+
 void TForm_Com::closeEvent(QCloseEvent* event)
 {
     // Once the frame is out the writer may be writing the card: its reply is waited for,

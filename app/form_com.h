@@ -83,6 +83,9 @@ public:
     // The writer session the window drives: its port, its exchange's buffer and stamps, its
     // log and its record, to look at.
     const WriterSession& session() const;
+    // Why a logoff or a shutdown must wait, shown by a system that lists what holds it: a card
+    // on the writer. Empty while the window may go at once.
+    QString endOfSessionHold() const;
 
     // The commands of the buttons, as the operator's press runs them once the update rules let it.
     void Action_OpenComExecute();

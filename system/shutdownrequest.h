@@ -5,6 +5,8 @@
 #include "system/systemerror.h"
 
 #include <QObject>
+#include <QString>
+#include <functional>
 
 namespace Vorquell {
 
@@ -27,6 +29,13 @@ public:
     // The signal that asked first; 0 before any. A program it ends exits with 128 plus this.
     int signalNumber() const { return m_signalNumber; }
 
+    // What the program must finish before it ends, in words for the person ending the session;
+    // empty while nothing. Where the system lets a program put off a logoff or a shutdown
+    // (Windows), one asked while this names something is put off with these words shown, and
+    // delivered, so that the program ends once the work is done. A signal cannot be put off.
+    void setHold(std::function<QString()> hold) { m_hold = std::move(hold); }
+    QString holdReason() const { return m_hold ? m_hold() : QString(); }
+
 signals:
     // Once, for the first request.
     void delivered(int signalNumber);
@@ -36,6 +45,7 @@ private:
 
     Result<void, SystemError> m_listening;
     int m_signalNumber = 0;
+    std::function<QString()> m_hold;
 };
 
 } // namespace Vorquell

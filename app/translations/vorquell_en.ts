@@ -1231,6 +1231,10 @@ Nothing was sent; </translation>
         <source>未采用此文件，发卡记录保持原样。</source>
         <translation>This file was not taken; the issuance record stays as it was.</translation>
     </message>
+    <message>
+        <source>正在写卡，写完后程序自行退出</source>
+        <translation>Writing a card; the program quits once it is done</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>

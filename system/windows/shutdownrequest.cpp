@@ -3,9 +3,11 @@
 
 #include "system/windows/winhandles.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -16,8 +18,10 @@
 // a thread of their own. They are handed to the event loop; for the last three the system ends
 // the process as soon as the handler returns, so the handler waits until the program is done
 // with the card on the writer, within the few seconds the system grants. A program with windows
-// hears a logoff or a shutdown as WM_ENDSESSION instead, on its own thread: the request is
-// delivered there and the event loop runs on until the program is done, within the same grace.
+// is asked first whether the session may end, on its own thread: while the program holds, the
+// answer is no and the request is delivered, so that the program ends once it is done. Otherwise
+// the request is delivered when the session ends and the event loop runs on until the program
+// is done, within the same grace.
 namespace Vorquell {
 
 namespace {
@@ -40,13 +44,14 @@ int signalFor(DWORD event)
     }
 }
 
-// The session may always end: Qt would ask the windows to close at WM_QUERYENDSESSION, and a
-// window with a card on the writer would refuse, which ends no card sooner and leaves the user's
-// logoff or shutdown undone. Windows ends the process once WM_ENDSESSION is answered.
+// The hold answers WM_QUERYENDSESSION, not Qt, which would ask the windows to close. Work that
+// waits below this handler on the stack cannot go on until it returns, and Windows ends the
+// process once WM_ENDSESSION is answered: only a session put off lets that work finish.
 class SessionEndFilter : public QAbstractNativeEventFilter
 {
 public:
     explicit SessionEndFilter(ShutdownRequest* request) : m_request(request) {}
+    ~SessionEndFilter() override { release(); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override
     {
@@ -54,10 +59,10 @@ public:
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
         if (msg->message == WM_QUERYENDSESSION) {
-            *result = TRUE;
+            *result = putOff(msg->hwnd, msg->lParam) ? FALSE : TRUE;
             return true;
         }
-        // Another program refused it, and the session goes on.
+        // Another program refused it, or this one, and the session goes on.
         if (msg->message != WM_ENDSESSION || !msg->wParam)
             return false;
         *result = 0;
@@ -74,8 +79,43 @@ public:
     }
 
 private:
+    // A forced end cannot be put off: Windows ends the process whatever the answer.
+    bool putOff(HWND window, LPARAM how)
+    {
+        if (!m_request || (how & ENDSESSION_CRITICAL))
+            return false;
+        const QString reason = m_request->holdReason();
+        if (reason.isEmpty())
+            return false;
+        // Windows shows the reason of a visible window; Qt's hidden ones refuse without one.
+        if (::IsWindowVisible(window) && !m_blocked.contains(window) &&
+            ::ShutdownBlockReasonCreate(window, reinterpret_cast<LPCWSTR>(reason.utf16())))
+            m_blocked.append(window);
+        if (!m_watch) {
+            m_watch = QObject::connect(QAbstractEventDispatcher::instance(),
+                                       &QAbstractEventDispatcher::aboutToBlock, m_request, [this] {
+                                           if (m_request->holdReason().isEmpty())
+                                               release();
+                                       });
+        }
+        // Queued: the window closes from the event loop, not from inside the system's question.
+        QMetaObject::invokeMethod(m_request, "deliver", Qt::QueuedConnection, Q_ARG(int, SIGTERM));
+        return true;
+    }
+
+    void release()
+    {
+        QObject::disconnect(m_watch);
+        m_watch = {};
+        for (HWND window : std::as_const(m_blocked))
+            ::ShutdownBlockReasonDestroy(window);
+        m_blocked.clear();
+    }
+
     QPointer<ShutdownRequest> m_request;
     bool m_ending = false;
+    QList<HWND> m_blocked;
+    QMetaObject::Connection m_watch;
 };
 
 SessionEndFilter* sessionEnd = nullptr;

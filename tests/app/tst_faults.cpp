@@ -250,10 +250,16 @@ void TestFaults::windowClosedDuringTheProbe()
     std::unique_ptr<FakeWriter> writer;
     plugIn(f, writer);
     writer->probeAnswer.clear();
-    connect(&writer->pty(), &PtyPair::bytesReceived, f.form.get(), [&f] { f.form->close(); });
+    QString hold = QStringLiteral("not asked");
+    connect(&writer->pty(), &PtyPair::bytesReceived, f.form.get(), [&f, &hold] {
+        hold = f.form->endOfSessionHold();
+        f.form->close();
+    });
     QElapsedTimer timer;
     timer.start();
     f.clickGenerate();
+    // No card is on the writer yet: a logoff then is not put off.
+    QCOMPARE(hold, QString());
     QVERIFY2(timer.elapsed() < 1500, "the wait did not end with the window");
     QVERIFY(writer->frames.isEmpty());
     QVERIFY(f.boxes->shown.isEmpty());
@@ -296,7 +302,9 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt()
     writer->resultAnswer.clear();
     if (replyMs >= 0)
         writer->resultAnswer = {{replyMs, QByteArray::fromHex("0200000003")}};
-    connect(writer.get(), &FakeWriter::frameTaken, f.form.get(), [&f, signalNumber] {
+    QString hold;
+    connect(writer.get(), &FakeWriter::frameTaken, f.form.get(), [&f, &hold, signalNumber] {
+        hold = f.form->endOfSessionHold();
         if (signalNumber == 0)
             f.form->close();
         else
@@ -307,6 +315,9 @@ void TestFaults::windowClosedDuringTheWriteFinishesIt()
     f.clickGenerate();
     QVERIFY2(timer.elapsed() >= (replyMs >= 0 ? replyMs : 1500), "the write was cut short");
     FormFixture::settle(); // the close that waited for the write
+    // A logoff is put off while the card is on the writer, and no longer once it is done.
+    QVERIFY(!hold.isEmpty());
+    QCOMPARE(f.form->endOfSessionHold(), QString());
 
     QVERIFY(!f.form->isVisible());
     QVERIFY(f.boxes->shown.isEmpty());
