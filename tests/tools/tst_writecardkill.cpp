@@ -178,10 +178,12 @@ void TestWriteCardKill::aRestartLeavesTheKilledCardsLateAnswersAlone_data()
     QTest::addColumn<QStringList>("writer");
     QTest::addColumn<QByteArray>("killAt"); // the simulator's line
     QTest::addColumn<QString>("late");      // what the restart hears of the killed card
+    // The late answers come a second after the kill: a loaded machine may take longer than a
+    // shorter delay to start the program again, whose opening then drops them unseen.
     QTest::newRow("start byte still to come")
-        << QStringList{"--start-delay", "300"} << QByteArray("frame ok") << QStringLiteral("02");
+        << QStringList{"--start-delay", "1000"} << QByteArray("frame ok") << QStringLiteral("02");
     QTest::newRow("result still to come")
-        << QStringList{"--split-reply", "300"} << QByteArray("reply, first piece sent")
+        << QStringList{"--split-reply", "1000"} << QByteArray("reply, first piece sent")
         << QStringLiteral("20 22 03");
 }
 
