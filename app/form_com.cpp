@@ -130,6 +130,13 @@ void TForm_Com::showInformation(const QString& caption, const QString& text, con
     m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information, informativeText);
 }
 
+void TForm_Com::showError(const QString& caption, const QString& text)
+{
+    if (m_closing)
+        return;
+    m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Critical);
+}
+
 void TForm_Com::setStatusPanel(int index, std::function<QString()> text)
 {
     StatusBar1->setPanelText(index, text ? text() : QString());

@@ -224,6 +224,9 @@ private:
     void guarded(const std::function<void()>& handler);
     void showDefaultErrorReport(const QString& text);
     void showInformation(const QString& caption, const QString& text, const QString& informativeText = {});
+    // A failure the operator must act on, with the error icon; the write's and the port's own
+    // failures keep the information icon they always had.
+    void showError(const QString& caption, const QString& text);
     void onPortLost(const LinkProblem& loss);
     // Made again in the new language when it changes; no text empties the panel.
     void setStatusPanel(int index, std::function<QString()> text = {});

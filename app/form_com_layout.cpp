@@ -2,6 +2,7 @@
 #include "app/form_com.h"
 #include "app/formatitems.h"
 #include "app/keyboardfocus.h"
+#include "app/listaccessible.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "protocol/cardlayout.h"
@@ -66,7 +67,9 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width)
 {
-    return placed(new QComboBox(parent), name, QRect(left, top, width, ListHeight));
+    auto* result = placed(new QComboBox(parent), name, QRect(left, top, width, ListHeight));
+    nameByItsAccessibleName(result); // the name its label gives it
+    return result;
 }
 
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& geometry, int maxLength,

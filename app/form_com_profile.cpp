@@ -105,8 +105,7 @@ void TForm_Com::chooseLanguage(WindowLanguage language)
     applyWindowLanguage(language);
     const QString problem = storeWindowLanguage(language);
     if (!problem.isEmpty())
-        showInformation(tr("错误提示"),
-                        tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
+        showError(tr("错误提示"), tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
 }
 
 void TForm_Com::showProfileError(const QString& what, const QString& path, bool saving, const QString& error)
@@ -155,7 +154,7 @@ void TForm_Com::showProfileError(const QString& what, const QString& path, bool 
                          : tr("请按上面的提示改正该文件，然后重新载入。"));
         break;
     }
-    showInformation(tr("错误提示"), what + QLatin1Char('\n') + reason);
+    showError(tr("错误提示"), what + QLatin1Char('\n') + reason);
 }
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)

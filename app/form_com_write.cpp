@@ -143,8 +143,8 @@ std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& pat
     else
         recoverEarlierCards();
     if (!notKept.isEmpty())
-        showInformation(tr("错误提示"),
-                        tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
+        showError(tr("错误提示"),
+                  tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
     return std::nullopt;
 }
 

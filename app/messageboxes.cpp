@@ -30,6 +30,11 @@ void ModalMessageBoxes::inform(QWidget* parent, const QString& caption, const QS
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setInformativeText(informativeText);
+    // A reader says the box's kind, which the icon shows to the eye.
+    if (icon == QMessageBox::Critical)
+        box.setAccessibleDescription(QCoreApplication::translate("Vorquell::MessageBoxes", "错误"));
+    else if (icon == QMessageBox::Information)
+        box.setAccessibleDescription(QCoreApplication::translate("Vorquell::MessageBoxes", "信息"));
     // In the window's language, whichever translation of Qt's own words is installed or missing.
     box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("Vorquell::MessageBoxes", "确定"));
     runKeepingFocus(box);

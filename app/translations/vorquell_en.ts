@@ -121,6 +121,14 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::NameOnlyIconProvider</name>
@@ -1230,6 +1238,11 @@ Nothing was sent; </translation>
     <message>
         <source>未采用此文件，发卡记录保持原样。</source>
         <translation>This file was not taken; the issuance record stays as it was.</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <comment>the password box&apos;s spoken name</comment>
+        <translation>Configuration password:</translation>
     </message>
 </context>
 <context>
