@@ -474,6 +474,14 @@
         <source>残留锁文件 %1（%2(%3) 已结束）</source>
         <translation>stale lock file %1 (%2(%3) has ended)</translation>
     </message>
+    <message>
+        <source>否（控制台终端，不是串口）</source>
+        <translation>no (console terminal, not a serial port)</translation>
+    </message>
+    <message>
+        <source>%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 /dev/ttyUSB0）。</source>
+        <translation>%1 is the system&apos;s console terminal, not the card writer&apos;s line: choose the port of the USB-RS485 adapter (such as /dev/ttyUSB0).</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileDialogs</name>
