@@ -60,6 +60,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     installUpdateRules();
     installProfileCommands();
     installDiagnosisCommands();
+    installAboutCommand();
     installLanguageMenu();
     installMenuKeys();
     retranslateUi();

@@ -255,6 +255,11 @@ private:
     void installProfileCommands();
     void installDiagnosisCommands();
     void installLanguageMenu();
+    // "关于…" (F1), the last command before the language submenu.
+    void installAboutCommand();
+    void aboutCommand();
+    // Panel 3's tooltip once a card was written: the cards of this run and the record's rows.
+    void showRunTally();
     // Shift+F10 and the Menu key open the free area's menu from any control without a menu of its own.
     void installMenuKeys();
     QPoint focusedControlCentre() const; // where a menu opened by a key shows
@@ -281,6 +286,9 @@ private:
     int m_cardAttempts = 0;                     // write attempts recorded in this run
     ReaderOutputPreview* m_preview = nullptr;   // made the first time it is asked for
     PortHolderSurvey* m_holderSurvey = nullptr; // made at the first opening
+    QAction* m_aboutAction = nullptr;
+    QPointer<QDialog> m_aboutBox;
+    int m_cardsWritten = 0; // cards the writer reported written in this run
 };
 
 } // namespace Vorquell

@@ -396,12 +396,14 @@ void TForm_Com::retranslateUi()
     for (const auto& [index, text] : m_panelTexts)
         StatusBar1->setPanelText(index, text ? text() : QString());
     StatusBar1->setPanelToolTip(PortPanel, m_portToolTip ? m_portToolTip() : QString());
+    showRunTally();
 
     saveProfileAction->setText(tr("保存配置…"));
     loadProfileAction->setText(tr("载入配置…"));
     previewAction->setText(tr("读头输出预览…"));
     portDoctorAction->setText(tr("端口诊断…"));
     issuedRecordAction->setText(tr("发卡记录…"));
+    m_aboutAction->setText(tr("关于…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
     nameControlsByTheirLabels();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
 #include "app/readeroutputpreview.h"
+#include "app/runstate.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
 #include "mastercard/profilefile.h"
@@ -185,6 +186,7 @@ void TForm_Com::applyProfile(const Profile& profile)
     Edit_KeySet->setEchoMode(profile.configPasswordGiven ? QLineEdit::Password : QLineEdit::Normal);
     // Read back from the controls, so only the operator's later changes make a difference.
     m_profileChoicesText = chosenSettings();
+    setWindowTitle(windowCaption(m_profileName));
 }
 
 QByteArray TForm_Com::chosenSettings() const
@@ -222,8 +224,13 @@ void TForm_Com::saveProfileCommand()
         return;
     const Result<void, ProfileError> written = writeProfile(
         choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()), choice.withSecrets);
-    if (!written.ok())
+    if (!written.ok()) {
         showProfileError(tr("保存配置失败："), choice.path, true, profileErrorText(written.fault()));
+        return;
+    }
+    // No box for what went well: the operation's panel says it, until the next operation.
+    setStatusPanel(ResultPanel,
+                   [file = QFileInfo(choice.path).fileName()] { return tr("已保存配置 %1").arg(file); });
 }
 
 void TForm_Com::loadProfileCommand()
@@ -239,6 +246,8 @@ void TForm_Com::loadProfileCommand()
         return;
     }
     applyProfile(*result);
+    setStatusPanel(ResultPanel,
+                   [file = QFileInfo(path).fileName()] { return tr("已载入配置 %1").arg(file); });
 }
 
 } // namespace Vorquell

@@ -37,6 +37,9 @@ struct UserSettings
 // symbolic link to nothing, which looks like no file but means one is missing.
 Result<UserSettings, SettingsFault> readUserSettings();
 
+// Where the settings are kept, as a person finds them: the file, or the registry key.
+QString userSettingsLocation();
+
 // One value; none when it is not set or the settings cannot be read.
 std::optional<QString> userSetting(const QString& key);
 

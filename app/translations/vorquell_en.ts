@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Vorquell::AboutBox</name>
+    <message>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 母卡写卡程序，版本 %2</source>
+        <translation>%1 master-card writer, version %2</translation>
+    </message>
+    <message>
+        <source>许可证：GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）。本程序是自由软件，不提供任何担保。</source>
+        <translation>Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). This program is free software and comes with no warranty.</translation>
+    </message>
+    <message>
+        <source>通信日志：%1</source>
+        <translation>Exchange log: %1</translation>
+    </message>
+    <message>
+        <source>通信日志：未开启（建立文件 %1 后重新启动即开启，日志写入 %2）</source>
+        <translation>Exchange log: off (create the file %1 and start again to turn it on; it is written to %2)</translation>
+    </message>
+    <message>
+        <source>用户设置：%1</source>
+        <translation>User settings: %1</translation>
+    </message>
+    <message>
+        <source>发卡记录：未使用（Ctrl+I 选择文件）</source>
+        <translation>Issuance record: none (Ctrl+I chooses a file)</translation>
+    </message>
+    <message>
+        <source>发卡记录：%1</source>
+        <translation>Issuance record: %1</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::ExchangeLog</name>
     <message>
         <source>无法写入日志文件 &quot;%1&quot;：%2</source>
@@ -1252,6 +1291,18 @@ Nothing was sent; </translation>
         <comment>the password box&apos;s spoken name</comment>
         <translation>Configuration password:</translation>
     </message>
+    <message>
+        <source>关于…</source>
+        <translation>About…</translation>
+    </message>
+    <message>
+        <source>已保存配置 %1</source>
+        <translation>Profile saved: %1</translation>
+    </message>
+    <message>
+        <source>已载入配置 %1</source>
+        <translation>Profile loaded: %1</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>
@@ -1290,6 +1341,21 @@ Nothing was sent; </translation>
     <message>
         <source>结果未知，请检查这张卡</source>
         <translation>Result unknown: check the card</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::WritingShown</name>
+    <message>
+        <source>正在写卡…</source>
+        <translation>Writing the card…</translation>
+    </message>
+    <message>
+        <source>本次运行写成的卡：%1 张</source>
+        <translation>Cards written in this run: %1</translation>
+    </message>
+    <message>
+        <source>；发卡记录的行数：%1</source>
+        <translation>; rows in the issuance record: %1</translation>
     </message>
 </context>
 </TS>
