@@ -16,10 +16,9 @@ namespace Vorquell {
 // Every key the file may hold. Any other is a misspelling ("[bulitin]", "cardkey"), and would
 // leave its value silently unused: the start values report it.
 inline const QStringList KnownUserSettings = {
-    QStringLiteral("builtin/cardKey"),
-    QStringLiteral("builtin/configPassword"),
-    QStringLiteral("ui/language"),
-    QStringLiteral("record/issued"),
+    QStringLiteral("builtin/cardKey"),  QStringLiteral("builtin/configPassword"),
+    QStringLiteral("ui/language"),      QStringLiteral("record/issued"),
+    QStringLiteral("ui/profileFolder"),
 };
 
 struct UserSettings

@@ -540,6 +540,14 @@
         <source>包含密钥和密码（文件仅本人可读写）</source>
         <translation>Include the card key and password (the file is kept readable by you only)</translation>
     </message>
+    <message>
+        <source>文件名太长：这里的文件系统最多允许 %1 字节，这个名字有 %2 字节（一个汉字占 3 字节）。请取短一些的名字。</source>
+        <translation>File name too long: the file system here takes at most %1 bytes, and this name has %2 (a Chinese character takes 3). Choose a shorter name.</translation>
+    </message>
+    <message>
+        <source>文件名太长：这里的文件系统最多允许 %1 个字符，这个名字有 %2 个。请取短一些的名字。</source>
+        <translation>File name too long: the file system here takes at most %1 characters, and this name has %2. Choose a shorter name.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileWords</name>
