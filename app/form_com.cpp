@@ -60,6 +60,7 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     installUpdateRules();
     installProfileCommands();
     installDiagnosisCommands();
+    installLastChoices();
     installAboutCommand();
     installLanguageMenu();
     installMenuKeys();
@@ -153,6 +154,7 @@ void TForm_Com::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    keepChoicesForTheNextStart();
     // Any other wait ends now rather than running out its limit behind a closed window.
     m_closing = true;
     m_session->abort();

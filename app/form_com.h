@@ -255,6 +255,10 @@ private:
     void installProfileCommands();
     void installDiagnosisCommands();
     void installLanguageMenu();
+    // The menu's check item "启动时恢复上次的选择", off unless turned on: with it on, the start takes up
+    // the last run's choices (never a secret nor the lock tick), kept as the window closes.
+    void installLastChoices();
+    void keepChoicesForTheNextStart();
     // "关于…" (F1), the last command before the language submenu.
     void installAboutCommand();
     void aboutCommand();
@@ -287,6 +291,7 @@ private:
     ReaderOutputPreview* m_preview = nullptr;   // made the first time it is asked for
     PortHolderSurvey* m_holderSurvey = nullptr; // made at the first opening
     QAction* m_aboutAction = nullptr;
+    QAction* m_restoreChoicesAction = nullptr;
     QPointer<QDialog> m_aboutBox;
     int m_cardsWritten = 0; // cards the writer reported written in this run
 };

@@ -403,6 +403,7 @@ void TForm_Com::retranslateUi()
     previewAction->setText(tr("读头输出预览…"));
     portDoctorAction->setText(tr("端口诊断…"));
     issuedRecordAction->setText(tr("发卡记录…"));
+    m_restoreChoicesAction->setText(tr("启动时恢复上次的选择"));
     m_aboutAction->setText(tr("关于…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
     nameControlsByTheirLabels();

@@ -18,7 +18,8 @@ namespace Vorquell {
 inline const QStringList KnownUserSettings = {
     QStringLiteral("builtin/cardKey"),  QStringLiteral("builtin/configPassword"),
     QStringLiteral("ui/language"),      QStringLiteral("record/issued"),
-    QStringLiteral("ui/profileFolder"),
+    QStringLiteral("ui/profileFolder"), QStringLiteral("ui/restoreChoices"),
+    QStringLiteral("ui/lastPort"),
 };
 
 struct UserSettings

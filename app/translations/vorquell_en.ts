@@ -1311,6 +1311,14 @@ Nothing was sent; </translation>
         <source>已载入配置 %1</source>
         <translation>Profile loaded: %1</translation>
     </message>
+    <message>
+        <source>这一选择只在本次运行中有效，下次启动时不会保留：%1</source>
+        <translation>This choice holds for this run only and will not be kept for the next start: %1</translation>
+    </message>
+    <message>
+        <source>启动时恢复上次的选择</source>
+        <translation>Restore the last choices at start</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>
