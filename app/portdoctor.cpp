@@ -86,6 +86,8 @@ QString accessText(const PortListingEntry& port)
             .arg(nodeKindText(port.node.kind));
     if (port.node.console)
         return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（控制台终端，不是串口）");
+    if (port.exclusion == PortExclusion::KernelConsole)
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（内核控制台在用）");
     return port.node.accessible ? QCoreApplication::translate("Vorquell::PortDoctorDialog", "是")
                                 : QCoreApplication::translate("Vorquell::PortDoctorDialog", "否");
 }
@@ -229,6 +231,9 @@ void PortDoctorDialog::refresh()
             m_reasons.append(tr("%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 "
                                 "/dev/ttyUSB0）。")
                                  .arg(port.device));
+        else if (!d && port.exclusion == PortExclusion::KernelConsole)
+            m_reasons.append(
+                tr("内核把它的消息写到 %1，写卡器不能接在这里：请把写卡器接到另一个串口。").arg(port.device));
         else
             m_reasons.append(d ? portDiagnosisText(*d) : QString());
     }

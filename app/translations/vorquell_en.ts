@@ -521,6 +521,14 @@
         <source>%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 /dev/ttyUSB0）。</source>
         <translation>%1 is the system&apos;s console terminal, not the card writer&apos;s line: choose the port of the USB-RS485 adapter (such as /dev/ttyUSB0).</translation>
     </message>
+    <message>
+        <source>否（内核控制台在用）</source>
+        <translation>no (the kernel console uses it)</translation>
+    </message>
+    <message>
+        <source>内核把它的消息写到 %1，写卡器不能接在这里：请把写卡器接到另一个串口。</source>
+        <translation>The kernel writes its messages to %1, so the card writer cannot be there: connect the writer to another serial port.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileDialogs</name>

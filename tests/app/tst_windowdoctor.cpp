@@ -99,6 +99,7 @@ private slots:
     void chineseDoctorNamesWhatIsNoSerialPortInChinese();
     void consoleTerminalsAreNoSerialPort_data();
     void consoleTerminalsAreNoSerialPort();
+    void kernelConsolesSerialPortIsNotForTheWriter();
     void doctorFitsOnTheScreen();
 };
 
@@ -302,7 +303,8 @@ void TestWindowDoctor::chineseDoctorNamesWhatIsNoSerialPortInChinese()
     SurveyedWindow w;
     PortDoctorDialog* doctor = openDoctor(w.f);
     QStringList refused;
-    for (int row = 0; row < doctor->table->rowCount(); ++row) {
+    // The COMn rows: the machine's own kernel console, if it has a serial one, follows them.
+    for (int row = 0; row < 12; ++row) {
         for (int column = 0; column < doctor->table->columnCount(); ++column) {
             if (cell(doctor, row, column).startsWith(QString::fromUtf8("否（")))
                 refused << cell(doctor, row, column);
@@ -338,6 +340,22 @@ void TestWindowDoctor::consoleTerminalsAreNoSerialPort()
              qPrintable(cell(doctor, row, 6)));
     // The pseudo-terminal beside it, which is what a USB adapter looks like here, stays usable.
     QCOMPARE(cell(doctor, 0, 4), QString::fromUtf8("是"));
+}
+
+void TestWindowDoctor::kernelConsolesSerialPortIsNotForTheWriter()
+{
+    // A serial line the kernel writes its messages to, as the survey lists it (a pty stands in).
+    PtyPair line;
+    PortListingEntry console;
+    console.device = line.slavePath();
+    console.exclusion = PortExclusion::KernelConsole;
+    console.node = inspectDeviceNode(line.slavePath());
+    QVERIFY(console.node.terminal && console.node.accessible);
+    PortDoctorDialog doctor([console] { return QList<PortListingEntry>{console}; }, ProgramFolders{});
+    QCOMPARE(cell(&doctor, 0, 0), QString::fromUtf8("不编号（内核控制台）"));
+    QCOMPARE(cell(&doctor, 0, 4), QString::fromUtf8("否（内核控制台在用）"));
+    QVERIFY2(cell(&doctor, 0, 6).contains(line.slavePath()), qPrintable(cell(&doctor, 0, 6)));
+    QVERIFY2(doctor.tableText().contains("no (kernel console)"), qPrintable(doctor.tableText()));
 }
 
 // Run at QT_SCALE_FACTOR=2 too, where its designed width is twice the offscreen screen's.

@@ -67,6 +67,8 @@ QString accessColumn(const PortListingEntry& port)
         return QStringLiteral("no (%1, not a serial port)").arg(nodeKindName(port.node.kind));
     if (port.node.console)
         return QStringLiteral("no (console terminal, not a serial port)");
+    if (port.exclusion == PortExclusion::KernelConsole)
+        return QStringLiteral("no (kernel console)");
     return port.node.accessible ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
@@ -169,7 +171,8 @@ QJsonObject toJson(const PortListingEntry& port)
         {"mode", textOrNull(port.node.mode)},
         {"kind", textOrNull(nodeKindName(port.node.kind))},
         {"serialPort", port.node.terminal && !port.node.console},
-        {"access", port.node.accessible && port.node.terminal && !port.node.console},
+        {"access", port.node.accessible && port.node.terminal && !port.node.console &&
+                       port.exclusion == PortExclusion::None},
         {"heldBy", port.heldByKnown ? QJsonValue(holders) : QJsonValue()},
         {"staleLock", staleLockJson(port)},
     };
