@@ -226,16 +226,18 @@ void PortDoctorDialog::refresh()
     m_ports = m_survey();
     m_reasons.clear();
     for (const PortListingEntry& port : m_ports) {
-        const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_folders);
-        if (!d && port.node.console)
+        // No remedy of access or holders makes a console the writer's line: that comes first.
+        if (port.node.console) {
             m_reasons.append(tr("%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 "
                                 "/dev/ttyUSB0）。")
                                  .arg(port.device));
-        else if (!d && port.exclusion == PortExclusion::KernelConsole)
+        } else if (port.exclusion == PortExclusion::KernelConsole) {
             m_reasons.append(
                 tr("内核把它的消息写到 %1，写卡器不能接在这里：请把写卡器接到另一个串口。").arg(port.device));
-        else
+        } else {
+            const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_folders);
             m_reasons.append(d ? portDiagnosisText(*d) : QString());
+        }
     }
     fillTable();
 }
