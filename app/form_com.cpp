@@ -60,6 +60,8 @@ TForm_Com::TForm_Com(FormEnvironment environment, QWidget* parent)
     installUpdateRules();
     installProfileCommands();
     installDiagnosisCommands();
+    installLastChoices();
+    installAboutCommand();
     installLanguageMenu();
     installMenuKeys();
     retranslateUi();
@@ -130,6 +132,13 @@ void TForm_Com::showInformation(const QString& caption, const QString& text, con
     m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Information, informativeText);
 }
 
+void TForm_Com::showError(const QString& caption, const QString& text)
+{
+    if (m_closing)
+        return;
+    m_environment.messageBoxes->inform(this, caption, text, QMessageBox::Critical);
+}
+
 void TForm_Com::setStatusPanel(int index, std::function<QString()> text)
 {
     StatusBar1->setPanelText(index, text ? text() : QString());
@@ -150,6 +159,7 @@ void TForm_Com::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    keepChoicesForTheNextStart();
     // Any other wait ends now rather than running out its limit behind a closed window.
     m_closing = true;
     m_session->abort();

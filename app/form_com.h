@@ -227,6 +227,9 @@ private:
     void guarded(const std::function<void()>& handler);
     void showDefaultErrorReport(const QString& text);
     void showInformation(const QString& caption, const QString& text, const QString& informativeText = {});
+    // A failure the operator must act on, with the error icon; the write's and the port's own
+    // failures keep the information icon they always had.
+    void showError(const QString& caption, const QString& text);
     void onPortLost(const LinkProblem& loss);
     // Made again in the new language when it changes; no text empties the panel.
     void setStatusPanel(int index, std::function<QString()> text = {});
@@ -255,6 +258,15 @@ private:
     void installProfileCommands();
     void installDiagnosisCommands();
     void installLanguageMenu();
+    // The menu's check item "启动时恢复上次的选择", off unless turned on: with it on, the start takes up
+    // the last run's choices (never a secret nor the lock tick), kept as the window closes.
+    void installLastChoices();
+    void keepChoicesForTheNextStart();
+    // "关于…" (F1), the last command before the language submenu.
+    void installAboutCommand();
+    void aboutCommand();
+    // Panel 3's tooltip once a card was written: the cards of this run and the record's rows.
+    void showRunTally();
     // Shift+F10 and the Menu key open the free area's menu from any control without a menu of its own.
     void installMenuKeys();
     QPoint focusedControlCentre() const; // where a menu opened by a key shows
@@ -281,6 +293,10 @@ private:
     int m_cardAttempts = 0;                     // write attempts recorded in this run
     ReaderOutputPreview* m_preview = nullptr;   // made the first time it is asked for
     PortHolderSurvey* m_holderSurvey = nullptr; // made at the first opening
+    QAction* m_aboutAction = nullptr;
+    QAction* m_restoreChoicesAction = nullptr;
+    QPointer<QDialog> m_aboutBox;
+    int m_cardsWritten = 0; // cards the writer reported written in this run
 };
 
 } // namespace Vorquell

@@ -27,6 +27,8 @@ void TForm_Com::nameControlsByTheirLabels()
         label->setBuddy(control);
         control->setAccessibleName(label->text().trimmed());
     }
+    // The English label is cut to fit its 40 pixels; the spoken name need not be.
+    Edit_KeySet->setAccessibleName(tr("密码：", "the password box's spoken name"));
 }
 
 } // namespace Vorquell

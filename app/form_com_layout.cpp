@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
 #include "app/formatitems.h"
+#include "app/keyboardfocus.h"
+#include "app/listaccessible.h"
 #include "app/vclwidgets.h"
 #include "mastercard/builtinsecrets.h"
 #include "protocol/cardlayout.h"
@@ -65,7 +67,9 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width)
 {
-    return placed(new QComboBox(parent), name, QRect(left, top, width, ListHeight));
+    auto* result = placed(new QComboBox(parent), name, QRect(left, top, width, ListHeight));
+    nameByItsAccessibleName(result); // the name its label gives it
+    return result;
 }
 
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& geometry, int maxLength,
@@ -108,16 +112,17 @@ void followEnabledState(QPushButton* button, QAction* action)
     QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
 
-// The widgets that take the Tab key for one entry of a tab order: the widget itself, or the
-// members of a box in their own order.
+// The widgets that can take the focus for one entry of a tab order: the widget itself, or the
+// members of a box in their own order. A group's unticked options are among them, so each stands
+// in its place once it is ticked.
 QList<QWidget*> tabStops(QWidget* widget)
 {
-    if (widget->focusPolicy() & Qt::TabFocus) {
+    if (widget->focusPolicy() != Qt::NoFocus) {
         return {widget};
     }
     QList<QWidget*> stops;
     for (QWidget* w = widget->nextInFocusChain(); w != widget; w = w->nextInFocusChain()) {
-        if (widget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+        if (widget->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
             stops.append(w);
         }
     }
@@ -312,33 +317,39 @@ void TForm_Com::buildChoicePanel()
     StaticText8 = label(Panel6, QStringLiteral("StaticText8"), QRect(224, 418, 160, 17));
 }
 
+// Top to bottom, left to right: the port, the generate button, then the choices' left column
+// and their right one.
 void TForm_Com::chainTabOrders()
 {
-    chainTabOrder({ComboBox_ComNum, Button1, Button2});
-    chainTabOrder({ComboBox_SectorNum, ComboBox_BlockNum, ComboBox_BlockStartAdr, ComboBox_BlockEndAdr,
-                   RadioButton_OrderHigh, RadioButton_OrderLow});
-    chainTabOrder({RadioGroup_cardnum,
-                   RadioGroup_outdatamode0_1,
+    tabToTheTickedOption({RadioButton_OrderLow, RadioButton_OrderHigh});
+    chainTabOrder({ComboBox_ComNum,
+                   Button1,
+                   Button2,
+                   Button_genMcard,
+                   RadioGroup_cardnum,
                    RadioGroup_outmode,
                    RadioGroup_weigenNum,
                    RadioGroup_ABANum,
-                   GroupBox_DataOrder,
-                   GroupBox2,
+                   RadioGroup_outdatamode0_1,
+                   ComboBox_SectorNum,
+                   ComboBox_BlockNum,
+                   ComboBox_BlockStartAdr,
+                   ComboBox_BlockEndAdr,
+                   RadioButton_OrderLow,
+                   RadioButton_OrderHigh,
                    RadioGroup_KeyCheck,
                    Edit_KeyCheck,
-                   StaticText1,
-                   StaticText2,
-                   RadioGroup_KeySet,
-                   Edit_KeySet,
-                   StaticText3,
                    RadioGroup_impluse,
                    ComboBox_implusewidth,
                    ComboBox_impluseinterval,
-                   StaticText4,
-                   StaticText5,
-                   StaticText6,
-                   StaticText7,
-                   StaticText8});
+                   RadioGroup_KeySet,
+                   Edit_KeySet,
+                   GroupBox2});
+    for (QPushButton* button : {Button1, Button2, Button_genMcard})
+        pressWithEnter(button);
+    returnFocusWhenEnabled(Button1, Button2);
+    returnFocusWhenEnabled(Button2, Button1);
+    returnFocusWhenEnabled(Button_genMcard);
 }
 
 // Every text a translation changes, set at creation and again when the language changes.
@@ -385,12 +396,15 @@ void TForm_Com::retranslateUi()
     for (const auto& [index, text] : m_panelTexts)
         StatusBar1->setPanelText(index, text ? text() : QString());
     StatusBar1->setPanelToolTip(PortPanel, m_portToolTip ? m_portToolTip() : QString());
+    showRunTally();
 
     saveProfileAction->setText(tr("保存配置…"));
     loadProfileAction->setText(tr("载入配置…"));
     previewAction->setText(tr("读头输出预览…"));
     portDoctorAction->setText(tr("端口诊断…"));
     issuedRecordAction->setText(tr("发卡记录…"));
+    m_restoreChoicesAction->setText(tr("启动时恢复上次的选择"));
+    m_aboutAction->setText(tr("关于…"));
     (windowLanguage() == WindowLanguage::English ? englishAction : chineseAction)->setChecked(true);
     nameControlsByTheirLabels();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form_com.h"
 #include "app/readeroutputpreview.h"
+#include "app/runstate.h"
 #include "mastercard/builtinsecrets.h"
 #include "mastercard/profile.h"
 #include "mastercard/profilefile.h"
@@ -105,8 +106,7 @@ void TForm_Com::chooseLanguage(WindowLanguage language)
     applyWindowLanguage(language);
     const QString problem = storeWindowLanguage(language);
     if (!problem.isEmpty())
-        showInformation(tr("错误提示"),
-                        tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
+        showError(tr("错误提示"), tr("界面语言只在本次运行中有效，下次启动时不会保留：%1").arg(problem));
 }
 
 void TForm_Com::showProfileError(const QString& what, const QString& path, bool saving, const QString& error)
@@ -155,7 +155,7 @@ void TForm_Com::showProfileError(const QString& what, const QString& path, bool 
                          : tr("请按上面的提示改正该文件，然后重新载入。"));
         break;
     }
-    showInformation(tr("错误提示"), what + QLatin1Char('\n') + reason);
+    showError(tr("错误提示"), what + QLatin1Char('\n') + reason);
 }
 
 void TForm_Com::loadStartProfile(const QString& path, const QString& secretsPath)
@@ -186,6 +186,7 @@ void TForm_Com::applyProfile(const Profile& profile)
     Edit_KeySet->setEchoMode(profile.configPasswordGiven ? QLineEdit::Password : QLineEdit::Normal);
     // Read back from the controls, so only the operator's later changes make a difference.
     m_profileChoicesText = chosenSettings();
+    setWindowTitle(windowCaption(m_profileName));
 }
 
 QByteArray TForm_Com::chosenSettings() const
@@ -223,8 +224,13 @@ void TForm_Com::saveProfileCommand()
         return;
     const Result<void, ProfileError> written = writeProfile(
         choice.path, currentProfile(QFileInfo(choice.path).completeBaseName()), choice.withSecrets);
-    if (!written.ok())
+    if (!written.ok()) {
         showProfileError(tr("保存配置失败："), choice.path, true, profileErrorText(written.fault()));
+        return;
+    }
+    // No box for what went well: the operation's panel says it, until the next operation.
+    setStatusPanel(ResultPanel,
+                   [file = QFileInfo(choice.path).fileName()] { return tr("已保存配置 %1").arg(file); });
 }
 
 void TForm_Com::loadProfileCommand()
@@ -240,6 +246,8 @@ void TForm_Com::loadProfileCommand()
         return;
     }
     applyProfile(*result);
+    setStatusPanel(ResultPanel,
+                   [file = QFileInfo(path).fileName()] { return tr("已载入配置 %1").arg(file); });
 }
 
 } // namespace Vorquell

@@ -2,6 +2,7 @@
 #include "app/form_com.h"
 #include "app/issuedrecorddialog.h"
 #include "app/outcometexts.h"
+#include "app/runstate.h"
 #include "app/vclwidgets.h"
 #include "mastercard/writersession.h"
 #include "tools/words/issuancewords.h"
@@ -27,8 +28,10 @@ void TForm_Com::Action_BuidCardExecute()
         if (m_closeAfterWrite)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    const Result<CardReport, WriteFault> card =
-        m_session->writeCard(readCardConfiguration(), m_cardAttempts + 1, recordedProfileName());
+    const Result<CardReport, WriteFault> card = [this] {
+        const WritingShown writing(*StatusBar1, ResultPanel, *m_session);
+        return m_session->writeCard(readCardConfiguration(), m_cardAttempts + 1, recordedProfileName());
+    }();
     // The record could not take the card's intent: the frame was held back, as at the press.
     if (!card.ok() && card.fault().record) {
         if (m_closeAfterWrite)
@@ -41,6 +44,10 @@ void TForm_Com::Action_BuidCardExecute()
     const QString unrecorded = card.ok() ? recordAttempt(*card) : QString();
     if (auto* dialog = qobject_cast<IssuedRecordDialog*>(issuedRecordDialog.data()))
         dialog->refresh(); // it follows the rows as they are written
+    if (card.ok() && card->write.outcome == CardOutcome::Written)
+        ++m_cardsWritten;
+    if (card.ok() && card->entry)
+        showRunTally();
     // An error that ended the write, or the log that failed once the frame was out (the writer
     // finished that card): either is reported as an error that ends a command is.
     const std::optional<LinkProblem> problem = card.ok() ? card->write.logError : card.fault().error;
@@ -143,8 +150,8 @@ std::optional<IssuanceRecordFault> TForm_Com::useIssuedRecord(const QString& pat
     else
         recoverEarlierCards();
     if (!notKept.isEmpty())
-        showInformation(tr("错误提示"),
-                        tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
+        showError(tr("错误提示"),
+                  tr("发卡记录的选择只在本次运行中有效，下次启动时不会保留：%1").arg(notKept));
     return std::nullopt;
 }
 

@@ -10,12 +10,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Vorquell {
 
@@ -81,6 +84,10 @@ QString accessText(const PortListingEntry& port)
     if (!port.node.terminal)
         return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（%1，不是串口）")
             .arg(nodeKindText(port.node.kind));
+    if (port.node.console)
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（控制台终端，不是串口）");
+    if (port.exclusion == PortExclusion::KernelConsole)
+        return QCoreApplication::translate("Vorquell::PortDoctorDialog", "否（内核控制台在用）");
     return port.node.accessible ? QCoreApplication::translate("Vorquell::PortDoctorDialog", "是")
                                 : QCoreApplication::translate("Vorquell::PortDoctorDialog", "否");
 }
@@ -206,7 +213,10 @@ PortDoctorDialog::PortDoctorDialog(PortSurvey survey, ProgramFolders folders, QW
     connect(copyButton, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(tableText()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1150, 520);
+    // At twice the scale the table's width would run off the screen; it scrolls instead.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize frame(16, 48); // room for a window manager's border and title
+    resize(QSize(1150, 520).boundedTo(screen->availableGeometry().size() - frame));
     retranslateUi();
     refresh();
 }
@@ -216,8 +226,18 @@ void PortDoctorDialog::refresh()
     m_ports = m_survey();
     m_reasons.clear();
     for (const PortListingEntry& port : m_ports) {
-        const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_folders);
-        m_reasons.append(d ? portDiagnosisText(*d) : QString());
+        // No remedy of access or holders makes a console the writer's line: that comes first.
+        if (port.node.console) {
+            m_reasons.append(tr("%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 "
+                                "/dev/ttyUSB0）。")
+                                 .arg(port.device));
+        } else if (port.exclusion == PortExclusion::KernelConsole) {
+            m_reasons.append(
+                tr("内核把它的消息写到 %1，写卡器不能接在这里：请把写卡器接到另一个串口。").arg(port.device));
+        } else {
+            const std::optional<PortDiagnosis> d = diagnoseListedPort(port, m_folders);
+            m_reasons.append(d ? portDiagnosisText(*d) : QString());
+        }
     }
     fillTable();
 }
@@ -243,6 +263,19 @@ void PortDoctorDialog::changeEvent(QEvent* event)
         refresh();
     }
     QDialog::changeEvent(event);
+}
+
+void PortDoctorDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Qt centres a dialog over its window, guessing the frame: the frame known, it stays on the screen.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width());
+    const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height());
+    if (frame.topLeft() != QPoint(left, top) && frame.width() <= available.width() &&
+        frame.height() <= available.height())
+        move(pos() + QPoint(left, top) - frame.topLeft());
 }
 
 void PortDoctorDialog::retranslateUi()

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolTip>
+#include <algorithm>
 
 namespace Vorquell {
 
@@ -20,6 +21,7 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         m_group->addButton(button, i);
         m_buttons.append(button);
     }
+    tabToTheTickedOption(m_buttons);
     // toggled(true) comes only with a change of selection, never for a click on the selected item.
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && !m_settingIndex) {
@@ -210,6 +212,21 @@ void TStatusBar::arrangePanels()
         m_panels.at(i)->setGeometry(left, 0, m_widths.at(i), height());
         left += m_widths.at(i);
     }
+}
+
+void tabToTheTickedOption(const QList<QRadioButton*>& options)
+{
+    const auto follow = [options] {
+        const bool noneTicked = std::none_of(options.begin(), options.end(),
+                                             [](const QRadioButton* option) { return option->isChecked(); });
+        for (QRadioButton* option : options) {
+            const bool stop = option->isChecked() || (noneTicked && option == options.constFirst());
+            option->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    };
+    for (QRadioButton* option : options)
+        QObject::connect(option, &QAbstractButton::toggled, option, follow);
+    follow();
 }
 
 void fillNumberList(QComboBox* list, int last, int selected)

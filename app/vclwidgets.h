@@ -72,6 +72,10 @@ private:
     QList<int> m_widths;
 };
 
+// Of options that exclude each other, only the ticked one takes the Tab key, or the first while
+// none is; the arrow keys still move between them.
+void tabToTheTickedOption(const QList<QRadioButton*>& options);
+
 // Fills a list with "0" to the decimal text of `last` and selects `selected`, raising no
 // change event: filling is the window's doing, not the operator's.
 void fillNumberList(QComboBox* list, int last, int selected);

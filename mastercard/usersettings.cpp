@@ -72,6 +72,11 @@ Result<UserSettings, SettingsFault> readUserSettings()
     return settings;
 }
 
+QString userSettingsLocation()
+{
+    return settingsStoreName(userSettingsStore());
+}
+
 std::optional<QString> userSetting(const QString& key)
 {
     const Result<UserSettings, SettingsFault> settings = readUserSettings();

@@ -16,10 +16,10 @@ namespace Vorquell {
 // Every key the file may hold. Any other is a misspelling ("[bulitin]", "cardkey"), and would
 // leave its value silently unused: the start values report it.
 inline const QStringList KnownUserSettings = {
-    QStringLiteral("builtin/cardKey"),
-    QStringLiteral("builtin/configPassword"),
-    QStringLiteral("ui/language"),
-    QStringLiteral("record/issued"),
+    QStringLiteral("builtin/cardKey"),  QStringLiteral("builtin/configPassword"),
+    QStringLiteral("ui/language"),      QStringLiteral("record/issued"),
+    QStringLiteral("ui/profileFolder"), QStringLiteral("ui/restoreChoices"),
+    QStringLiteral("ui/lastPort"),
 };
 
 struct UserSettings
@@ -36,6 +36,9 @@ struct UserSettings
 // file that is not a regular file of at most MaxSettingsFileBytes is left unread, and so is a
 // symbolic link to nothing, which looks like no file but means one is missing.
 Result<UserSettings, SettingsFault> readUserSettings();
+
+// Where the settings are kept, as a person finds them: the file, or the registry key.
+QString userSettingsLocation();
 
 // One value; none when it is not set or the settings cannot be read.
 std::optional<QString> userSetting(const QString& key);

@@ -33,6 +33,9 @@ struct DeviceNode
     bool accessDenied = false;      // the system refused access, rather than found nothing
     NodeKind kind = NodeKind::None;
     bool terminal = false; // a terminal device, which is what a serial port is
+    // The system's console or a virtual terminal of its screen (/dev/console, /dev/tty0…): a
+    // terminal, but no serial line.
+    bool console = false;
 };
 
 DeviceNode inspectDeviceNode(const QString& path);

@@ -154,6 +154,18 @@ Result<void, FileError> syncData(const FileHandle& file);
 // Puts a folder's entries on the disk: a file just made or removed there stays made or removed.
 Result<void, FileError> syncFolder(const QString& folder);
 
+// The longest file name a folder's file system takes, as it counts names: in bytes of the
+// name's encoding here, in UTF-16 units on Windows. None when the system does not say.
+struct FileNameLimit
+{
+    qint64 longest = 0;
+    bool inBytes = true;
+
+    qint64 lengthOf(const QString& name) const;
+};
+
+std::optional<FileNameLimit> fileNameLimit(const QString& folder);
+
 // Removes the name; a link is removed, never followed.
 Result<void, FileError> removeFile(const QString& path);
 

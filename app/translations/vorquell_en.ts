@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Vorquell::AboutBox</name>
+    <message>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 母卡写卡程序，版本 %2</source>
+        <translation>%1 master-card writer, version %2</translation>
+    </message>
+    <message>
+        <source>许可证：GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）。本程序是自由软件，不提供任何担保。</source>
+        <translation>Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). This program is free software and comes with no warranty.</translation>
+    </message>
+    <message>
+        <source>通信日志：%1</source>
+        <translation>Exchange log: %1</translation>
+    </message>
+    <message>
+        <source>通信日志：未开启（建立文件 %1 后重新启动即开启，日志写入 %2）</source>
+        <translation>Exchange log: off (create the file %1 and start again to turn it on; it is written to %2)</translation>
+    </message>
+    <message>
+        <source>用户设置：%1</source>
+        <translation>User settings: %1</translation>
+    </message>
+    <message>
+        <source>发卡记录：未使用（Ctrl+I 选择文件）</source>
+        <translation>Issuance record: none (Ctrl+I chooses a file)</translation>
+    </message>
+    <message>
+        <source>发卡记录：%1</source>
+        <translation>Issuance record: %1</translation>
+    </message>
+</context>
+<context>
     <name>Vorquell::ExchangeLog</name>
     <message>
         <source>无法写入日志文件 &quot;%1&quot;：%2</source>
@@ -120,6 +159,14 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
     </message>
 </context>
 <context>
@@ -466,6 +513,22 @@
         <source>残留锁文件 %1（%2(%3) 已结束）</source>
         <translation>stale lock file %1 (%2(%3) has ended)</translation>
     </message>
+    <message>
+        <source>否（控制台终端，不是串口）</source>
+        <translation>no (console terminal, not a serial port)</translation>
+    </message>
+    <message>
+        <source>%1 是系统的控制台终端，不接写卡器：请选 USB-RS485 适配器的端口（如 /dev/ttyUSB0）。</source>
+        <translation>%1 is the system&apos;s console terminal, not the card writer&apos;s line: choose the port of the USB-RS485 adapter (such as /dev/ttyUSB0).</translation>
+    </message>
+    <message>
+        <source>否（内核控制台在用）</source>
+        <translation>no (the kernel console uses it)</translation>
+    </message>
+    <message>
+        <source>内核把它的消息写到 %1，写卡器不能接在这里：请把写卡器接到另一个串口。</source>
+        <translation>The kernel writes its messages to %1, so the card writer cannot be there: connect the writer to another serial port.</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::ProfileDialogs</name>
@@ -484,6 +547,14 @@
     <message>
         <source>包含密钥和密码（文件仅本人可读写）</source>
         <translation>Include the card key and password (the file is kept readable by you only)</translation>
+    </message>
+    <message>
+        <source>文件名太长：这里的文件系统最多允许 %1 字节，这个名字有 %2 字节（一个汉字占 3 字节）。请取短一些的名字。</source>
+        <translation>File name too long: the file system here takes at most %1 bytes, and this name has %2 (a Chinese character takes 3). Choose a shorter name.</translation>
+    </message>
+    <message>
+        <source>文件名太长：这里的文件系统最多允许 %1 个字符，这个名字有 %2 个。请取短一些的名字。</source>
+        <translation>File name too long: the file system here takes at most %1 characters, and this name has %2. Choose a shorter name.</translation>
     </message>
 </context>
 <context>
@@ -1235,6 +1306,31 @@ Nothing was sent; </translation>
         <source>正在写卡，写完后程序自行退出</source>
         <translation>Writing a card; the program quits once it is done</translation>
     </message>
+    <message>
+        <source>密码：</source>
+        <comment>the password box&apos;s spoken name</comment>
+        <translation>Configuration password:</translation>
+    </message>
+    <message>
+        <source>关于…</source>
+        <translation>About…</translation>
+    </message>
+    <message>
+        <source>已保存配置 %1</source>
+        <translation>Profile saved: %1</translation>
+    </message>
+    <message>
+        <source>已载入配置 %1</source>
+        <translation>Profile loaded: %1</translation>
+    </message>
+    <message>
+        <source>这一选择只在本次运行中有效，下次启动时不会保留：%1</source>
+        <translation>This choice holds for this run only and will not be kept for the next start: %1</translation>
+    </message>
+    <message>
+        <source>启动时恢复上次的选择</source>
+        <translation>Restore the last choices at start</translation>
+    </message>
 </context>
 <context>
     <name>Vorquell::WriteOutcome</name>
@@ -1273,6 +1369,21 @@ Nothing was sent; </translation>
     <message>
         <source>结果未知，请检查这张卡</source>
         <translation>Result unknown: check the card</translation>
+    </message>
+</context>
+<context>
+    <name>Vorquell::WritingShown</name>
+    <message>
+        <source>正在写卡…</source>
+        <translation>Writing the card…</translation>
+    </message>
+    <message>
+        <source>本次运行写成的卡：%1 张</source>
+        <translation>Cards written in this run: %1</translation>
+    </message>
+    <message>
+        <source>；发卡记录的行数：%1</source>
+        <translation>; rows in the issuance record: %1</translation>
     </message>
 </context>
 </TS>

@@ -131,6 +131,18 @@ bool isTerminal(const struct stat& info)
     return subsystem.endsWith(QLatin1String("/tty"));
 }
 
+// The kernel's fixed numbers: 5:0 /dev/tty, 5:1 /dev/console, 4:0-63 the virtual terminals;
+// 4:64 and up are the serial ports ttyS.
+bool isConsole(const struct stat& info)
+{
+    if (!S_ISCHR(info.st_mode))
+        return false;
+    const unsigned int major = ::major(info.st_rdev);
+    const unsigned int minor = ::minor(info.st_rdev);
+    constexpr unsigned int FirstSerialMinor = 64;
+    return (major == 5 && minor <= 1) || (major == 4 && minor < FirstSerialMinor);
+}
+
 } // namespace
 
 DeviceNode inspectDeviceNode(const QString& path)
@@ -147,6 +159,7 @@ DeviceNode inspectDeviceNode(const QString& path)
     node.mode = modeText(info.st_mode);
     node.kind = kindOf(info.st_mode);
     node.terminal = isTerminal(info);
+    node.console = isConsole(info);
     node.groupMayReadWrite = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (const group* g = ::getgrgid(info.st_gid))
         node.group = QString::fromLocal8Bit(g->gr_name);

@@ -245,6 +245,19 @@ Result<void, FileError> syncFolder(const QString& folder)
     return {};
 }
 
+qint64 FileNameLimit::lengthOf(const QString& name) const
+{
+    return inBytes ? QFile::encodeName(name).size() : name.size();
+}
+
+std::optional<FileNameLimit> fileNameLimit(const QString& folder)
+{
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        return std::nullopt;
+    return FileNameLimit{longest, true};
+}
+
 Result<void, FileError> removeFile(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0)

@@ -342,6 +342,20 @@ Result<void, FileError> syncData(const FileHandle& file)
     return {};
 }
 
+qint64 FileNameLimit::lengthOf(const QString& name) const
+{
+    return inBytes ? name.toUtf8().size() : name.size();
+}
+
+std::optional<FileNameLimit> fileNameLimit(const QString& folder)
+{
+    DWORD longest = 0;
+    const std::wstring root = nativeName(QDir(folder).absolutePath().left(3));
+    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0))
+        return std::nullopt;
+    return FileNameLimit{static_cast<qint64>(longest), false};
+}
+
 Result<void, FileError> syncFolder(const QString& folder)
 {
     // NTFS keeps its folders in its own journal: a name made or removed is as durable as the

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/windowlanguage.h"
 #include "tests/app/formfixture.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -14,12 +17,16 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void statusBarIsAStatusBarWhosePanelsCanBeRead();
     void listsAndEditBoxesAreNamedByTheLabelBesideThem_data();
     void listsAndEditBoxesAreNamedByTheLabelBesideThem();
+    void englishNamesSayWhatTheControlIs();
     void radioGroupsAndGroupBoxesAreNamedByTheirCaptions();
     void messageBoxesAreReadWithCaptionAndText_data();
     void messageBoxesAreReadWithCaptionAndText();
+    void windowBoxesCarryTheIconOfTheirKind_data();
+    void windowBoxesCarryTheIconOfTheirKind();
 };
 
 namespace {
@@ -43,6 +50,11 @@ QString labelledBy(QAccessibleInterface* control)
 }
 
 } // namespace
+
+void TestAccessibility::cleanup()
+{
+    applyWindowLanguage(WindowLanguage::Chinese);
+}
 
 void TestAccessibility::statusBarIsAStatusBarWhosePanelsCanBeRead()
 {
@@ -95,11 +107,30 @@ void TestAccessibility::listsAndEditBoxesAreNamedByTheLabelBesideThem()
     QVERIFY(widget);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(iface);
-    // Linux readers follow the "labelled by" relation; a list's own name is its current entry there.
+    // Linux readers follow the "labelled by" relation, the others the name; a list's entry is its value.
     QCOMPARE(labelledBy(iface), name);
-    QCOMPARE(widget->accessibleName(), name);
-    if (qobject_cast<QLineEdit*>(widget))
-        QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Value), list->currentText());
+        QVERIFY(
+            iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    }
+}
+
+void TestAccessibility::englishNamesSayWhatTheControlIs()
+{
+    FormFixture f;
+    applyWindowLanguage(WindowLanguage::English);
+    const QList<QPair<QWidget*, QString>> names{
+        {control<QWidget>(f.form, "ComboBox_ComNum"), "Port:"},
+        {control<QWidget>(f.form, "ComboBox_implusewidth"), "Pulse width:"},
+        {control<QWidget>(f.form, "Edit_KeyCheck"), "Key:"},
+        // Its label says "Value:", all that fits beside it.
+        {control<QWidget>(f.form, "Edit_KeySet"), "Configuration password:"},
+    };
+    for (const auto& [control, name] : names)
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
 }
 
 void TestAccessibility::radioGroupsAndGroupBoxesAreNamedByTheirCaptions()
@@ -127,29 +158,39 @@ void TestAccessibility::radioGroupsAndGroupBoxesAreNamedByTheirCaptions()
 void TestAccessibility::messageBoxesAreReadWithCaptionAndText_data()
 {
     QTest::addColumn<bool>("question");
+    QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason"); // below the text
+    QTest::addColumn<QString>("kind");   // what a reader says of the box besides its text
     QTest::newRow("lock confirmation")
-        << true << "Confirm"
-        << "选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?" << QString();
-    QTest::newRow("failed opening") << false << "错误提示"
+        << true << QMessageBox::Question << "Confirm"
+        << "选择开启锁定功能将锁定通用读卡器的配置不可更改，请确认是否选择此项操作?" << QString() << "";
+    QTest::newRow("failed opening") << false << QMessageBox::Information << "错误提示"
                                     << "串口通信错误 "
-                                    << "没有 COM2：请插好串口设备。";
+                                    << "没有 COM2：请插好串口设备。"
+                                    << "信息";
+    QTest::newRow("error report") << false << QMessageBox::Critical << "错误提示"
+                                  << "无法保存配置" << QString() << "错误";
 }
 
 void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
 {
     QFETCH(bool, question);
+    QFETCH(QMessageBox::Icon, icon);
     QFETCH(QString, caption);
     QFETCH(QString, text);
     QFETCH(QString, reason);
+    QFETCH(QString, kind);
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
     QString value;
     QString help;
+    QString description;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    bool iconDrawn = false;
     std::function<void()> inspect = [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             QTimer::singleShot(10, inspect);
             return;
@@ -159,6 +200,9 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
         name = iface->text(QAccessible::Name);
         value = iface->text(QAccessible::Value);
         help = iface->text(QAccessible::Help);
+        description = iface->text(QAccessible::Description);
+        shownIcon = box->icon();
+        iconDrawn = !box->iconPixmap().isNull();
         box->close();
     };
     QTimer::singleShot(0, inspect);
@@ -166,11 +210,46 @@ void TestAccessibility::messageBoxesAreReadWithCaptionAndText()
     if (question)
         boxes.confirm(nullptr, caption, text);
     else
-        boxes.inform(nullptr, caption, text, QMessageBox::Information, reason);
+        boxes.inform(nullptr, caption, text, icon, reason);
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(name, caption);
     QCOMPARE(value, text);
     QCOMPARE(help, reason); // a screen reader reads the reason with the box
+    QCOMPARE(description, kind);
+    QCOMPARE(shownIcon, icon);
+    QVERIFY(iconDrawn);
+}
+
+void TestAccessibility::windowBoxesCarryTheIconOfTheirKind_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    // The port's failure keeps the information icon it always had.
+    QTest::newRow("no such port") << "open COM3" << QMessageBox::Information;
+    QTest::newRow("profile that cannot be read") << "load" << QMessageBox::Critical;
+    QTest::newRow("profile that cannot be saved") << "save" << QMessageBox::Critical;
+}
+
+void TestAccessibility::windowBoxesCarryTheIconOfTheirKind()
+{
+    QFETCH(QString, command);
+    QFETCH(QMessageBox::Icon, icon);
+    FormFixture f;
+    f.loadChoice = f.dir.filePath("none.ini");
+    f.saveChoice.path = f.dir.filePath("no folder/door.ini");
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    if (command == "load") {
+        QTest::keyClick(f.form.get(), Qt::Key_O, Qt::ControlModifier);
+    } else if (command == "save") {
+        QTest::keyClick(f.form.get(), Qt::Key_S, Qt::ControlModifier);
+    } else {
+        f.choosePort(3);
+        f.clickOpen();
+    }
+    QTRY_COMPARE(f.boxes->shown.size(), 1);
+    QCOMPARE(f.boxes->shown.first().caption, QString("错误提示"));
+    QCOMPARE(f.boxes->shown.first().icon, icon);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -109,7 +109,31 @@ QStringList numbers(int first, int last)
 
 const QStringList DataOrderTabOrder = {"ComboBox_SectorNum",     "ComboBox_BlockNum",
                                        "ComboBox_BlockStartAdr", "ComboBox_BlockEndAdr",
-                                       "RadioButton_OrderHigh",  "RadioButton_OrderLow"};
+                                       "RadioButton_OrderLow",   "RadioButton_OrderHigh"};
+
+// The choices' left column top to bottom, then their right one.
+const QStringList ChoicesTabOrder = {"RadioGroup_cardnum",
+                                     "RadioGroup_outmode",
+                                     "RadioGroup_weigenNum",
+                                     "RadioGroup_ABANum",
+                                     "RadioGroup_outdatamode0_1",
+                                     "GroupBox_DataOrder",
+                                     "RadioGroup_KeyCheck",
+                                     "Edit_KeyCheck",
+                                     "StaticText1",
+                                     "StaticText2",
+                                     "RadioGroup_impluse",
+                                     "ComboBox_implusewidth",
+                                     "ComboBox_impluseinterval",
+                                     "StaticText4",
+                                     "StaticText5",
+                                     "StaticText6",
+                                     "StaticText7",
+                                     "RadioGroup_KeySet",
+                                     "Edit_KeySet",
+                                     "StaticText3",
+                                     "StaticText8",
+                                     "GroupBox2"};
 
 QSettings userSettings()
 {
@@ -431,28 +455,10 @@ void TestFormLayout::tabOrders_data()
 
     QTest::newRow("Panel2") << QStringList{"ComboBox_ComNum", "Button1", "Button2"};
     QTest::newRow("GroupBox_DataOrder") << DataOrderTabOrder;
-    QTest::newRow("Panel6") << QStringList{"RadioGroup_cardnum",
-                                           "RadioGroup_outdatamode0_1",
-                                           "RadioGroup_outmode",
-                                           "RadioGroup_weigenNum",
-                                           "RadioGroup_ABANum",
-                                           "GroupBox_DataOrder",
-                                           "GroupBox2",
-                                           "RadioGroup_KeyCheck",
-                                           "Edit_KeyCheck",
-                                           "StaticText1",
-                                           "StaticText2",
-                                           "RadioGroup_KeySet",
-                                           "Edit_KeySet",
-                                           "StaticText3",
-                                           "RadioGroup_impluse",
-                                           "ComboBox_implusewidth",
-                                           "ComboBox_impluseinterval",
-                                           "StaticText4",
-                                           "StaticText5",
-                                           "StaticText6",
-                                           "StaticText7",
-                                           "StaticText8"};
+    QTest::newRow("Panel6") << ChoicesTabOrder;
+    // The whole window: the port, the generate button below it, then the choices.
+    QTest::newRow("Panel1") << QStringList{"ComboBox_ComNum", "Button1", "Button2", "Button_genMcard"} +
+                                   ChoicesTabOrder;
 }
 
 // The focus chain, restricted to the container's focusable controls, must list them in the

@@ -304,12 +304,13 @@ void TestFormProfile::freeAreaOffersProfilesAndLanguage()
     QVERIFY(panel->childAt(spot) == nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, panel->mapToGlobal(spot));
     QApplication::sendEvent(panel, &event);
-    // The preview and the diagnosis commands follow the profile entries; after a separator, the
-    // language submenu.
-    QCOMPARE(offered, (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"),
-                                   QString::fromUtf8("读头输出预览…"), QString::fromUtf8("端口诊断…"),
-                                   QString::fromUtf8("发卡记录…"), QString(),
-                                   QString::fromUtf8("界面语言 / &Language")}));
+    // The preview, the diagnosis commands, the choice to restore the last choices and the About
+    // box follow the profile entries; after a separator, the language submenu.
+    QCOMPARE(offered,
+             (QStringList{QString::fromUtf8("保存配置…"), QString::fromUtf8("载入配置…"),
+                          QString::fromUtf8("读头输出预览…"), QString::fromUtf8("端口诊断…"),
+                          QString::fromUtf8("发卡记录…"), QString::fromUtf8("启动时恢复上次的选择"),
+                          QString::fromUtf8("关于…"), QString(), QString::fromUtf8("界面语言 / &Language")}));
 }
 
 void TestFormProfile::savingOverALinkIsRefused_data()

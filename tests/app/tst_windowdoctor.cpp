@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTableWidget>
 
 using namespace Vorquell;
@@ -96,6 +97,10 @@ private slots:
     void tabLeavesTheDoctorsTable();
     void dialogsFollowTheWindowsLanguage();
     void chineseDoctorNamesWhatIsNoSerialPortInChinese();
+    void consoleTerminalsAreNoSerialPort_data();
+    void consoleTerminalsAreNoSerialPort();
+    void kernelConsolesSerialPortIsNotForTheWriter();
+    void doctorFitsOnTheScreen();
 };
 
 void TestWindowDoctor::cleanup()
@@ -298,7 +303,8 @@ void TestWindowDoctor::chineseDoctorNamesWhatIsNoSerialPortInChinese()
     SurveyedWindow w;
     PortDoctorDialog* doctor = openDoctor(w.f);
     QStringList refused;
-    for (int row = 0; row < doctor->table->rowCount(); ++row) {
+    // The COMn rows: the machine's own kernel console, if it has a serial one, follows them.
+    for (int row = 0; row < 12; ++row) {
         for (int column = 0; column < doctor->table->columnCount(); ++column) {
             if (cell(doctor, row, column).startsWith(QString::fromUtf8("否（")))
                 refused << cell(doctor, row, column);
@@ -308,6 +314,66 @@ void TestWindowDoctor::chineseDoctorNamesWhatIsNoSerialPortInChinese()
     // COM5 is /dev/null, COM6 a folder.
     QCOMPARE(refused, QStringList({QString::fromUtf8("否（字符设备，不是串口）"),
                                    QString::fromUtf8("否（目录，不是串口）")}));
+}
+
+void TestWindowDoctor::consoleTerminalsAreNoSerialPort_data()
+{
+    QTest::addColumn<QString>("device");
+    // /dev/console itself is a pseudo-terminal in many containers, so it is not a row here.
+    QTest::newRow("controlling terminal") << "/dev/tty";
+    QTest::newRow("virtual terminal") << "/dev/tty0";
+}
+
+void TestWindowDoctor::consoleTerminalsAreNoSerialPort()
+{
+    QFETCH(QString, device);
+    if (!QFileInfo::exists(device))
+        QSKIP("this system has no such terminal");
+    SurveyedWindow w;
+    w.f.attach(7, device);
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    QVERIFY(doctor);
+    const int row = 6;
+    QCOMPARE(cell(doctor, row, 0), QString("COM7"));
+    QCOMPARE(cell(doctor, row, 4), QString::fromUtf8("否（控制台终端，不是串口）"));
+    QVERIFY2(cell(doctor, row, 6).contains(QString::fromUtf8("控制台终端")),
+             qPrintable(cell(doctor, row, 6)));
+    // The pseudo-terminal beside it, which is what a USB adapter looks like here, stays usable.
+    QCOMPARE(cell(doctor, 0, 4), QString::fromUtf8("是"));
+}
+
+void TestWindowDoctor::kernelConsolesSerialPortIsNotForTheWriter()
+{
+    // A serial line the kernel writes its messages to, as the survey lists it (a pty stands in).
+    PtyPair line;
+    PortListingEntry console;
+    console.device = line.slavePath();
+    console.exclusion = PortExclusion::KernelConsole;
+    console.node = inspectDeviceNode(line.slavePath());
+    QVERIFY(console.node.terminal && console.node.accessible);
+    PortDoctorDialog doctor([console] { return QList<PortListingEntry>{console}; }, ProgramFolders{});
+    QCOMPARE(cell(&doctor, 0, 0), QString::fromUtf8("不编号（内核控制台）"));
+    QCOMPARE(cell(&doctor, 0, 4), QString::fromUtf8("否（内核控制台在用）"));
+    QVERIFY2(cell(&doctor, 0, 6).contains(line.slavePath()), qPrintable(cell(&doctor, 0, 6)));
+    QVERIFY2(doctor.tableText().contains("no (kernel console)"), qPrintable(doctor.tableText()));
+}
+
+// Run at QT_SCALE_FACTOR=2 too, where its designed width is twice the offscreen screen's.
+void TestWindowDoctor::doctorFitsOnTheScreen()
+{
+    SurveyedWindow w;
+    PortDoctorDialog* doctor = openDoctor(w.f);
+    QVERIFY(doctor);
+    QVERIFY(QTest::qWaitForWindowExposed(doctor));
+    const QRect available = doctor->screen()->availableGeometry();
+    QVERIFY2(available.contains(doctor->frameGeometry()),
+             qPrintable(QString("%1x%2 at %3,%4 on %5x%6")
+                            .arg(doctor->frameGeometry().width())
+                            .arg(doctor->frameGeometry().height())
+                            .arg(doctor->x())
+                            .arg(doctor->y())
+                            .arg(available.width())
+                            .arg(available.height())));
 }
 
 QTEST_MAIN(TestWindowDoctor)

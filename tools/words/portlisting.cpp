@@ -65,6 +65,10 @@ QString accessColumn(const PortListingEntry& port)
         return QStringLiteral("-");
     if (!port.node.terminal)
         return QStringLiteral("no (%1, not a serial port)").arg(nodeKindName(port.node.kind));
+    if (port.node.console)
+        return QStringLiteral("no (console terminal, not a serial port)");
+    if (port.exclusion == PortExclusion::KernelConsole)
+        return QStringLiteral("no (kernel console)");
     return port.node.accessible ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
@@ -166,8 +170,9 @@ QJsonObject toJson(const PortListingEntry& port)
         {"group", textOrNull(port.node.group)},
         {"mode", textOrNull(port.node.mode)},
         {"kind", textOrNull(nodeKindName(port.node.kind))},
-        {"serialPort", port.node.terminal},
-        {"access", port.node.accessible && port.node.terminal},
+        {"serialPort", port.node.terminal && !port.node.console},
+        {"access", port.node.accessible && port.node.terminal && !port.node.console &&
+                       port.exclusion == PortExclusion::None},
         {"heldBy", port.heldByKnown ? QJsonValue(holders) : QJsonValue()},
         {"staleLock", staleLockJson(port)},
     };
